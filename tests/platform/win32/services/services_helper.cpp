@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
+#include "win32/copy_data.h"
 #include "win32/mailslot.h"
 #include "win32/registry.h"
 #include "win32/synch.h"
@@ -15,6 +18,12 @@ int Print(long value) {
   std::printf("%ld\n", value);
   std::fflush(stdout);
   return 0;
+}
+
+void WaitForInputEnd() {
+  char ignored[64];
+  while (std::fread(ignored, 1, sizeof(ignored), stdin) > 0) {
+  }
 }
 
 // registry-write KEY PREFIX COUNT: writes DWORD values PREFIXi = i under KEY
@@ -52,9 +61,7 @@ int RegistryProbe(const char* folder) {
 int MailslotOwn(const char* name) {
   HANDLE mailslot = CreateMailslotA(name, 0, MAILSLOT_WAIT_FOREVER, nullptr);
   Print(mailslot == INVALID_HANDLE_VALUE ? static_cast<long>(GetLastError()) : 0);
-  char ignored[64];
-  while (std::fread(ignored, 1, sizeof(ignored), stdin) > 0) {
-  }
+  WaitForInputEnd();
   return mailslot != INVALID_HANDLE_VALUE && CloseHandle(mailslot) ? 0 : 1;
 }
 
@@ -80,12 +87,49 @@ int MailslotWrite(const char* name, int count, char** sizes) {
   return CloseHandle(writer) ? 0 : 1;
 }
 
+// copydata-serve CLASS TITLE: serves an endpoint until standard input closes.
+// Texts: "echo:X" sends X back (identifier + 1) and answers 7; "die" ends the
+// process in the middle of the call; "sleep" answers after three seconds;
+// "subscribe" answers 1 and then sends "notice" to the sender.
+int CopyDataServe(const char* windowClass, const char* windowTitle) {
+  std::thread notifier;
+  auto handler = [&](const tlx::win32::CopyDataAddress& sender, const COPYDATASTRUCT& data) -> LRESULT {
+    const auto* bytes = static_cast<const char*>(data.lpData);
+    const std::string text(bytes, strnlen(bytes, data.cbData));
+    if (text.rfind("echo:", 0) == 0) {
+      std::string reply = text.substr(5);
+      const COPYDATASTRUCT back{data.dwData + 1, static_cast<DWORD>(reply.size() + 1), reply.data()};
+      LRESULT answer = 0;
+      return tlx::win32::SendCopyData(sender, back, 2000, &answer) && answer == 5 ? 7 : -1;
+    }
+    if (text == "die") _exit(3);
+    if (text == "sleep") std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (text == "subscribe") {
+      if (notifier.joinable()) notifier.join();
+      notifier = std::thread([sender] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        char notice[] = "notice";
+        const COPYDATASTRUCT data{0x5021, sizeof(notice), notice};
+        Print(tlx::win32::SendCopyData(sender, data, 2000, nullptr) ? 0 : static_cast<long>(GetLastError()));
+      });
+    }
+    return 1;
+  };
+  auto endpoint = tlx::win32::CopyDataEndpoint::Create({windowClass, windowTitle}, handler);
+  Print(endpoint ? 0 : static_cast<long>(GetLastError()));
+  WaitForInputEnd();
+  endpoint.reset();
+  if (notifier.joinable()) notifier.join();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "registry-write" && argc == 5) return RegistryWrite(argv[2], argv[3], std::atol(argv[4]));
   if (command == "registry-probe" && argc == 3) return RegistryProbe(argv[2]);
+  if (command == "copydata-serve" && argc == 4) return CopyDataServe(argv[2], argv[3]);
   if (command == "mailslot-own" && argc == 3) return MailslotOwn(argv[2]);
   if (command == "mailslot-write" && argc >= 3) return MailslotWrite(argv[2], argc - 3, argv + 3);
   std::fprintf(stderr, "win32_services_helper: unknown command\n");
