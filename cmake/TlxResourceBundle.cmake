@@ -1,21 +1,47 @@
-# tlx_add_resource_bundle(<name> SOURCE <folder>
+# tlx_add_resource_bundle(<name> SOURCE <folder> [<folder>...]
+#                         [GENERATED <folder> <target> [<folder> <target>...]]
 #                         [INVENTORY <tsv> MODULE <region|common|shell>]
 #                         [EMBED <library> SYMBOL <symbol>])
-# Builds the resource bundle <name>.rcc from a source folder laid out as
+# Builds the resource bundle <name>.rcc from source folders laid out as
 # strings/<lang>.json, dialogs/<id>.json, menus/<id>.json, BITMAP/<id>.png,
 # IMAGE/<id>.png, ICON/<id>.png and <TYPE>/<id>.bin, any of them also as
-# <TYPE>/<lang>/<id>... With an inventory, the module's pending strings and
-# bitmaps get stand-ins (outside/resources/tools/make_bundle.py). The bundle
-# lands beside the programs, built by the target <name>_bundle; with EMBED it
-# is compiled into <library> instead, as the bytes <symbol> and their size
-# <symbol>_size.
+# <TYPE>/<lang>/<id>... The folders are merged in the order given, the SOURCE
+# folders first, then the GENERATED ones: a later folder's file stands in for
+# an earlier one's of the same path below its folder. A SOURCE folder is in the
+# source tree and read when CMake configures; a GENERATED folder is made at
+# build time by its <target>, which is built first, and read when the bundle is
+# staged; the bundle is staged again whenever a file of it changes. With an
+# inventory, the module's pending strings and bitmaps get stand-ins
+# (outside/resources/tools/make_bundle.py). The bundle lands beside the
+# programs, built by the target <name>_bundle; with EMBED it is compiled into
+# <library> instead, as the bytes <symbol> and their size <symbol>_size.
 function(tlx_add_resource_bundle name)
-  cmake_parse_arguments(B "" "SOURCE;INVENTORY;MODULE;EMBED;SYMBOL" "" ${ARGN})
+  cmake_parse_arguments(B "" "INVENTORY;MODULE;EMBED;SYMBOL" "SOURCE;GENERATED" ${ARGN})
+  if(NOT B_SOURCE)
+    message(FATAL_ERROR "tlx_add_resource_bundle(${name}): SOURCE names no folder")
+  endif()
+  list(LENGTH B_GENERATED generated_length)
+  math(EXPR odd "${generated_length} % 2")
+  if(odd)
+    message(FATAL_ERROR "tlx_add_resource_bundle(${name}): GENERATED takes pairs of a folder and its target")
+  endif()
   find_package(Qt6 REQUIRED COMPONENTS Core)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(tool ${PROJECT_SOURCE_DIR}/outside/resources/tools/make_bundle.py)
   set(stage ${CMAKE_CURRENT_BINARY_DIR}/${name}_stage)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${B_SOURCE}/*)
+  set(sources)
+  set(folder_args)
+  foreach(folder IN LISTS B_SOURCE)
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${folder}/*)
+    list(APPEND sources ${folder_sources})
+    list(APPEND folder_args --source ${folder})
+  endforeach()
+  set(generators)
+  while(B_GENERATED)
+    list(POP_FRONT B_GENERATED folder target)
+    list(APPEND folder_args --generated ${folder})
+    list(APPEND generators ${target})
+  endwhile()
   set(inventory_args)
   if(B_INVENTORY)
     set(inventory_args --inventory ${B_INVENTORY} --module ${B_MODULE})
@@ -26,9 +52,13 @@ function(tlx_add_resource_bundle name)
     set(bundle ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.rcc)
   endif()
   add_custom_command(OUTPUT ${bundle}
-    COMMAND Python3::Interpreter ${tool} qrc --source ${B_SOURCE} --stage ${stage} ${inventory_args}
+    COMMAND Python3::Interpreter ${tool} qrc ${folder_args} --stage ${stage} ${inventory_args}
+            --depfile ${stage}/bundle.d --target ${bundle}
     COMMAND Qt6::rcc --binary --no-compress ${stage}/bundle.qrc -o ${bundle}
-    DEPENDS ${tool} ${sources} ${B_INVENTORY}
+    DEPENDS ${tool} ${sources} ${B_INVENTORY} ${generators}
+    # The generated folders' files are known only once they are made: the
+    # stage lists every file it took, with the folders, in this file.
+    DEPFILE ${stage}/bundle.d
     COMMENT "Building the resource bundle ${name}"
     VERBATIM)
   if(B_EMBED)

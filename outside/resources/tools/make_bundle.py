@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Stages a resource module's source folder for the resource compiler.
 
-  make_bundle.py qrc --source DIR --stage DIR [--inventory TSV --module NAME]
-      Writes DIR/bundle.qrc naming every file of the source folder by its path
-      below it. With an inventory, the module's pending entries get stand-ins
+  make_bundle.py qrc --source DIR [--source DIR...] [--generated DIR...]
+                    --stage DIR [--inventory TSV --module NAME]
+                    [--depfile FILE --target BUNDLE]
+      Writes DIR/bundle.qrc naming every file of the folders by its path below
+      its folder; the folders are merged in order, the source folders first,
+      then the generated ones, a later folder's file standing in for an
+      earlier one's of the same path. With a depfile, writes there the rule
+      that makes BUNDLE depend on every folder and file read. With an inventory, the module's pending entries get stand-ins
       in the stage folder: a pending string becomes "[id]" in the neutral
       table (strings/0.json) unless some table of the source has it, and a
       pending BITMAP, IMAGE or ICON becomes a placeholder PNG of the listed
@@ -92,18 +97,35 @@ def png(width, height, label):
             chunk(b"IEND", b""))
 
 
-def source_files(source):
+def source_files(folders):
+    """The files of the folders by their path below their folder, a later
+    folder's file standing in for an earlier one's, and every folder read."""
     files = {}
-    for root, _, names in os.walk(source):
-        for name in names:
-            path = os.path.join(root, name)
-            files[os.path.relpath(path, source).replace(os.sep, "/")] = os.path.abspath(path)
-    return files
+    read = []
+    for folder in folders:
+        if not os.path.isdir(folder):
+            sys.exit(f"make_bundle.py: the folder {folder} does not exist")
+        for root, _, names in sorted(os.walk(folder)):
+            read.append(os.path.abspath(root))
+            for name in sorted(names):
+                path = os.path.join(root, name)
+                files[os.path.relpath(path, folder).replace(os.sep, "/")] = os.path.abspath(path)
+    return files, read
+
+
+def write_depfile(path, target, dependencies):
+    def escape(name):
+        return name.replace("$", "$$").replace("#", "\\#").replace(" ", "\\ ")
+
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(escape(target) + ": " + " \\\n  ".join(escape(d) for d in dependencies) + "\n")
 
 
 def stage(args):
-    files = source_files(args.source)
+    files, folders = source_files(args.source + args.generated)
     os.makedirs(args.stage, exist_ok=True)
+    if args.depfile:
+        write_depfile(args.depfile, args.target, folders + sorted(files.values()))
     if args.inventory:
         rows = [r for r in read_inventory(args.inventory) if r["module"] == args.module and r["state"] == "pending"]
         authored = set()
@@ -152,10 +174,13 @@ def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
     qrc = commands.add_parser("qrc")
-    qrc.add_argument("--source", required=True)
+    qrc.add_argument("--source", action="append", required=True)
+    qrc.add_argument("--generated", action="append", default=[])
     qrc.add_argument("--stage", required=True)
     qrc.add_argument("--inventory")
     qrc.add_argument("--module")
+    qrc.add_argument("--depfile")
+    qrc.add_argument("--target")
     cpp = commands.add_parser("embed")
     cpp.add_argument("--bundle", required=True)
     cpp.add_argument("--symbol", required=True)

@@ -19,6 +19,8 @@
 
 extern "C" const unsigned char kFixtureBundle[];
 extern "C" const size_t kFixtureBundle_size;
+extern "C" const unsigned char kLayeredBundle[];
+extern "C" const size_t kLayeredBundle_size;
 
 namespace {
 
@@ -113,6 +115,33 @@ TEST(Resources, EachTypeIsFoundByIdAndMissedCleanly) {
     EXPECT_EQ(0, untouched[0]) << "a missing string gives length 0";
     EXPECT_EQ(nullptr, FindResource(module, MAKEINTRESOURCE(20862), RT_RCDATA)) << "types are separate";
   }
+}
+
+// A bundle of several folders: the fixture, a folder over it whose picture
+// stands in for the fixture's, and a folder made at build time whose data file
+// stands in for the fixture's; what only the fixture has stays.
+TEST(Resources, ALaterFolderStandsInForAnEarlierOne) {
+  Loaded module(TlxPcLoadResourceBundle(kLayeredBundle, kLayeredBundle_size));
+  ASSERT_NE(nullptr, static_cast<HINSTANCE>(module));
+  const std::string layers = TLX_LAYERS_DIR;
+  struct Case {
+    LPCSTR type;
+    UINT id;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"IMAGE", 10500, layers + "/override/IMAGE/10500.png"},
+      {"TLXPC_SETUP_SET_FILE", 20865, layers + "/setup_set_file.bin"},
+      {RT_BITMAP, 11075, FixturePath("BITMAP/11075.png")},
+      {"TLXPC_RCN_SET_FILE", 20862, FixturePath("TLXPC_RCN_SET_FILE/20862.bin")},
+  };
+  for (const Case& c : cases) {
+    const QByteArray source = FileBytes(c.source);
+    ASSERT_FALSE(source.isEmpty()) << c.source;
+    EXPECT_EQ(source, Bytes(module, c.id, c.type)) << c.source;
+  }
+  UiLanguage english(1033);
+  EXPECT_EQ(u"Connect", String(module, 100));
 }
 
 TEST(Resources, AResourceIsTakenInTheUiLanguageThenNeutralThenEnglishThenAny) {
