@@ -96,7 +96,11 @@ TEST_F(ConnectHistory, AnEleventhBaseDropsTheOldest) {
     bases.push_back(MakeBase(id, u"10.0.0.1", u"55"));
   }
   for (int i = 0; i < CONNECTHISTORY_MAX; ++i) history.bAddHistory(bases[i].entry, bases[i].record);
-  ASSERT_TRUE(history.bSave());
+  // What an earlier save left for the oldest base.
+  std::unique_ptr<CTlxPcCmnRegKey> earlier(ApplicationKey().CreateKey(u"set9"));
+  SetRaw(earlier->GetKey(), u"BaseId", REG_SZ, TextData(u"B0"));
+  SetRaw(earlier->GetKey(), u"Rate", REG_DWORD, settings_test::DwordData(6));
+  earlier.reset();
   history.bAddHistory(bases[10].entry, bases[10].record);
 
   const std::vector<std::string> entries = Entries(history);
@@ -109,6 +113,7 @@ TEST_F(ConnectHistory, AnEleventhBaseDropsTheOldest) {
   std::unique_ptr<CTlxPcCmnRegKey> last(ApplicationKey().OpenKey(u"set9", KEY_READ));
   ASSERT_NE(nullptr, last);
   EXPECT_EQ(TextData(u"B1"), Value(last->GetKey(), u"BaseId").data);
+  EXPECT_EQ(settings_test::DwordData(4), Value(last->GetKey(), u"Rate").data);  // made anew
 }
 
 // A base already listed moves to the front; nothing is dropped and its
