@@ -31,6 +31,7 @@ constexpr std::string_view kScripted[] = {
     "tlxUiRcomMgr_StopLearning",
     "tlxUiRcomMgr_StartCapture",
     "tlxUiRcomMgr_StopCapture",
+    "tlxRegist_IsConnectableModel",
 };
 
 std::atomic<FakeTlxBcf*> g_live{nullptr};
@@ -104,11 +105,16 @@ struct FakeTlxBcfEntry {
     return Live().Result("tlxUiRcomMgr_StopCapture");
   }
   static int GetParameter(int id, char* out, int outLen) { return Live().GetParameter(id, out, outLen); }
+  static int IsConnectableModel(const char* baseModel) {
+    Live().Record("tlxRegist_IsConnectableModel", {}, baseModel != nullptr ? baseModel : "");
+    return Live().Result("tlxRegist_IsConnectableModel");
+  }
 
   static constexpr TlxBcfApiTable kTable{
       Init,         Cleanup,       SetConnType,  AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
       GetKeyKK,     SelectEx,      GetVideoIn,   SetPictureCtrl, SetTVParams,  ChangeAudioBli, Attach,
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
+      IsConnectableModel,
   };
 };
 

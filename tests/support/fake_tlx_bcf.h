@@ -24,7 +24,7 @@ namespace tlx::test {
 struct FakeTlxBcfCall {
   std::string name;       // the function's name, "tlxRavixMgr_ChangeState"
   std::vector<int> ints;  // its integer arguments in order (see each function below)
-  std::string text;       // its text argument (tlxTvMgr_SetTVParams), else ""
+  std::string text;       // its text argument (tlxTvMgr_SetTVParams, tlxRegist_IsConnectableModel), else ""
   std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, else ""
 };
 
@@ -41,6 +41,7 @@ struct FakeTlxBcfCall {
 //     non-null `data` in `bytes`)
 //   tlxUiRcomMgr_StartLearning: the flags      tlxUiRcomMgr_StopLearning: wait
 //   tlxUiRcomMgr_GetParameter: id and outLen
+//   tlxRegist_IsConnectableModel: nothing (the model in `text`)
 //   tlxCleanup, tlxRavixMgr_AuthInit, tlxTvMgr_GetVideoIn,
 //   tlxTvMgr_ChangeAudioBli, tlxEventMgrCallbackDetach,
 //   tlxUiRcomMgr_StartCapture, tlxUiRcomMgr_StopCapture: nothing
@@ -63,8 +64,8 @@ class FakeTlxBcf {
   // tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it reports),
   // tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
   // tlxUiRcomMgr_SendCommand, tlxUiRcomMgr_StartLearning,
-  // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture and
-  // tlxUiRcomMgr_StopCapture.
+  // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture,
+  // tlxUiRcomMgr_StopCapture and tlxRegist_IsConnectableModel.
   // Throws std::invalid_argument for any other name.
   void SetResult(std::string_view function, int result);
   // The result of tlxRavixMgr_ChangeState(state).

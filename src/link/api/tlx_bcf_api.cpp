@@ -27,6 +27,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxUiRcomMgr_StartCapture,
     tlxUiRcomMgr_StopCapture,
     tlxUiRcomMgr_GetParameter,
+    tlxRegist_IsConnectableModel,
 };
 
 std::atomic<const TlxBcfApiTable*> g_table{&kLinkLibrary};

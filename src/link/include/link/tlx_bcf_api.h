@@ -29,6 +29,7 @@ struct TlxBcfApiTable {
   int (*tlxUiRcomMgr_StartCapture)();
   int (*tlxUiRcomMgr_StopCapture)();
   int (*tlxUiRcomMgr_GetParameter)(int id, char* out, int outLen);
+  int (*tlxRegist_IsConnectableModel)(const char* baseModel);
 };
 
 // The table in use: the link library's own exports unless another was
