@@ -33,6 +33,7 @@ class RecordingMainWnd : public CWnd {
   void SetAnswer(UINT message, LRESULT answer);
   // While refusing, the window does not exist, so posts (and sends) to it
   // fail; it stays the application's main window and keeps what it recorded.
+  // Windows it owns go with it: give the windows under test another owner.
   // Refusing no more makes a new window.
   void RefusePosts(bool refuse);
 
