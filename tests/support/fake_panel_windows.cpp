@@ -237,11 +237,11 @@ bool FakeBusyRunner::Request(const char* name, int* result) {
 void FakeBusyRunner::OnDone(BOOL ok, int errorId, void* user) {
   auto* self = static_cast<FakeBusyRunner*>(user);
   self->log_.Record("done", {ok, errorId});
-  {
-    std::lock_guard lock(self->mutex_);
-    self->completed_ = true;
-    self->completedId_ = errorId;
-  }
+  // Told under the lock: once the waiter sees the completion, nothing here
+  // touches the runner any more.
+  std::lock_guard lock(self->mutex_);
+  self->completed_ = true;
+  self->completedId_ = errorId;
   self->done_.notify_all();
 }
 

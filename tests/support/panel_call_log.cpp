@@ -5,11 +5,11 @@
 
 namespace tlx::test {
 
+// Waiters are told under the lock, so one that returns and lets the log go
+// finds the recording thread done with it.
 void PanelCallLog::Record(std::string name, std::vector<intptr_t> values, std::u16string text) {
-  {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({std::move(name), std::move(values), std::move(text), std::this_thread::get_id()});
-  }
+  std::lock_guard lock(mutex_);
+  calls_.push_back({std::move(name), std::move(values), std::move(text), std::this_thread::get_id()});
   changed_.notify_all();
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "mfc/win_thread.h"
@@ -15,12 +16,20 @@
 namespace tlx::test {
 namespace {
 
-std::vector<std::pair<UINT_PTR, DWORD>> g_fired;  // id, time
+// What the timers' procedure heard: id and time, and the thread it ran on.
+std::mutex g_firedMutex;
+std::vector<std::pair<UINT_PTR, DWORD>> g_fired;
 std::thread::id g_firedOn;
 
 void Fired(HWND, UINT, UINT_PTR id, DWORD time) {
+  std::lock_guard lock(g_firedMutex);
   g_fired.emplace_back(id, time);
   g_firedOn = std::this_thread::get_id();
+}
+
+std::vector<std::pair<UINT_PTR, DWORD>> FiredSoFar() {
+  std::lock_guard lock(g_firedMutex);
+  return g_fired;
 }
 
 // Timers fire at their due times in time order, a restart keeps the id and
@@ -73,9 +82,12 @@ TEST(FakePanelClock, AWorkersTimerFiresOnTheWorker) {
   UINT_PTR id = worker->set.get_future().get();
   ASSERT_NE(id, 0u);
   clock.Advance(100);
-  ASSERT_TRUE(mfc_test::PumpUntil([] { return !g_fired.empty(); }));
-  EXPECT_EQ(g_fired[0].first, id);
-  EXPECT_NE(g_firedOn, std::this_thread::get_id());
+  ASSERT_TRUE(mfc_test::PumpUntil([] { return !FiredSoFar().empty(); }));
+  EXPECT_EQ(FiredSoFar()[0].first, id);
+  {
+    std::lock_guard lock(g_firedMutex);
+    EXPECT_NE(g_firedOn, std::this_thread::get_id());
+  }
   worker->PostThreadMessage(WM_QUIT, 0, 0);
   EXPECT_TRUE(worker->JoinOrDetach(5000));
   delete worker;
