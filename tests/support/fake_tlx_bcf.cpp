@@ -18,12 +18,14 @@ constexpr size_t kPayloadWords = sizeof(TLX_EVENT_MSG::payload) / sizeof(uint32_
 constexpr std::string_view kScripted[] = {
     "tlxInit",
     "tlxHnetMgr_SetConnType",
+    "tlxAnetMgrAPI_SetConfig",
     "tlxRavixMgr_SetBitrate",
     "tlxRavixMgr_GetBaseInfo",
     "tlxRavixMgr_GetKeyKK",
     "tlxTvMgr_SelectEx",
     "tlxTvMgr_GetVideoIn",
     "tlxTvMgr_SetPictureCtrl",
+    "tlxTvMgr_SetPictureCtrlOffline",
     "tlxTvMgr_SetTVParams",
     "tlxTvMgr_ChangeAudioBli",
     "tlxUiRcomMgr_SendCommand",
@@ -59,6 +61,14 @@ struct FakeTlxBcfEntry {
     Live().Record("tlxHnetMgr_SetConnType", {type});
     return Live().Result("tlxHnetMgr_SetConnType");
   }
+  static int SetConfig(int device, int cfgType, const void* data) {
+    std::string bytes;
+    if (device == 2 && cfgType == 6 && data != nullptr) {
+      bytes.assign(static_cast<const char*>(data), FakeTlxBcf::kInternetLinkRecordBytes);
+    }
+    Live().Record("tlxAnetMgrAPI_SetConfig", {device, cfgType, data != nullptr ? 1 : 0}, {}, std::move(bytes));
+    return Live().Result("tlxAnetMgrAPI_SetConfig");
+  }
   static int AuthInit() {
     Live().Record("tlxRavixMgr_AuthInit", {});
     return 0;
@@ -78,6 +88,10 @@ struct FakeTlxBcfEntry {
   static int SetPictureCtrl(int v1, int v2, int v3, int v4, int v5) {
     Live().Record("tlxTvMgr_SetPictureCtrl", {v1, v2, v3, v4, v5});
     return Live().Result("tlxTvMgr_SetPictureCtrl");
+  }
+  static int SetPictureCtrlOffline(int v1, int v2, int v3, int v4, int v5) {
+    Live().Record("tlxTvMgr_SetPictureCtrlOffline", {v1, v2, v3, v4, v5});
+    return Live().Result("tlxTvMgr_SetPictureCtrlOffline");
   }
   static int SetTVParams(int kind, const char* text) {
     Live().Record("tlxTvMgr_SetTVParams", {kind}, text != nullptr ? text : "");
@@ -111,8 +125,8 @@ struct FakeTlxBcfEntry {
   }
 
   static constexpr TlxBcfApiTable kTable{
-      Init,         Cleanup,       SetConnType,  AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
-      GetKeyKK,     SelectEx,      GetVideoIn,   SetPictureCtrl, SetTVParams,  ChangeAudioBli, Attach,
+      Init,         Cleanup,       SetConnType,  SetConfig,    AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
+      GetKeyKK,     SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
       IsConnectableModel,
   };

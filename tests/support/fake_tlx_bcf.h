@@ -25,16 +25,21 @@ struct FakeTlxBcfCall {
   std::string name;       // the function's name, "tlxRavixMgr_ChangeState"
   std::vector<int> ints;  // its integer arguments in order (see each function below)
   std::string text;       // its text argument (tlxTvMgr_SetTVParams, tlxRegist_IsConnectableModel), else ""
-  std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, else ""
+  std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, the internet-link
+                          // record of tlxAnetMgrAPI_SetConfig, else ""
 };
 
 // What each function records in `ints`:
 //   tlxInit: the six option words (none for a null pointer)
 //   tlxHnetMgr_SetConnType: type      tlxRavixMgr_ChangeState: state
+//   tlxAnetMgrAPI_SetConfig: device, category, 1 when `data` is not null else
+//     0 (for device 2 category 6, the internet link, the record's
+//     kInternetLinkRecordBytes bytes in `bytes`)
 //   tlxRavixMgr_SetBitrate: code, 1 when `out` is not null else 0
 //   tlxRavixMgr_GetBaseInfo: 1 when the record pointer is not null else 0
 //   tlxRavixMgr_GetKeyKK: size
-//   tlxTvMgr_SelectEx, tlxTvMgr_SetPictureCtrl: their five values
+//   tlxTvMgr_SelectEx, tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline:
+//     their five values
 //   tlxTvMgr_SetTVParams: kind (and the text in `text`)
 //   tlxEventMgrCallbackAttach: the mask
 //   tlxUiRcomMgr_SendCommand: the phase and the length (the `len` bytes of a
@@ -56,13 +61,19 @@ class FakeTlxBcf {
   FakeTlxBcf(const FakeTlxBcf&) = delete;
   FakeTlxBcf& operator=(const FakeTlxBcf&) = delete;
 
+  // The size of the internet-link record (category 6) that
+  // tlxAnetMgrAPI_SetConfig takes: a 16-bit connect kind, the port text at
+  // byte 4, the host at byte 16 in 52 bytes.
+  static constexpr size_t kInternetLinkRecordBytes = 68;
+
   // --- Scripted results (every result is 0 until set; tlxCleanup and
   // tlxRavixMgr_AuthInit always return 0) ---
 
   // The result of `function`, one of tlxInit, tlxHnetMgr_SetConnType,
-  // tlxRavixMgr_SetBitrate, tlxRavixMgr_GetBaseInfo, tlxRavixMgr_GetKeyKK,
-  // tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it reports),
-  // tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
+  // tlxAnetMgrAPI_SetConfig, tlxRavixMgr_SetBitrate, tlxRavixMgr_GetBaseInfo,
+  // tlxRavixMgr_GetKeyKK, tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it
+  // reports), tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline,
+  // tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
   // tlxUiRcomMgr_SendCommand, tlxUiRcomMgr_StartLearning,
   // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture,
   // tlxUiRcomMgr_StopCapture and tlxRegist_IsConnectableModel.

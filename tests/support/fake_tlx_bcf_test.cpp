@@ -176,6 +176,37 @@ TEST(FakeTlxBcfRemoteCommander, SendsRecordTheirBytesAndResultsAndParametersAreS
   EXPECT_EQ(fake.CallsOf("tlxUiRcomMgr_GetParameter")[1].ints, (std::vector<int>{4097, 8}));
 }
 
+// The network configuration write keeps the internet-link record byte by
+// byte (the port and host text included); other writes keep their integers.
+TEST(FakeTlxBcfNetwork, SetConfigRecordsTheInternetLinkRecordAndOfflinePictureItsValues) {
+  FakeTlxBcf fake;
+  const TlxBcfApiTable& api = TlxBcfApi();
+  char record[FakeTlxBcf::kInternetLinkRecordBytes] = {};
+  record[0] = 49;
+  std::memcpy(record + 4, "5021", 5);
+  std::memcpy(record + 16, "192.0.2.7", 10);
+  record[67] = '\x5A';
+  EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig(2, 6, record), 0);
+  fake.SetResult("tlxAnetMgrAPI_SetConfig", 6);
+  EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig(1, 7, record), 6);
+  fake.SetResult("tlxTvMgr_SetPictureCtrlOffline", -1);
+  EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline(15, 14, 13, 12, 7), -1);
+
+  std::vector<FakeTlxBcfCall> writes = fake.CallsOf("tlxAnetMgrAPI_SetConfig");
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].ints, (std::vector<int>{2, 6, 1}));
+  EXPECT_EQ(writes[0].bytes, std::string(record, sizeof(record)));
+  EXPECT_EQ(writes[1].ints, (std::vector<int>{1, 7, 1}));
+  EXPECT_EQ(writes[1].bytes, "");
+  EXPECT_EQ(fake.CallsOf("tlxTvMgr_SetPictureCtrlOffline").at(0).ints, (std::vector<int>{15, 14, 13, 12, 7}));
+}
+
+TEST(FakeTlxBcfNetwork, TheTableDefaultsToTheLinkLibrary) {
+  const TlxBcfApiTable& api = TlxBcfApi();
+  EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig, &tlxAnetMgrAPI_SetConfig);
+  EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline, &tlxTvMgr_SetPictureCtrlOffline);
+}
+
 struct Learned {
   std::mutex mutex;
   std::thread::id thread;

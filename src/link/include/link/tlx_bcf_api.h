@@ -11,6 +11,7 @@ struct TlxBcfApiTable {
   int (*tlxInit)(int* option);
   int (*tlxCleanup)();
   int (*tlxHnetMgr_SetConnType)(int type);
+  int (*tlxAnetMgrAPI_SetConfig)(int device, int cfgType, const void* data);
   int (*tlxRavixMgr_AuthInit)();
   int (*tlxRavixMgr_ChangeState)(int state);
   int (*tlxRavixMgr_SetBitrate)(int bitrate, int* out);
@@ -19,6 +20,7 @@ struct TlxBcfApiTable {
   int (*tlxTvMgr_SelectEx)(int input, int mode, int channel, int p4, int p5);
   int (*tlxTvMgr_GetVideoIn)();
   int (*tlxTvMgr_SetPictureCtrl)(int v1, int v2, int v3, int v4, int v5);
+  int (*tlxTvMgr_SetPictureCtrlOffline)(int v1, int v2, int v3, int v4, int v5);
   int (*tlxTvMgr_SetTVParams)(int kind, const char* text);
   int (*tlxTvMgr_ChangeAudioBli)();
   int (*tlxEventMgrCallbackAttach)(TLX_EVENT_CALLBACK callback, void* context, unsigned eventMask);

@@ -1,0 +1,66 @@
+#include "panel/collaborators.h"
+
+#include <atomic>
+
+#include "engine/tlx_pc_stm_file_src_av_if.h"
+#include "engine/tlx_pc_stm_ravix_if.h"
+#include "panel/cursor_hider.h"
+
+namespace {
+
+// The windows this build has: the cursor hider. The overlays and dialogs
+// are not part of it yet, so their creators make nothing and the speed test
+// cannot run.
+class CTlxPcPanelDefaultWindows final : public CTlxPcPanelWindowFactory {
+ public:
+  CTlxPcPanelChDispIf* pCreateChDisp() override { return nullptr; }
+  CTlxPcPanelCtrlBarIf* pCreateCtrlBar() override { return nullptr; }
+  CTlxPcPanelChannelIf* pCreateChannel() override { return nullptr; }
+  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests&) override { return nullptr; }
+  CTlxPcPanelBitrateIf* pCreateBitrate() override { return nullptr; }
+  CTlxPcPanelMouseWatch* pCreateCursorHider() override {
+    return new CTlxPcPanelCursorHider(*TlxPcPanelGetCollaborators().pClock);
+  }
+  int nSpeedTest(const WCHAR*, int, int& rateKbps) override {
+    rateKbps = 0;
+    return -1;
+  }
+};
+
+const STLXPC_PANEL_COLLABORATORS& Defaults() {
+  static CTlxPcPanelDefaultWindows windows;
+  static const STLXPC_PANEL_COLLABORATORS table{
+      [](const WCHAR* registryPath) -> CTlxPcStmModeIf* { return CTlxPcStmRavixIf::pCreate(registryPath); },
+      []() -> CTlxPcStmModeIf* { return CTlxPcStmFileSrcAVIf::pCreate(); },
+      [](CTlxPcStmModeIf* stream) { delete stream; },
+      {},
+      {},
+      {},
+      {},
+      {},
+      {},
+      &windows,
+      &TlxPcPanelSystemClock(),
+      {},
+  };
+  return table;
+}
+
+std::atomic<const STLXPC_PANEL_COLLABORATORS*> g_installed{nullptr};
+
+}  // namespace
+
+const STLXPC_PANEL_COLLABORATORS& TlxPcPanelGetCollaborators() {
+  const STLXPC_PANEL_COLLABORATORS* installed = g_installed.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : Defaults();
+}
+
+const STLXPC_PANEL_COLLABORATORS* TlxPcPanelSetCollaborators(const STLXPC_PANEL_COLLABORATORS* table) {
+  const STLXPC_PANEL_COLLABORATORS* previous = g_installed.exchange(table, std::memory_order_acq_rel);
+  return previous != nullptr ? previous : &Defaults();
+}
+
+CTlxPcPanelHost* TlxPcPanelGetHost() {
+  const STLXPC_PANEL_COLLABORATORS& table = TlxPcPanelGetCollaborators();
+  return table.pGetPanel ? table.pGetPanel() : nullptr;
+}
