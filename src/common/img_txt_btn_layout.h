@@ -22,8 +22,8 @@ int ImgTxtBtnState(UINT itemState, bool hover);
 POINT InsideImagePosition(UINT align, int x, int y, SIZE base, SIZE image, POINT previous);
 
 // The caption's rectangle in the button's client area: from line 0's x, and
-// from a pixel below its y, to a pixel past the right edge, widened by two
-// pixels up and down for the taller line boxes of the current UI font.
+// from a pixel below its y, to a pixel past the right edge, with two pixels
+// more above and below, the room the UI face of the later systems needs.
 RECT CaptionRect(const RECT& client, int x, int y);
 
 }  // namespace tlx::common
