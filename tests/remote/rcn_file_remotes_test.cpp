@@ -83,11 +83,26 @@ TEST_F(RcnFileRemotes, MakersAreMatchedByAnyPartOfTheMakeNameOrMadeOnceWithTheir
                                             "1010 Zed"}));
 }
 
-TEST_F(RcnFileRemotes, ModelNumbersStartAboveTheLargestPresetNumber) {
-  storeFile("a.rcd", rcdRemote(header("VCR", "Alpha"), {}));
-  ASSERT_TRUE(load({.makers = "@M|Alpha|5\nBig|VCR|2000\n"}));
-  EXPECT_EQ(records(db_, {"model"}), "model 0 5/2000 kind 1 Big key 00052000\n"
-                                     "model 1 5/2001 kind 1 Remote key 5VCRa file  make Alpha\n");
+TEST_F(RcnFileRemotes, ModelNumbersStartAboveEveryNumberInUse) {
+  storeFile("a.rcd", rcdRemote(header("VCR", "Alpha"), {"PLAY\t\t0a"}));
+  struct Case {
+    const char* makers;
+    const char* codes;
+    int number;
+  };
+  const Case cases[] = {
+      {"@M|Alpha|5\nBig|VCR|2000\n", "", 2001},
+      {"@M|Alpha|5\nCombo|SET|1|A|VCR|3000|B|VCR|4\n", "", 3001},  // a code set's
+      {"@M|Alpha|5\n", "@M|5\n@N|5000\nPLAY|HEX|01\n", 5001},     // codes of no model
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.makers);
+    ASSERT_TRUE(load({.makers = c.makers, .codes = c.codes}));
+    EXPECT_EQ(db_.nGetAllIndexFromId(5, c.number), static_cast<int>(db_.models().size()) - 1);
+    // The file remote's buttons are its own.
+    int kinds[2];
+    EXPECT_EQ(db_.tlxRcnGetButtonTable(static_cast<int>(db_.models().size()) - 1, kinds).size(), 1u);
+  }
 }
 
 TEST_F(RcnFileRemotes, KeysAreTheGuidOrTheMakerTypeAndCleanedFileNameWhateverTheFolder) {

@@ -92,15 +92,17 @@ bool readCodes(RcdHandle reader, FileRemote& remote) {
   }
 }
 
-// The next model number of a file remote: above every model's, at least the
-// first file number.
+// The next model number of a file remote: at least the first file number,
+// and above every number in use, the code sets' and the codes' too, so a
+// file remote's codes never mix with a code set's of the same maker.
 int nextFileModelNumber(const RcnRecords& records) {
   int number = kRcnFirstFileModel;
-  for (const auto& model : records.models) {
-    if (model->modelNumber >= number && model->modelNumber < std::numeric_limits<int>::max()) {
-      number = model->modelNumber + 1;
-    }
-  }
+  auto above = [&](int used) {
+    if (used >= number && used < std::numeric_limits<int>::max()) number = used + 1;
+  };
+  for (const auto& model : records.models) above(model->modelNumber);
+  for (const auto& set : records.codeSets) above(set->modelNumber);
+  for (const auto& [makerAndModel, positions] : records.codeIndex) above(makerAndModel.second);
   return number;
 }
 

@@ -8,9 +8,6 @@
 
 class RcnIrCode {
  public:
-  RcnIrCode() = default;
-  RcnIrCode(const uint8_t* bytes, int length) { set(bytes, length); }
-
   // Takes a copy of `length` bytes; a null source or a length of 0 or less
   // empties the code.
   void set(const uint8_t* bytes, int length);
@@ -31,8 +28,6 @@ class RcnIrCode {
                             std::u16string_view third);
 
   static constexpr int kMaxTextCode = 256;
-
-  friend bool operator==(const RcnIrCode&, const RcnIrCode&) = default;
 
  private:
   std::vector<uint8_t> bytes_;

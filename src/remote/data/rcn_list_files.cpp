@@ -18,20 +18,19 @@ constexpr size_t kListFields = 9;
 
 // Reads a text file's lines with a buffer of `room` bytes (a longer line
 // comes in pieces), skipping lines that begin with '#' and cutting trailing
-// blanks and control characters, until `line` returns false. False when the
-// file cannot be opened.
+// blanks and control characters, until `line` returns false. A file that
+// cannot be opened has no lines.
 template <typename Line>
-bool readTextLines(const char16_t* path, size_t room, Line line) {
-  if (path == nullptr) return false;
+void readTextLines(const char16_t* path, size_t room, Line line) {
+  if (path == nullptr) return;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(tlxUtf8Of(path).c_str(), "rb"), std::fclose);
-  if (!file) return false;
+  if (!file) return;
   std::vector<char> buffer(room);
   while (std::fgets(buffer.data(), static_cast<int>(room), file.get()) != nullptr) {
     if (buffer[0] == '#') continue;
     tlxTrimRight(buffer.data());
     if (!line(std::string(buffer.data()))) break;
   }
-  return true;
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ const RcnModelInfo* RcnRecords::model(int allIndex) const {
   return models[static_cast<size_t>(allIndex)].get();
 }
 
-RcnModelInfo* RcnRecords::model(int allIndex) {
-  return const_cast<RcnModelInfo*>(static_cast<const RcnRecords*>(this)->model(allIndex));
-}
-
 std::vector<const RcnCodeSetRef*> RcnRecords::codeSetsOf(int allIndex) const {
   // Code sets are appended with their model, in the order of the all-index.
   auto first = std::lower_bound(codeSets.begin(), codeSets.end(), allIndex,

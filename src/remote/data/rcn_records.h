@@ -123,7 +123,6 @@ struct RcnRecords {
   const std::vector<size_t>& codesOf(int makerId, int modelNumber) const;
   // The model with `allIndex`, null when none has it.
   const RcnModelInfo* model(int allIndex) const;
-  RcnModelInfo* model(int allIndex);
   // The code sets of the kind-0 model with `allIndex`, in line order.
   std::vector<const RcnCodeSetRef*> codeSetsOf(int allIndex) const;
   // The first maker with `makerId` or `name`; null when none.
