@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,8 +70,9 @@ class RcnDatabaseTest : public RcdStoreTest {
     RcdStoreTest::TearDown();
   }
 
-  // Makes the region of `tables` the resource handle.
-  void region(const RcnRegionTables& tables) {
+  // Makes the region of `tables` the resource handle; `damage`, when given,
+  // changes each packed table.
+  void region(const RcnRegionTables& tables, const std::function<void(QByteArray&)>& damage = nullptr) {
     tlx::resources::ModuleBuilder builder;
     builder.String(21081, kSection).String(21084, kSeparator).String(21074, "//");
     builder.String(21083, "@N").String(21082, "@F").String(21075, "@G");
@@ -81,7 +83,10 @@ class RcnDatabaseTest : public RcdStoreTest {
     const std::pair<UINT, const std::optional<std::string>*> ids[] = {
         {20862, &tables.makers}, {20863, &tables.codes}, {21128, &tables.kindPairs}, {20864, &tables.rawCodes}};
     for (const auto& [id, text] : ids) {
-      if (*text) builder.Resource("TLXPC_RCN_SET_FILE", id, packTable(**text, tables.unbroken));
+      if (!*text) continue;
+      QByteArray table = packTable(**text, tables.unbroken);
+      if (damage) damage(table);
+      builder.Resource("TLXPC_RCN_SET_FILE", id, table);
     }
     module_.reset();
     module_ = std::make_unique<mfc_test::FixtureModule>(builder);
