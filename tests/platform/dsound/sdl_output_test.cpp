@@ -23,10 +23,10 @@ using std::chrono::steady_clock;
 // A device and one secondary buffer on the driver the environment names.
 class SdlBuffer {
  public:
-  HRESULT Open(DWORD size, WORD channels = 2) {
+  HRESULT Open(DWORD size, WORD channels = 2, DWORD rate = 48000) {
     HRESULT hr = DirectSoundCreate8(nullptr, &sound_, nullptr);
     if (FAILED(hr)) return hr;
-    const WAVEFORMATEX format = tlx::dsound::test::PcmFormat(channels, 48000);
+    const WAVEFORMATEX format = tlx::dsound::test::PcmFormat(channels, rate);
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = 0x18188;
@@ -147,17 +147,24 @@ TEST_F(SdlOutputTest, DiskFileHoldsTheRingScaledByTheVolume) {
   }
 }
 
-TEST_F(SdlOutputTest, DummyDevicePlaysAtItsByteRateWithAMonotonicCursor) {
+// The tests and benchmarks play through the dummy driver: at each rate
+// their streams use, the bytes played over 5 s match the wall clock within
+// 1 %. A case per rate, so that CTest runs them side by side.
+class DummyPace : public SdlOutputTest, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(DummyPace, PlaysInRealTimeWithAMonotonicCursor) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const DWORD rate = GetParam();
+  const DWORD size = rate * 4;  // one second of stereo
   SdlBuffer buffer;
-  const DWORD size = 192000;
-  ASSERT_EQ(buffer.Open(size), DS_OK);
+  ASSERT_EQ(buffer.Open(size, 2, rate), DS_OK);
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   DWORD previous = 0;
+  ASSERT_EQ(buffer->GetCurrentPosition(&previous, nullptr), DS_OK);
   uint64_t played = 0;
   const auto start = steady_clock::now();
-  while (steady_clock::now() - start < milliseconds(2000)) {
-    std::this_thread::sleep_for(milliseconds(3));
+  while (steady_clock::now() - start < milliseconds(5000)) {
+    std::this_thread::sleep_for(milliseconds(5));
     DWORD cursor = 0;
     ASSERT_EQ(buffer->GetCurrentPosition(&cursor, nullptr), DS_OK);
     ASSERT_LT(cursor, size);
@@ -167,9 +174,11 @@ TEST_F(SdlOutputTest, DummyDevicePlaysAtItsByteRateWithAMonotonicCursor) {
     previous = cursor;
   }
   const double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
-  EXPECT_NEAR(static_cast<double>(played), seconds * 192000, seconds * 192000 * 0.2);
+  EXPECT_NEAR(static_cast<double>(played) / size / seconds, 1.0, 0.01);
   EXPECT_EQ(buffer->Stop(), DS_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, DummyPace, ::testing::Values(24000, 32000, 44100, 48000));
 
 TEST_F(SdlOutputTest, UnknownDriverFailsToOpen) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
