@@ -5,7 +5,8 @@
 # Builds the resource bundle <name>.rcc from source folders laid out as
 # strings/<lang>.json, dialogs/<id>.json, menus/<id>.json, BITMAP/<id>.png,
 # IMAGE/<id>.png, ICON/<id>.png and <TYPE>/<id>.bin, any of them also as
-# <TYPE>/<lang>/<id>... The folders are merged in the order given, the SOURCE
+# <TYPE>/<lang>/<id>...; a source folder's skins/ holds the skin tables its
+# pictures are drawn from (tlx_add_skins) and is not packed. The folders are merged in the order given, the SOURCE
 # folders first, then the GENERATED ones: a later folder's file stands in for
 # an earlier one's of the same path below its folder. A SOURCE folder is in the
 # source tree and read when CMake configures; a GENERATED folder is made at
@@ -71,4 +72,31 @@ function(tlx_add_resource_bundle name)
   else()
     add_custom_target(${name}_bundle ALL DEPENDS ${bundle})
   endif()
+endfunction()
+
+# tlx_add_skins(<name> FACE <face> TABLES <table.json>...)
+# Draws the pictures of the skin tables (outside/resources/tools/skin/
+# skin_tables.md) with the skin renderer, in the UI face <face>, into the
+# folder ${CMAKE_CURRENT_BINARY_DIR}/<name>, made by the target <name>: pass
+# both to tlx_add_resource_bundle's GENERATED. Beside the folder the renderer
+# writes the contact sheets <name>_<lang>.png for review and the manifest
+# <name>.json, whose path the target's property TLX_SKIN_MANIFEST gives.
+function(tlx_add_skins name)
+  cmake_parse_arguments(S "" "FACE" "TABLES" ${ARGN})
+  if(NOT S_FACE OR NOT S_TABLES)
+    message(FATAL_ERROR "tlx_add_skins(${name}): FACE and TABLES are required")
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${name}.json)
+  add_custom_command(OUTPUT ${manifest}
+    # The offscreen platform draws without a display. Fontconfig keeps its
+    # caches for the process's life, which a leak check would count.
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:skinrender> --face ${S_FACE} --output ${folder}
+            --sheet ${CMAKE_CURRENT_BINARY_DIR}/${name} --manifest ${manifest} ${S_TABLES}
+    DEPENDS skinrender ${S_TABLES}
+    COMMENT "Drawing the pictures of ${name}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${manifest})
+  set_property(TARGET ${name} PROPERTY TLX_SKIN_MANIFEST ${manifest})
 endfunction()
