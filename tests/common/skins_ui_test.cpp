@@ -142,6 +142,30 @@ TEST(CommonSkins, EveryPictureOfTheLibraryIsInItsBundleInEachOfItsLanguages) {
   EXPECT_EQ(drawn.size(), checked) << "the tables draw pictures the library does not carry";
 }
 
+// The inventory lists each picture as the skin tables draw it: the library
+// whose window places it (none for a picture no window places), its size,
+// authored.
+TEST(CommonSkins, TheInventoryListsEachPictureAsDrawn) {
+  std::map<std::pair<QString, UINT>, QStringList> inventory;  // type, id -> module, user, size, state
+  QFile file(TLX_INVENTORY);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  while (!file.atEnd()) {
+    const QStringList columns = QString::fromUtf8(file.readLine()).chopped(1).split(u'\t');
+    if (columns.size() == 6 && !columns[0].startsWith(u'#')) {
+      inventory[{columns[1], columns[0].toUInt()}] = columns.mid(2);
+    }
+  }
+  for (const Drawn& d : Manifest()) {
+    SCOPED_TRACE(d.type.toStdString() + " " + std::to_string(d.id));
+    const auto row = inventory.find({d.type, d.id});
+    ASSERT_NE(row, inventory.end());
+    const QString window = d.row["window"].toString();
+    EXPECT_EQ(QStringList({"common", window.section(u':', 0, 0),
+                           QString("%1x%2").arg(d.row["width"].toInt()).arg(d.row["height"].toInt()), "authored"}),
+              row->second);
+  }
+}
+
 // Where a picture of the three ranges carries text, the English and the
 // Japanese picture differ; the back and next buttons are such pictures.
 TEST(CommonSkins, TheEnglishAndJapanesePicturesDifferWhereTheyCarryText) {
