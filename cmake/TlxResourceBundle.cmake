@@ -89,10 +89,7 @@ function(tlx_add_skins name)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${name}.json)
   add_custom_command(OUTPUT ${manifest}
-    # The offscreen platform draws without a display. Fontconfig keeps its
-    # caches for the process's life, which a leak check would count.
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:skinrender> --face ${S_FACE} --output ${folder}
+    COMMAND skinrender --face ${S_FACE} --output ${folder}
             --sheet ${CMAKE_CURRENT_BINARY_DIR}/${name} --manifest ${manifest} ${S_TABLES}
     DEPENDS skinrender ${S_TABLES}
     COMMENT "Drawing the pictures of ${name}"
