@@ -51,10 +51,10 @@ QImage ContactSheet(const QString& title, const std::vector<SheetEntry>& entries
     rowHeight = std::max(rowHeight, entry.picture.height() + kLabel);
   }
   QImage sheet(kWidth, y + rowHeight + kMargin, QImage::Format_RGB32);
-  sheet.fill(*PaletteColour("grey-b8"));
+  sheet.fill(Named("grey-b8"));
   QPainter painter(&sheet);
   painter.setFont(SkinFont(face, 18, true));
-  painter.setPen(*PaletteColour("grey-1a"));
+  painter.setPen(Named("grey-1a"));
   painter.drawText(QRect(kMargin, kMargin, kWidth, kTitle), Qt::AlignLeft | Qt::AlignTop, title);
   painter.setFont(label);
   for (const Placed& p : placed) {
@@ -62,7 +62,7 @@ QImage ContactSheet(const QString& title, const std::vector<SheetEntry>& entries
     const QRect area(p.at, picture.size());
     if (picture.hasAlphaChannel()) Chequer(painter, area);
     painter.drawImage(p.at, picture);
-    painter.setPen(*PaletteColour("grey-1a"));
+    painter.setPen(Named("grey-1a"));
     const QString text = QString("%1%2 %3x%4")
                              .arg(p.entry->id)
                              .arg(p.entry->type == "IMAGE" ? QString() : " " + p.entry->type)

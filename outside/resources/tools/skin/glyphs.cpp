@@ -18,8 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Glyphs are designed on a 24 x 24 grid.
 constexpr double kGrid = 24.0;
 
-QColor Named(const char* name) { return *PaletteColour(name); }
-
 // The outline of a line drawn `width` wide, as a shape to fill.
 QPainterPath Stroke(const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap) {
   QPainterPathStroker stroker;

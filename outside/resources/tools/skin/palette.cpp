@@ -39,6 +39,8 @@ std::optional<QColor> PaletteColour(const QString& name) {
   return FromColorRef(found->second);
 }
 
+QColor Named(const char* name) { return PaletteColour(name).value(); }
+
 QColor KeyColour() { return QColor(255, 0, 255); }
 
 QColor Mix(const QColor& a, const QColor& b, double fraction) {
@@ -49,14 +51,14 @@ QColor Mix(const QColor& a, const QColor& b, double fraction) {
 }
 
 std::optional<Tone> ToneByName(const QString& name) {
-  const QColor white = FromColorRef(0xFFFFFF);
+  const QColor white = Named("white");
   if (name == "white") return Tone{white, white};
-  if (name == "black") return Tone{FromColorRef(0), FromColorRef(0)};
-  if (name == "light") return Tone{white, Mix(white, FromColorRef(0xD4D4D4), 0.55)};
-  if (name == "graphite") return Tone{FromColorRef(0x333333), FromColorRef(0x1A1A1A)};
-  if (name == "accent") return Tone{FromColorRef(0xFBE741), FromColorRef(0xB09700)};
-  if (name == "teal") return Tone{FromColorRef(0x9E8800), FromColorRef(0x726600)};
-  if (name == "red") return Tone{FromColorRef(0x0000FF), FromColorRef(0x0000FF)};
+  if (name == "black") return Tone{Named("black"), Named("black")};
+  if (name == "light") return Tone{white, Mix(white, Named("grey-d4"), 0.55)};
+  if (name == "graphite") return Tone{Named("grey-33"), Named("grey-1a")};
+  if (name == "accent") return Tone{Named("sky"), Named("cyan-blue")};
+  if (name == "teal") return Tone{Named("dark-cyan"), Named("teal")};
+  if (name == "red") return Tone{Named("red"), Named("red")};
   return std::nullopt;
 }
 

@@ -18,6 +18,8 @@ QColor FromColorRef(unsigned colorRef);
 
 // A palette colour by name ("sky", "grey-33", ...); empty for another name.
 std::optional<QColor> PaletteColour(const QString& name);
+// A palette colour the renderer's own code names (a name of the palette).
+QColor Named(const char* name);
 
 // The key colour of pictures copied with a transparent colour: pixels of
 // exactly this colour are left out, so it stands only where the picture is

@@ -17,8 +17,6 @@ namespace {
 // How strongly glyphs and text of a disabled control show.
 constexpr double kDisabledOpacity = 0.4;
 
-QColor Named(const char* name) { return *PaletteColour(name); }
-
 // The backdrop drawn across the whole picture.
 void PaintBackdrop(QImage& image, const Backdrop& backdrop) {
   for (int y = 0; y < image.height(); ++y) {

@@ -153,6 +153,7 @@ SceneItem ReadSceneItem(const Fields& parent, const QJsonValue& value, const QRe
                                             "tone"};
     if (!known.count(it.key())) item.Fail("unknown field " + it.key());
   }
+  // A glow may spread beyond the picture; it is cut at its edges.
   const QRect loose = bounds.adjusted(-kMaxSide, -kMaxSide, kMaxSide, kMaxSide);
   if (result.kind == "pictogram") {
     result.name = item.String("pictogram");
@@ -332,8 +333,6 @@ QJsonObject Resolve(const QString& path, const QJsonObject& styles, QJsonObject 
 }
 
 }  // namespace
-
-QString Row::Library() const { return window.section(':', 0, 0); }
 
 std::vector<Row> ReadTable(const QString& path) {
   QFile file(path);

@@ -108,10 +108,6 @@ struct Row {
   std::optional<Glyph> glyph;
   std::optional<Text> text;
   std::vector<SceneItem> scene;
-
-  // The library that places the picture (the part of the window before the
-  // colon); empty when nothing does.
-  QString Library() const;
 };
 
 // Reads and checks a table: every field known and of its kind, every box
