@@ -6,16 +6,17 @@
 # strings/<lang>.json, dialogs/<id>.json, menus/<id>.json, BITMAP/<id>.png,
 # IMAGE/<id>.png, ICON/<id>.png and <TYPE>/<id>.bin, any of them also as
 # <TYPE>/<lang>/<id>...; a source folder's skins/ holds the skin tables its
-# pictures are drawn from (tlx_add_skins) and is not packed. The folders are merged in the order given, the SOURCE
-# folders first, then the GENERATED ones: a later folder's file stands in for
-# an earlier one's of the same path below its folder. A SOURCE folder is in the
-# source tree and read when CMake configures; a GENERATED folder is made at
-# build time by its <target>, which is built first, and read when the bundle is
-# staged; the bundle is staged again whenever a file of it changes. With an
-# inventory, the module's pending strings and bitmaps get stand-ins
-# (outside/resources/tools/make_bundle.py). The bundle lands beside the
-# programs, built by the target <name>_bundle; with EMBED it is compiled into
-# <library> instead, as the bytes <symbol> and their size <symbol>_size.
+# pictures are drawn from (tlx_add_skins) and is not packed. The folders are
+# merged in the order given, the SOURCE folders first, then the GENERATED
+# ones: a later folder's file stands in for an earlier one's of the same path
+# below its folder. A SOURCE folder is in the source tree and read when CMake
+# configures; a GENERATED folder is made at build time by its <target>, which
+# is built first, and read when the bundle is staged; the bundle is staged
+# again whenever a file of it changes. With an inventory, the module's
+# pending strings and bitmaps get stand-ins (outside/resources/tools/
+# make_bundle.py). The bundle lands beside the programs, built by the target
+# <name>_bundle; with EMBED it is compiled into <library> instead, as the
+# bytes <symbol> and their size <symbol>_size.
 function(tlx_add_resource_bundle name)
   cmake_parse_arguments(B "" "INVENTORY;MODULE;EMBED;SYMBOL" "SOURCE;GENERATED" ${ARGN})
   if(NOT B_SOURCE)
