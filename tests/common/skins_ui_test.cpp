@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "common/tlx_pc_cmn_img_bitmap.h"
-#include "common/tlx_pc_cmn_img_btn.h"
 #include "common/tlx_pc_cmn_img_list_box.h"
+#include "common/tlx_pc_cmn_img_progress_ctrl.h"
+#include "common/tlx_pc_cmn_img_slider_ctrl.h"
+#include "common/tlx_pc_cmn_img_txt_btn.h"
 #include "open_dialog.h"
 #include "resources/module_builder.h"
 #include "resources/tlx_pc_resource.h"
@@ -211,36 +213,73 @@ TEST(CommonSkins, TheFrameCornerLoadsAsAnImageAndAsABitmap) {
   tlx::mfc::SetResourceSource(nullptr);
 }
 
-// The gallery: the connect dialog's list of base stations and its wizard
-// button, drawn by the library's controls with the library's pictures.
+// The gallery: the connect dialog's list of base stations, its separator and
+// wizard button, the control bar's volume slider on the bar's background and
+// the wizard's progress bar, drawn by the library's controls with the
+// library's pictures.
 constexpr UINT kGallery = 340;
 constexpr UINT kWizardText = 19117;
-constexpr int kList = 21, kWizard = 22;
+constexpr int kList = 21, kSeparator = 22, kWizard = 23, kSlider = 24, kProgress = 25;
 constexpr int kRowHeight = 32, kTextX = 33, kTextWidth = 224, kMarkX = 257;
 constexpr COLORREF kNormalText = 0x232323, kSelectedText = 0xFBE741, kHoverText = 0x726600;
+// The control bar's strip across the dialog, and the slider on it as the bar
+// places it (16 pixels down), 30 steps of 6 pixels, at 15.
+constexpr int kBarTop = 196, kSliderX = 100, kSliderPosition = 15, kPixelsPerStep = 6;
+constexpr int kProgressWidth = 347;
 
 class GalleryDialog : public CDialog {
  public:
   GalleryDialog() : CDialog(kGallery) {}
   CTlxPcCmnImgListBox m_list;
-  CTlxPcCmnImgBtn m_wizard;
+  CTlxPcCmnImgTxtBtn m_separator, m_wizard;
+  CTlxPcCmnImgSliderCtrl m_slider;
+  CTlxPcCmnImgProgressCtrl m_progress;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override {
     DDX_Control(dx, kList, m_list);
+    DDX_Control(dx, kSeparator, m_separator);
     DDX_Control(dx, kWizard, m_wizard);
+    DDX_Control(dx, kSlider, m_slider);
+    DDX_Control(dx, kProgress, m_progress);
   }
+  // The dialog's own face, with the control bar's background stretched
+  // across its strip, as the bar paints it.
+  BOOL OnEraseBkgnd(CDC* dc) override {
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(0xF0, 0xF0, 0xF0));
+    CImgBitmap bar;
+    BITMAP size{};
+    if (bar.LoadBitmapW(11029u) && bar.GetBitmap(&size) != 0) {
+      CDC memory;
+      memory.CreateCompatibleDC(dc);
+      CBitmap* old = memory.SelectObject(bar.GetBitmap());
+      dc->StretchBlt(0, kBarTop, client.Width(), size.bmHeight, &memory, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+      memory.SelectObject(old);
+    }
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
 };
 
+BEGIN_MESSAGE_MAP(GalleryDialog, CDialog)
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
 QByteArray GalleryTemplate() {
-  const DWORD list = WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT;
-  const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  return "{\"id\": 340, \"caption\": \"Gallery\", \"size\": [321, 204],"
+  const auto style = [](DWORD bits) { return QByteArray::number(static_cast<qulonglong>(bits | WS_VISIBLE)); };
+  return "{\"id\": 340, \"caption\": \"Gallery\", \"size\": [379, 290],"
          " \"font\": {\"face\": \"IPAexGothic\", \"size\": 12, \"weight\": 400}, \"controls\": ["
          "{\"id\": 21, \"class\": \"ListBox\", \"rect\": [16, 16, 289, 128], \"style\": " +
-         QByteArray::number(static_cast<qulonglong>(list)) +
-         "}, {\"id\": 22, \"class\": \"Button\", \"text\": \"\", \"rect\": [16, 152, 289, 32], \"style\": " +
-         QByteArray::number(static_cast<qulonglong>(button)) + "}]}";
+         style(LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT) +
+         "}, {\"id\": 22, \"class\": \"Button\", \"text\": \"\", \"rect\": [16, 144, 289, 4], \"style\": " +
+         style(BS_OWNERDRAW) +
+         "}, {\"id\": 23, \"class\": \"Button\", \"text\": \"\", \"rect\": [16, 148, 289, 32], \"style\": " +
+         style(WS_TABSTOP | BS_OWNERDRAW) +
+         "}, {\"id\": 24, \"class\": \"msctls_trackbar32\", \"rect\": [0, 0, 180, 10], \"style\": " + style(0) +
+         "}, {\"id\": 25, \"class\": \"msctls_progress32\", \"rect\": [16, 254, 347, 16], \"style\": " + style(0) +
+         "}]}";
 }
 
 // Pixels of the area near `colour` (each channel within 48).
@@ -267,6 +306,8 @@ class Gallery : public ::testing::TestWithParam<LANGID> {
     builder.Resource("dialogs", kGallery, GalleryTemplate());
     builder.String(20950, "IPAexGothic");
     builder.String(20951, "IPAexGothic");
+    builder.String(19115, "Volume", 1033);
+    builder.String(19115, "音量", 1041);
     builder.String(19116, "Properties", 1033);
     builder.String(19116, "プロパティ", 1041);
     builder.String(kWizardText, "Connection Wizard", 1033);
@@ -285,9 +326,9 @@ class Gallery : public ::testing::TestWithParam<LANGID> {
   GalleryDialog dlg_;
 };
 
-TEST_P(Gallery, TheConnectDialogsListAndWizardButtonShowTheirPictures) {
+TEST_P(Gallery, TheControlsShowTheLibrarysPictures) {
   const bool japanese = GetParam() == 1041;
-  // The list as the connect dialog sets it up.
+  // The list, separator and wizard button as the connect dialog sets them up.
   CTlxPcCmnImgListBox& list = dlg_.m_list;
   list.BuildBackItem(11085, 11084, 11086);
   list.BuildTextColor(kNormalText, kSelectedText, kHoverText, kTextX, kTextWidth, 9);
@@ -300,17 +341,35 @@ TEST_P(Gallery, TheConnectDialogsListAndWizardButtonShowTheirPictures) {
     CExtItem item(CString(names[japanese][i]), i == 1 ? 3 : 2, 1);
     list.SetListItem(list.AddListItem(), &item);
   }
-  // The wizard button with its pictures and its text over them.
-  CTlxPcCmnImgBtn& wizard = dlg_.m_wizard;
-  ASSERT_TRUE(wizard.bSetBtnImg(11007, 0, 11006, 0, 0, 0, 0, 0, 11008, 0, 0));
-  ASSERT_TRUE(wizard.bSetText(kWizardText));
-  wizard.vSetShowText(TRUE, CTlxPcCmnImgBtn::POS_OVER, 8);
-  wizard.vSetTextColor(kNormalText, kSelectedText, 0, 0, kHoverText);
+  ASSERT_TRUE(dlg_.m_separator.bSetButtonBaseImg(11437, 0, 0, 0, 0));
+  CTlxPcCmnImgTxtBtn& wizard = dlg_.m_wizard;
+  ASSERT_TRUE(wizard.bSetButtonBaseImg(11007, 11006, 0, 0, 11008));
+  CString caption;
+  caption.LoadString(kWizardText);
+  ASSERT_TRUE(wizard.bSetButtonText(0, caption));
+  wizard.SetTextFont(CString(), 9, FALSE);
+  ASSERT_TRUE(wizard.bSetTextPosition(0, CMNPOS_LEFT | CMNPOS_VCENTER, 17, 0));
+  wizard.SetTextColor(kNormalText, 0, kSelectedText, 0, 0, 0, 0, 0, kHoverText, 0);
+  // The volume slider on the control bar's strip, at a position.
+  CTlxPcCmnImgSliderCtrl& slider = dlg_.m_slider;
+  slider.BuildBackItem(11010, 11009);
+  slider.BuildThumbItem(11012, 11011, 11013);
+  slider.SetRange(0, 30);
+  slider.SetPos(kSliderPosition);
+  slider.MoveWindow(kSliderX, kBarTop + 16, 180, 10);
+  // The wizard's progress bar at half.
+  CTlxPcCmnImgProgressCtrl& progress = dlg_.m_progress;
+  ASSERT_TRUE(progress.bSetPrgBkgImg(31051));
+  ASSERT_TRUE(progress.bSetPrgBarImg(31050));
+  ASSERT_TRUE(progress.bSizeToContent());
+  progress.SetRange(0, kProgressWidth);
+  progress.SetPos(kProgressWidth / 2);
 
   // The second row is clicked: it takes the selected look.
   QWidget* viewport = static_cast<QListWidget*>(list.GetWidget())->viewport();
   QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, kRowHeight + 16) - viewport->pos());
   ASSERT_TRUE(mfc_test::PumpUntil([&] { return list.GetCurSel() == 1; }));
+  dlg_.Invalidate();
   mfc_test::PumpFor(50);
 
   const QImage shot = dlg_.GetWidget()->grab().toImage();
@@ -340,11 +399,31 @@ TEST_P(Gallery, TheConnectDialogsListAndWizardButtonShowTheirPictures) {
   EXPECT_GT(PixelsNear(rows, icon(1, 0), FromColorRef(0xFBE741)), 30);
   EXPECT_GT(PixelsNear(rows, icon(0, kMarkX), QColor(0x73, 0x73, 0x73)), 10);
   EXPECT_GT(PixelsNear(rows, icon(1, kMarkX), FromColorRef(0xFBE741)), 10);
-  // The wizard button: its picture, its wand glyph and its text.
+
+  // The wizard button: its picture, its wand glyph and its caption from x 17.
   const QImage button = wizard.GetWidget()->grab().toImage();
   EXPECT_EQ(ChainImage(11007).pixelColor(280, 16), button.pixelColor(280, 16));
   EXPECT_GT(PixelsNear(button, QRect(0, 0, 17, 32), QColor(0, 0x97, 0xB0)), 10);
-  EXPECT_GT(PixelsNear(button, QRect(24, 4, 241, 24), FromColorRef(kNormalText)), 20);
+  EXPECT_GT(PixelsNear(button, QRect(17, 4, 200, 24), FromColorRef(kNormalText)), 20);
+
+  // The slider: the filled part up to the thumb, the thumb at the position,
+  // the track after it.
+  const QImage track = ChainImage(11010), filled = ChainImage(11009), thumb = ChainImage(11012);
+  const QImage sliderShot = slider.GetWidget()->grab().toImage();
+  const int thumbCentre = kSliderPosition * kPixelsPerStep;
+  const int thumbLeft = thumbCentre - thumb.width() / 2;
+  for (const int x : {10, thumbLeft - 1}) EXPECT_EQ(filled.pixelColor(x, 5), sliderShot.pixelColor(x, 5)) << x;
+  EXPECT_EQ(thumb.pixelColor(thumb.width() / 2, 5), sliderShot.pixelColor(thumbCentre, 5));
+  for (const int x : {thumbLeft + thumb.width(), 170}) {
+    EXPECT_EQ(track.pixelColor(x, 5), sliderShot.pixelColor(x, 5)) << x;
+  }
+
+  // The progress bar: the tiled bar over the left half, the background after.
+  const QImage tile = ChainImage(31050), back = ChainImage(31051);
+  const QImage progressShot = progress.GetWidget()->grab().toImage();
+  const int fill = kProgressWidth / 2;
+  for (const int x : {3, fill - 1}) EXPECT_EQ(tile.pixelColor(x % tile.width(), 8), progressShot.pixelColor(x, 8)) << x;
+  for (const int x : {fill + 1, kProgressWidth - 3}) EXPECT_EQ(back.pixelColor(x, 8), progressShot.pixelColor(x, 8)) << x;
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachLanguage, Gallery, ::testing::ValuesIn(kLanguages));
