@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "common/tlx_pc_cmn_err_info.h"
+
 #include "remote/data/rcn_read_data.h"
 #include "remote/rcn_tv_channel_state.h"
 #include "remote/remocon_log.h"
@@ -35,6 +37,80 @@ TEST_F(RemoconIf, OneInstanceFromTheFirstCreateUntilDelete) {
   EXPECT_TRUE(CTlxPcRemoconIf::bDelete());
   EXPECT_EQ(nullptr, CTlxPcRemoconIf::pGetInstance());
   EXPECT_TRUE(CTlxPcRemoconIf::bDelete());
+}
+
+TEST_F(RemoconIf, TheErrorRecordAndTheDisplayedKinds) {
+  CTlxPcRemoconIf& remocon = create();
+  CTlxPcCmnErrInfo out(9, 9, 9, 9, 9);
+  remocon.vGetLastErrorInfo(out);
+  EXPECT_EQ(9, out.nGetLine()) << "no record attached: untouched";
+  CTlxPcCmnErrInfo attached(3, 4, 5, 6, 7);
+  remocon.pSetLastErrorInfo(&attached);
+  remocon.vGetLastErrorInfo(out);
+  EXPECT_EQ((std::vector<int>{3, 4, 5, 6, 9}),
+            (std::vector<int>{out.nGetProId(), out.nGetClassId(), out.nGetLine(), out.nGetErrId(), out.nGetReserve()}));
+
+  remocon.vSetRcnDisplayingInfo(3, 7, 7);
+  EXPECT_EQ(7, remocon.nGetDisplayingRcnInfo());
+  EXPECT_TRUE(remocon.bCompareRcnInfo(3, 7));
+  EXPECT_TRUE(remocon.bCompareRcnInfo(7, 3));
+  EXPECT_FALSE(remocon.bCompareRcnInfo(3, 3));
+}
+
+// The database's answers as the settings and the wizard get them: texts as
+// CString, lists as vectors of the database's records.
+TEST_F(RemoconIf, TheDatabaseThroughTheInterface) {
+  CTlxPcRemoconIf& remocon = create();
+  std::vector<std::string> makers;
+  for (const tag_STLXPC_RCN_ONE_MAKER_INFO* maker : *remocon.pGetMakerList()) {
+    makers.push_back(std::to_string(maker->makerId) + " " + utf8(maker->name));
+  }
+  EXPECT_EQ((Lines{"5 Alpha", "121 Custom", "1000 Unnamed"}), makers);
+  std::vector<std::string> models;
+  for (const tag_STLXPC_RCN_ONE_MAKER_MODEL_INFO* model : *remocon.pGetMakerModelList(1, 1, 121, 0)) {
+    models.push_back(std::to_string(model->allIndex) + " " + utf8(model->name));
+  }
+  EXPECT_EQ((Lines{"2 +Slot A", "3 +Slot B"}), models);
+  EXPECT_TRUE(remocon.pGetTvRcnMakerList()->empty());
+
+  CString text, second;
+  EXPECT_TRUE(remocon.bGetMakeNameFromId(121, text));
+  EXPECT_EQ("Custom", text.ToUtf8());
+  EXPECT_FALSE(remocon.bGetMakeNameFromId(7, text));
+  EXPECT_TRUE(remocon.bGetModelNameFromId(5, 11, text, &second));
+  EXPECT_EQ("Player", text.ToUtf8());
+  EXPECT_EQ(kPlayer, remocon.nGetAllIndexFromId(5, 11));
+  EXPECT_EQ(kMyDeck, remocon.nGetAllIndexFromName(u"Custom", u"My deck", 1));
+  int maker = 0, number = 0;
+  EXPECT_TRUE(remocon.bGetMakeModelIdFromAllIndex(kSlotB, &maker, &number));
+  EXPECT_EQ(121, maker);
+  EXPECT_EQ(12, number);
+  for (int index = 0; index < kRemoteCount; ++index) {
+    const CString key = remocon.strGetLastModelKey(index);
+    EXPECT_FALSE(key.IsEmpty()) << index;
+    EXPECT_EQ(index, remocon.nGetLastModelIdx(key)) << key.ToUtf8();
+  }
+  EXPECT_EQ("", remocon.strGetLastModelKey(kRemoteCount).ToUtf8());
+  EXPECT_EQ(-1, remocon.nGetLastModelIdx(u""));
+  EXPECT_TRUE(remocon.bCheckCustomRemoconMaker(121));
+  EXPECT_TRUE(remocon.bCheckCustomRemoconResetFile(1, 1, kSlotA));
+  EXPECT_EQ("My deck", remocon.strGetCustomRemoconLabel(1, 1, kSlotA).ToUtf8());
+  EXPECT_EQ(1, remocon.nCheckPresetModelName(u"Deck"));
+
+  writeWhole(store_.path() / "list.txt", "fresh.rcd\tVCR\t3\t4\t5\t6\t7\t8\t0\n");
+  std::vector<CString> names = {u"kept"};
+  EXPECT_FALSE(remocon.bFindNewCustomFile(tlxUtf16Of((store_.path() / "list.txt").string()).c_str(), names));
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ("fresh.rcd", names[1].ToUtf8());
+  writeWhole(store_.path() / "redirect.txt", "URL\thttp://example.invalid/\n");
+  CString value;
+  EXPECT_TRUE(remocon.ParseRedirectFile(tlxUtf16Of((store_.path() / "redirect.txt").string()).c_str(), "URL", value));
+  EXPECT_EQ("http://example.invalid/", value.ToUtf8());
+
+  // Forgetting what a slot was taught.
+  remocon.vRestCustomRemoconFile(1, 1, kSlotA);
+  remocon.vReLoadRemoconFile();
+  EXPECT_EQ("", remocon.strGetCustomRemoconLabel(1, 1, kSlotA).ToUtf8());
 }
 
 TEST_F(RemoconIf, ARegionWithoutTheDatabaseGivesNoInstance) {
