@@ -5,6 +5,7 @@
 
 #include "settings/channel_value.h"
 #include "settings/module_version.h"
+#include "settings/setup_rcn_mediator.h"
 #include "settings/setup_resource_ids.h"
 #include "settings/tlx_pc_setup_base_set_info.h"
 #include "settings/tlx_pc_setup_reg_key.h"
@@ -56,6 +57,20 @@ class ValueTransfer {
 // The remote devices' old value, written as "no device" four times and never
 // read: the devices are kept by model key.
 constexpr const char16_t* kNoRemoconIndices = u"-1:-1:-1:-1";
+
+// The four remote devices, kept by the model key the remote control gives
+// each (empty without it), and read back as the all-index of that key (-1
+// without the remote control or for a key it does not know).
+void TransferRemotes(ValueTransfer& values, int (&indexes)[BASESETINFO_REMOCON_MAX]) {
+  for (int i = 0; i < BASESETINFO_REMOCON_MAX; ++i) {
+    const int name = static_cast<int>(kRemoconModelKey11NameId) + i;
+    if (values.saving()) {
+      values.key().WriteString(name, CTlxPcSetUpRcnMediator::strConvAllIndexToModelKey(indexes[i]));
+    } else {
+      indexes[i] = CTlxPcSetUpRcnMediator::nConvModelKeyToAllIndex(values.key().ReadString(name, u""));
+    }
+  }
+}
 
 // Writes this player's version as the settings version of the application
 // key, unless a version as high is stored there already. Nothing happens
@@ -121,10 +136,9 @@ void Transfer(ValueTransfer& values, BASESETINFO& record, bool withIdentity) {
   values.Int(u"NetInfo", record.nNetInfo);
   TransferChannels(values, record.stChannel);
   values.Int(kSelectChannelNameId, record.nSelectChannel);
-  if (values.saving()) {
-    values.key().WriteString(static_cast<int>(kRemoconIndexNameId), kNoRemoconIndices);
-    SaveSettingsVersion(record.stModuleVersion);
-  }
+  if (values.saving()) values.key().WriteString(static_cast<int>(kRemoconIndexNameId), kNoRemoconIndices);
+  TransferRemotes(values, record.nRemoconIndex);
+  if (values.saving()) SaveSettingsVersion(record.stModuleVersion);
   values.Int(kRateNameId, record.nRate);
   values.Flag(kAutoBitRateNameId, record.bAutoBitRate);
   values.Flag(kAutoBitRateAvailNameId, record.bAutoBitRateAvail);

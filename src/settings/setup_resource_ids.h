@@ -20,6 +20,7 @@ inline constexpr UINT kSelectChannelNameId = 21253;
 inline constexpr UINT kChannelLocalLabelNameId = 21254;
 inline constexpr UINT kRateNameId = 21257;
 inline constexpr UINT kRemoconIndexNameId = 21259;
+inline constexpr UINT kRemoconModelKey11NameId = 21348;  // to 21351 for the four remote devices
 inline constexpr UINT kAutoBitRateAvailNameId = 21277;
 inline constexpr UINT kSettingsVersionNameId = 21352;
 inline constexpr UINT kAudioSampleRateNameId = 26009;

@@ -37,6 +37,8 @@ struct RcnRegionTables {
   std::optional<std::string> kindPairs = "";
   std::optional<std::string> rawCodes = "";
   bool unbroken = false;
+  // The learned files' name prefix.
+  std::string customPrefix = "custom";
 };
 
 // A table packed and scrambled as the pack tool does it, or, `unbroken`, the
@@ -77,7 +79,8 @@ class RcnDatabaseTest : public RcdStoreTest {
     builder.String(21081, kSection).String(21084, kSeparator).String(21074, "//");
     builder.String(21083, "@N").String(21082, "@F").String(21075, "@G");
     builder.String(21078, "FMT").String(21080, "FMT+").String(21346, "PAIR").String(21347, "PAIR+");
-    builder.String(21014, "POWER").String(21364, "Unnamed").String(22134, "custom");
+    builder.String(21014, "POWER").String(21364, "Unnamed").String(22134, QString::fromStdString(tables.customPrefix));
+    builder.String(21109, "Video one").String(21110, "Video two");
     builder.String(21119, "SET").String(21129, "VCR").String(21116, "DVD").String(22179, "TV").String(22310, "USER");
     builder.String(21111, "Video recorder").String(21112, "Disc player").String(22181, "Television");
     const std::pair<UINT, const std::optional<std::string>*> ids[] = {

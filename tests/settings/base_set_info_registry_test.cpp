@@ -72,6 +72,10 @@ BASESETINFO Distinct() {
   for (int i = 0; i < BASESETINFO_PICTURE_MAX; ++i) record.nPicture[i] = i;
   record.bAutoConnect = true;
   record.bAutoCheckVersion = false;
+  // Without a remote control these are stored as no device.
+  record.nRemoconIndex[0] = 2;
+  record.nRemoconIndex[1] = 0;
+  record.nRemoconIndex[3] = 5;
   return record;
 }
 
@@ -112,7 +116,9 @@ void ExpectStoredFieldsEqual(const BASESETINFO& want, const BASESETINFO& got) {
 }
 
 // A save writes exactly these values, in this order and with these types;
-// the settings version lands in the application key, here the same key.
+// the settings version lands in the application key, here the same key. There
+// is no remote-control instance: the remote devices are stored empty and
+// load as none.
 TEST_F(BaseSetInfoRegistry, SaveWritesTheValuesInOrder) {
   BASESETINFO record = Distinct();
   ASSERT_TRUE(record.Save(&ApplicationKey(), true));
@@ -138,6 +144,10 @@ TEST_F(BaseSetInfoRegistry, SaveWritesTheValuesInOrder) {
   const std::vector<RawValue> rest = {
       {u"SelectChannel", REG_DWORD, DwordData(13)},
       {u"RemoconIndex", REG_SZ, TextData(u"-1:-1:-1:-1")},
+      {u"RemoconModelKey11", REG_SZ, TextData(u"")},
+      {u"RemoconModelKey12", REG_SZ, TextData(u"")},
+      {u"RemoconModelKey21", REG_SZ, TextData(u"")},
+      {u"RemoconModelKey22", REG_SZ, TextData(u"")},
       {u"SettingsVersion", REG_SZ, TextData(VersionText(record))},
       {u"Rate", REG_DWORD, DwordData(6)},
       {u"AutoBitRate", REG_DWORD, DwordData(0)},

@@ -1,5 +1,7 @@
 #include "remote/data/rcn_ir_code.h"
 
+#include <new>
+
 #include "remote/data/hex_text.h"
 #include "remote/data/rcn_fields.h"
 
@@ -14,7 +16,19 @@ void RcnIrCode::set(const uint8_t* bytes, int length) {
     bytes_.clear();
     return;
   }
-  bytes_.assign(bytes, bytes + length);
+  try {
+    bytes_.assign(bytes, bytes + length);
+  } catch (const std::bad_alloc&) {
+    bytes_.clear();
+  }
+}
+
+std::string RcnIrCode::hexDump() const {
+  const std::string hex = tlxBytesToHex(bytes_.data(), length());
+  std::string text;
+  text.reserve(hex.size() / 2 * 3);
+  for (size_t at = 0; at < hex.size(); at += 2) text.append(hex, at, 2).append(1, ' ');
+  return text;
 }
 
 RcnIrCode RcnIrCode::fromText(bool formatCode, std::u16string_view first, std::u16string_view second,

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class RcnIrCode {
  public:
-  // Takes a copy of `length` bytes; a null source or a length of 0 or less
-  // empties the code.
+  // Takes a copy of `length` bytes, in the block held already when it is
+  // large enough; a null source or a length of 0 or less empties the code,
+  // and so does a block that cannot be had.
   void set(const uint8_t* bytes, int length);
   void clear() { bytes_.clear(); }
 
@@ -17,6 +19,8 @@ class RcnIrCode {
   int length() const { return static_cast<int>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The bytes as lowercase hexadecimal pairs, each followed by a blank.
+  std::string hexDump() const;
 
   // The code a table line writes in text. A format code (`formatCode`) is
   // five bytes: `first` read as a hexadecimal number (its low byte), then

@@ -97,6 +97,9 @@ class CTlxPcRcnReadData {
 
   // The learned file's name; empty for a negative or unknown all-index.
   std::u16string tlxRcnGetCustomFileName(int input, int kind, int allIndex) const;
+  // For a remote read from a learned file: the model number its file name
+  // gives, the digits between the custom-file prefix and ".rcd"; else -1.
+  int tlxRcnGetCustomFileNumber(int allIndex) const;
   // For a preset of the custom maker: the all-index of the file remote read
   // from its learned file, when that file can still be opened and its header
   // read; else -1.

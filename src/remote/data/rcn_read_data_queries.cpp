@@ -2,6 +2,7 @@
 // its learned files and what a remote window shows and sends.
 #include <cstdio>
 
+#include "remote/data/rcn_fields.h"
 #include "remote/data/rcn_kind_table.h"
 #include "remote/data/rcn_read_data.h"
 #include "remote/data/utf_text.h"
@@ -157,6 +158,27 @@ std::u16string CTlxPcRcnReadData::tlxRcnGetCustomFileName(int, int, int allIndex
   char number[16];
   std::snprintf(number, sizeof number, "%04d", model->modelNumber);
   return customPrefix_ + tlxUtf16Of(number) + u".rcd";
+}
+
+int CTlxPcRcnReadData::tlxRcnGetCustomFileNumber(int allIndex) const {
+  // Model numbers are written with at least four digits; more than nine
+  // would not fit a number.
+  constexpr size_t kMaxDigits = 9;
+  const RcnModelInfo* model = records_.model(allIndex);
+  if (model == nullptr || model->fileName.empty() || !tlxRcnStartsWith(model->fileName, customPrefix_)) return -1;
+  const std::u16string rest = tlxRcnLower(std::u16string_view(model->fileName).substr(customPrefix_.size()));
+  constexpr std::u16string_view kExtension = u".rcd";
+  if (rest.size() <= kExtension.size() || rest.size() - kExtension.size() > kMaxDigits ||
+      !rest.ends_with(kExtension)) {
+    return -1;
+  }
+  const std::u16string_view digits = std::u16string_view(rest).substr(0, rest.size() - kExtension.size());
+  int number = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    number = number * 10 + (c - u'0');
+  }
+  return number;
 }
 
 int CTlxPcRcnReadData::tlxRcnGetCustomFileIndex(int input, int kind, int allIndex) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "remote/data/rcn_ir_code.h"
+#include "remote/tlx_pc_rcn_list_records.h"
 
 template <typename T>
 using RcnList = std::vector<std::unique_ptr<T>>;
@@ -23,12 +24,6 @@ inline constexpr int kRcnCustomMakerId = 121;
 inline constexpr int kRcnOtherMakerId = 1000;
 // Models from remote-code files are numbered from here up.
 inline constexpr int kRcnFirstFileModel = 1001;
-
-struct tag_STLXPC_RCN_ONE_MAKER_INFO {
-  int makerId;
-  std::u16string name;
-};
-using STLXPC_RCN_ONE_MAKER_INFO = tag_STLXPC_RCN_ONE_MAKER_INFO;
 
 struct RcnModelInfo {
   int allIndex;
@@ -83,13 +78,6 @@ struct RcnKindPairText {
   int secondKind;
   std::u16string text;
 };
-
-struct tag_STLXPC_RCN_ONE_MAKER_MODEL_INFO {
-  int allIndex;
-  int fileFlag;  // 1 when the model's kind is not 0
-  std::u16string name;
-};
-using STLXPC_RCN_ONE_MAKER_MODEL_INFO = tag_STLXPC_RCN_ONE_MAKER_MODEL_INFO;
 
 // One button of a remote as the remote windows read it.
 struct RcnButtonItem {
