@@ -359,8 +359,9 @@ TEST_F(AudioRendererTest, ItsServiceWakesOnlyWhenSomethingFallsDue) {
   Connect(PcmType(2, 48000));
   const auto pcm = Pattern(192 * 1000, 14);
   ASSERT_TRUE(Start(Samples(pcm, 192, 100, 10), 50));
-  const long before = SwitchesOf("dsound-service");
-  ASSERT_GE(before, 0);
+  // The service thread names itself once it runs, which can come after Run.
+  long before = -1;
+  ASSERT_TRUE(WaitFor([&] { return (before = SwitchesOf("dsound-service")) >= 0; }));
   std::this_thread::sleep_for(1s);
   // Playing, with the queue full: only the silencing of what has played
   // falls due, twice a second (a 5 ms tick woke it 200 times).
