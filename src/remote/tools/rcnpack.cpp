@@ -1,8 +1,10 @@
 // rcnpack: packs a UTF-8 text into a region data table.
 //
-//   rcnpack [--plain] <source text> <bundle folder> <resource type> <id>
+//   rcnpack [--plain] [--language <lang>] <source text> <bundle folder> <resource type> <id>
 //
-// writes <bundle folder>/<resource type>/<id>.bin: the text (given a final
+// writes <bundle folder>/<resource type>/<id>.bin, or with a language (a
+// decimal language id) the table's form in that language,
+// <bundle folder>/<resource type>/<lang>/<id>.bin: the text (given a final
 // line break when it has none) as UTF-16LE without a byte-order mark, then
 // Base64 with CR LF after every 76 characters, then, unless --plain, the
 // character scramble whose running value starts at the table's byte length.
@@ -37,8 +39,17 @@ int main(int argc, char** argv) {
     scrambled = false;
     args.erase(args.begin());
   }
+  std::string language;
+  if (args.size() >= 2 && args.front() == "--language") {
+    language = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+    if (language.empty() || language.size() > 5 || language.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(language) == 0 || std::stoul(language) > 0xFFFF) {
+      return fail("the language must be a decimal language id");
+    }
+  }
   if (args.size() != 4) {
-    return fail("usage: rcnpack [--plain] <source text> <bundle folder> <resource type> <id>");
+    return fail("usage: rcnpack [--plain] [--language <lang>] <source text> <bundle folder> <resource type> <id>");
   }
   const std::filesystem::path source = args[0];
   const std::string& type = args[2];
@@ -56,7 +67,8 @@ int main(int argc, char** argv) {
   if (!in.good() && !in.eof()) return fail("cannot read " + source.string());
   std::string table;
   if (!tlxRcnPackText(text, scrambled, table)) return fail(source.string() + " is not valid UTF-8 text");
-  const std::filesystem::path folder = std::filesystem::path(args[1]) / type;
+  std::filesystem::path folder = std::filesystem::path(args[1]) / type;
+  if (!language.empty()) folder /= language;
   std::filesystem::create_directories(folder, error);
   if (error) return fail("cannot make " + folder.string() + ": " + error.message());
   const std::filesystem::path target = folder / (id + ".bin");
