@@ -78,6 +78,20 @@ FakePanelCollaborators::FakePanelCollaborators() {
   table_.pWindows = &windows;
   table_.pClock = &clock;
   table_.pGetPanel = [this]() -> CTlxPcPanelHost* { return hostBound ? &host : nullptr; };
+  table_.nWSAStartup = [this] {
+    platform.Record("WSAStartup");
+    return failWSAStartup ? 10091 : 0;
+  };
+  table_.nWSACleanup = [this] {
+    platform.Record("WSACleanup");
+    return 0;
+  };
+  table_.hCoInitialize = [this] {
+    platform.Record("CoInitialize");
+    return failCoInitialize ? E_FAIL : S_OK;
+  };
+  table_.vCoUninitialize = [this] { platform.Record("CoUninitialize"); };
+  table_.bCreateStepFails = [this](int line) -> BOOL { return line == failStep; };
   previous_ = TlxPcPanelSetCollaborators(&table_);
 }
 
