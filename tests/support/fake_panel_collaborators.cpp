@@ -5,7 +5,8 @@ namespace tlx::test {
 namespace {
 
 // Create records "pCreate" in the port's log and answers the port unless it
-// is to fail; delete records "bDelete" and answers TRUE.
+// is to fail; delete records "bDelete" and answers its script (TRUE unless
+// set).
 template <typename Port, typename Fake>
 void BindPort(std::function<Port*()>& create, std::function<BOOL()>& remove, Fake& port, const bool& fail) {
   create = [&port, &fail]() -> Port* {
@@ -14,7 +15,7 @@ void BindPort(std::function<Port*()>& create, std::function<BOOL()>& remove, Fak
   };
   remove = [&port]() -> BOOL {
     port.Log().Record("bDelete");
-    return TRUE;
+    return static_cast<BOOL>(port.Answers().Next("bDelete", TRUE));
   };
 }
 

@@ -42,11 +42,11 @@ class FakePanelHost : public CTlxPcPanelHost {
 
 // Installs a table of fakes: the two streams below (each handed out by its
 // create while `fail...` is false, the live stream's create recording the
-// registry path as its text; a delete is recorded in the stream's log
-// and the object stays for the test to read), the three ports (create
-// records in their logs and answers them unless `fail...` is set; delete
-// answers TRUE), the window factory, the simulated clock and the host, which
-// answers the ports; Winsock and COM recorded in `platform` ("WSAStartup",
+// registry path as its text; a delete is recorded in the stream's log and
+// the object stays for the test to read), the three ports (create records in
+// their logs and answers them unless `fail...` is set; delete answers its
+// "bDelete" script, TRUE unless set), the window factory, the simulated
+// clock and the host, which answers the ports; Winsock and COM recorded in `platform` ("WSAStartup",
 // "WSACleanup", "CoInitialize", "CoUninitialize"), succeeding unless
 // `failWSAStartup` or `failCoInitialize` is set; the creation step whose
 // failure line is `failStep` (474, 608 or 619) failing. The screen saver
