@@ -31,8 +31,8 @@ SPanelVolumeStep PanelVolumeCommand(int command, int volume, bool muted) {
       return {ePanelVolumeAction::kLevel, volume - kPanelVolumeStep};
     case 3: {
       const int position = command >> 16;
-      constexpr int kPositions = (kPanelVolumeMax - kPanelVolumeMin) / kPanelVolumeStep;
-      if (position < 0 || position >= kPositions) return {ePanelVolumeAction::kNone, volume};
+      constexpr int kTopPosition = (kPanelVolumeMax - kPanelVolumeMin) / kPanelVolumeStep;
+      if (position < 0 || position > kTopPosition) return {ePanelVolumeAction::kNone, volume};
       const int level = kPanelVolumeMin + kPanelVolumeStep * position;
       return {muted ? ePanelVolumeAction::kUnmuteThenLevel : ePanelVolumeAction::kLevel, level};
     }
