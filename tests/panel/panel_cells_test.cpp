@@ -8,14 +8,13 @@
 // connect sequence's to check.
 //
 // The heap records of 0x508 and 0x511 are counted as they are freed: this
-// program replaces the global operator delete (and new, to match) with ones
-// that note when a watched address is freed.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-#include <sstream>
+// program puts its own operator delete before the one of the process, which
+// notes when a watched address is freed and hands every block on to it.
+#include <dlfcn.h>
 
 #include <QCursor>
+#include <atomic>
+#include <sstream>
 
 #include "panel_fixture.h"
 
@@ -30,19 +29,30 @@ void Note(void* block) {
   }
 }
 
+// The operator delete this program's stands before (the C++ library's, or
+// a sanitizer's).
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
+// The C++ library's sized delete calls the plain one, which is this
+// program's again: a block is noted once.
+thread_local bool t_inSizedDelete = false;
+
 void operator delete(void* block) noexcept {
-  Note(block);
-  std::free(block);
+  static const auto next = Next<void (*)(void*)>("_ZdlPv");
+  if (!t_inSizedDelete) Note(block);
+  next(block);
 }
-void operator delete(void* block, std::size_t) noexcept {
+void operator delete(void* block, std::size_t size) noexcept {
+  static const auto next = Next<void (*)(void*, std::size_t)>("_ZdlPvm");
   Note(block);
-  std::free(block);
+  t_inSizedDelete = true;
+  next(block, size);
+  t_inSizedDelete = false;
 }
 
 namespace panel_test {
