@@ -128,8 +128,7 @@ class PanelCells : public PanelFixture {
  protected:
   void SetUp() override {
     Create();
-    collab.ravix.bInitialize(&CTlxPcPanelThread::OnStreamNotify, &CTlxPcPanelThread::OnStreamTvStatus,
-                             &CTlxPcPanelThread::OnStreamRestart, nullptr, &Controller());
+    AttachCallbacks();
     // The cursor away from the movie and the panel windows, and seen by the
     // user-interface thread, so extend finds it outside them all.
     QCursor::setPos(50, 300);

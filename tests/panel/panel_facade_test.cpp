@@ -242,9 +242,7 @@ TEST_F(PanelFacade, AMessageQueuedBeforeTheEndIsHandledFirst) {
 TEST_F(PanelFacade, TheEndDoesNotWaitForAMainWindowThatCannotAnswer) {
   Create();
   ExitRecorder exits;
-  collab.ravix.bInitialize(&CTlxPcPanelThread::OnStreamNotify, &CTlxPcPanelThread::OnStreamTvStatus,
-                           &CTlxPcPanelThread::OnStreamRestart, nullptr, &Controller());
-  collab.file.bInitialize(nullptr, nullptr, &CTlxPcPanelThread::OnFileRestart, nullptr, &Controller());
+  AttachCallbacks();
   ForceState(PANEL_STATE_TV_SHOWN);
   ASSERT_TRUE(CTlxPcPanelIf::pGetInstance()->bNotifySetChIndex(0, 2));
   std::thread during([this] {

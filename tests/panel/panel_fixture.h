@@ -55,6 +55,14 @@ class PanelFixture : public ::testing::Test {
   }
   static CTlxPcPanelThread& Controller() { return *CTlxPcPanelThread::pGetInstance(); }
 
+  // The streams given the controller's callbacks, as its start-up gives
+  // them: notify, TV status and restart to the live stream, the file's
+  // restart to the file stream.
+  void AttachCallbacks() {
+    collab.ravix.bInitialize(&CTlxPcPanelThread::OnStreamNotify, &CTlxPcPanelThread::OnStreamTvStatus,
+                             &CTlxPcPanelThread::OnStreamRestart, nullptr, &Controller());
+    collab.file.bInitialize(nullptr, nullptr, &CTlxPcPanelThread::OnFileRestart, nullptr, &Controller());
+  }
   // Returns once the controller has handled everything posted before, the
   // user-interface thread running meanwhile.
   static bool Sync() {

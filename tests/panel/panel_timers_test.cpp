@@ -99,9 +99,7 @@ TEST_F(PanelTimers, TheCursorHiderRunsOnTheUserInterfaceThreadOnly) {
 TEST_F(PanelTimers, StreamCallbacksPostWhatTheyHeard) {
   Create();
   ExitRecorder exits;
-  collab.ravix.bInitialize(&CTlxPcPanelThread::OnStreamNotify, &CTlxPcPanelThread::OnStreamTvStatus,
-                           &CTlxPcPanelThread::OnStreamRestart, nullptr, &Controller());
-  collab.file.bInitialize(nullptr, nullptr, &CTlxPcPanelThread::OnFileRestart, nullptr, &Controller());
+  AttachCallbacks();
   ForceState(PANEL_STATE_TV_SHOWN);
   ASSERT_TRUE(collab.ravix.WaitDelivered(collab.ravix.FireTvStatus(3, 1)));
   ASSERT_TRUE(Sync());
