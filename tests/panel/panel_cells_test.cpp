@@ -8,8 +8,9 @@
 // connect sequence's to check.
 //
 // The heap records of 0x508 and 0x511 are counted as they are freed: this
-// program puts its own operator delete before the one of the process, which
-// notes when a watched address is freed and hands every block on to it.
+// program puts its own operator new and delete before those of the process,
+// which hand every block on; delete notes when a watched address is freed,
+// new stops watching an address that is handed out again.
 #include <dlfcn.h>
 
 #include <QCursor>
@@ -41,6 +42,16 @@ Function Next(const char* name) {
 // The C++ library's sized delete calls the plain one, which is this
 // program's again: a block is noted once.
 thread_local bool t_inSizedDelete = false;
+
+void* operator new(std::size_t size) {
+  static const auto next = Next<void* (*)(std::size_t)>("_Znwm");
+  void* block = next(size);
+  for (std::atomic<const void*>& watched : g_watched) {
+    const void* expected = block;
+    watched.compare_exchange_strong(expected, nullptr);
+  }
+  return block;
+}
 
 void operator delete(void* block) noexcept {
   static const auto next = Next<void (*)(void*)>("_ZdlPv");
