@@ -14,6 +14,7 @@
 #include <set>
 
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/window_table.h"
 #include "mfc/keys.h"
 #include "mfc/wnd.h"
 
@@ -93,10 +94,14 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
+// The cursor belongs to the GUI thread; other threads get the position it
+// last saw there.
 BOOL GetCursorPos(POINT* point) {
   if (point == nullptr) return FALSE;
+  if (!OnGuiThread()) return RecordedCursorPos(point) ? TRUE : FALSE;
   QPoint p = QCursor::pos();
   *point = POINT{p.x(), p.y()};
+  RecordCursorPos(*point);
   return TRUE;
 }
 

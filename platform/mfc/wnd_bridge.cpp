@@ -364,6 +364,8 @@ void WndBridge::PaintWidgetNow() {
 }
 
 bool WndBridge::MouseEvent(QMouseEvent* event) {
+  const QPoint global = event->globalPosition().toPoint();
+  RecordCursorPos(POINT{global.x(), global.y()});
   const QPoint client = event->position().toPoint() - QPoint(wnd_->m_nBorder, wnd_->m_nBorder);
   UINT keys = MouseKeys(event->buttons(), event->modifiers());
   switch (event->type()) {

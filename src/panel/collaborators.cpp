@@ -2,9 +2,12 @@
 
 #include <atomic>
 
+#include "com/class_registry.h"
 #include "engine/tlx_pc_stm_file_src_av_if.h"
 #include "engine/tlx_pc_stm_ravix_if.h"
 #include "panel/cursor_hider.h"
+#include "panel/facade_host.h"
+#include "win32/winsock.h"
 
 namespace {
 
@@ -30,18 +33,28 @@ class CTlxPcPanelDefaultWindows final : public CTlxPcPanelWindowFactory {
 const STLXPC_PANEL_COLLABORATORS& Defaults() {
   static CTlxPcPanelDefaultWindows windows;
   static const STLXPC_PANEL_COLLABORATORS table{
-      [](const WCHAR* registryPath) -> CTlxPcStmModeIf* { return CTlxPcStmRavixIf::pCreate(registryPath); },
-      []() -> CTlxPcStmModeIf* { return CTlxPcStmFileSrcAVIf::pCreate(); },
-      [](CTlxPcStmModeIf* stream) { delete stream; },
-      {},
-      {},
-      {},
-      {},
-      {},
-      {},
-      &windows,
-      &TlxPcPanelSystemClock(),
-      {},
+      .pCreateRavixStream = [](const WCHAR* registryPath) -> CTlxPcStmModeIf* {
+        return CTlxPcStmRavixIf::pCreate(registryPath);
+      },
+      .pCreateFileStream = []() -> CTlxPcStmModeIf* { return CTlxPcStmFileSrcAVIf::pCreate(); },
+      .vDeleteStream = [](CTlxPcStmModeIf* stream) { delete stream; },
+      .pCreateSetUp = {},
+      .bDeleteSetUp = {},
+      .pCreateWizard = {},
+      .bDeleteWizard = {},
+      .pCreateRemocon = {},
+      .bDeleteRemocon = {},
+      .pWindows = &windows,
+      .pClock = &TlxPcPanelSystemClock(),
+      .pGetPanel = &TlxPcPanelFacadeHost,
+      .nWSAStartup = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data);
+      },
+      .nWSACleanup = [] { return WSACleanup(); },
+      .hCoInitialize = [] { return CoInitialize(nullptr); },
+      .vCoUninitialize = [] { CoUninitialize(); },
+      .bCreateStepFails = {},
   };
   return table;
 }

@@ -9,6 +9,7 @@
 // The settings, wizard and remote-control interfaces are not part of this
 // build yet: the default table leaves their three entries empty, and the
 // panel treats an empty entry as an interface that could not be created.
+// The default panel entry is the panel facade while one exists.
 #pragma once
 
 #include <functional>
@@ -55,6 +56,18 @@ struct STLXPC_PANEL_COLLABORATORS {
   CTlxPcPanelClock* pClock = nullptr;
   // The panel facade, null while there is none (an empty entry: none).
   std::function<CTlxPcPanelHost*()> pGetPanel;
+  // Winsock and COM as the panel starts and ends them: WSAStartup (0 on
+  // success), WSACleanup, CoInitialize and CoUninitialize; never empty.
+  std::function<int()> nWSAStartup;
+  std::function<int()> nWSACleanup;
+  std::function<HRESULT()> hCoInitialize;
+  std::function<void()> vCoUninitialize;
+  // Tests only: asked before each step of the panel's creation that makes an
+  // object of the panel's own (the controller thread, line 474; the
+  // panel-hiding watcher, 608; the mouse poll, 619) with the step's failure
+  // line; TRUE makes the step fail as if the object could not be made. An
+  // empty entry fails nothing.
+  std::function<BOOL(int line)> bCreateStepFails;
 };
 
 // The table in use: the defaults unless one was installed. Any thread.

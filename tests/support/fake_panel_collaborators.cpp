@@ -5,7 +5,8 @@ namespace tlx::test {
 namespace {
 
 // Create records "pCreate" in the port's log and answers the port unless it
-// is to fail; delete records "bDelete" and answers TRUE.
+// is to fail; delete records "bDelete" and answers its script (TRUE unless
+// set).
 template <typename Port, typename Fake>
 void BindPort(std::function<Port*()>& create, std::function<BOOL()>& remove, Fake& port, const bool& fail) {
   create = [&port, &fail]() -> Port* {
@@ -14,7 +15,7 @@ void BindPort(std::function<Port*()>& create, std::function<BOOL()>& remove, Fak
   };
   remove = [&port]() -> BOOL {
     port.Log().Record("bDelete");
-    return TRUE;
+    return static_cast<BOOL>(port.Answers().Next("bDelete", TRUE));
   };
 }
 
@@ -78,6 +79,20 @@ FakePanelCollaborators::FakePanelCollaborators() {
   table_.pWindows = &windows;
   table_.pClock = &clock;
   table_.pGetPanel = [this]() -> CTlxPcPanelHost* { return hostBound ? &host : nullptr; };
+  table_.nWSAStartup = [this] {
+    platform.Record("WSAStartup");
+    return failWSAStartup ? 10091 : 0;
+  };
+  table_.nWSACleanup = [this] {
+    platform.Record("WSACleanup");
+    return 0;
+  };
+  table_.hCoInitialize = [this] {
+    platform.Record("CoInitialize");
+    return failCoInitialize ? E_FAIL : S_OK;
+  };
+  table_.vCoUninitialize = [this] { platform.Record("CoUninitialize"); };
+  table_.bCreateStepFails = [this](int line) -> BOOL { return line == failStep; };
   previous_ = TlxPcPanelSetCollaborators(&table_);
 }
 

@@ -10,6 +10,7 @@
 #include "support/fake_panel_ports.h"
 #include "support/fake_panel_stream.h"
 #include "support/fake_panel_windows.h"
+#include "support/recording_screen_saver.h"
 
 namespace tlx::test {
 
@@ -41,11 +42,15 @@ class FakePanelHost : public CTlxPcPanelHost {
 
 // Installs a table of fakes: the two streams below (each handed out by its
 // create while `fail...` is false, the live stream's create recording the
-// registry path as its text; a delete is recorded in the stream's log
-// and the object stays for the test to read), the three ports (create
-// records in their logs and answers them unless `fail...` is set; delete
-// answers TRUE), the window factory, the simulated clock and the host, which
-// answers the ports. Puts the previous table back when it goes.
+// registry path as its text; a delete is recorded in the stream's log and
+// the object stays for the test to read), the three ports (create records in
+// their logs and answers them unless `fail...` is set; delete answers its
+// "bDelete" script, TRUE unless set), the window factory, the simulated
+// clock and the host, which answers the ports; Winsock and COM recorded in `platform` ("WSAStartup",
+// "WSACleanup", "CoInitialize", "CoUninitialize"), succeeding unless
+// `failWSAStartup` or `failCoInitialize` is set; the creation step whose
+// failure line is `failStep` (474, 608 or 619) failing. The screen saver
+// goes to `screenSaver` meanwhile. Puts the previous table back when it goes.
 class FakePanelCollaborators {
  public:
   FakePanelCollaborators();
@@ -68,6 +73,11 @@ class FakePanelCollaborators {
   bool failRemocon = false;
   // While false the table has no panel (the facade is not made yet).
   bool hostBound = true;
+  PanelCallLog platform;
+  bool failWSAStartup = false;
+  bool failCoInitialize = false;
+  int failStep = 0;
+  ScreenSaverRecorder screenSaver;
 
  private:
   STLXPC_PANEL_COLLABORATORS table_;

@@ -334,7 +334,7 @@ BOOL FakeRemoconPort::bShowRcnWindow(int input, const POINT& point) {
 }
 
 BOOL FakeRemoconPort::bCloseRcnWindow() {
-  log_.Record("bCloseRcnWindow");
+  if (!Bool("bCloseRcnWindow")) return FALSE;
   std::lock_guard lock(mutex_);
   shownFlag_ = 0;
   return TRUE;

@@ -160,7 +160,8 @@ class FakeWizardPort : public CTlxPcPanelWizardPort, public RecordingPortFake {
 class FakeRemoconPort : public CTlxPcPanelRemoconPort, public RecordingPortFake {
  public:
   // The remote window: bShowRcnWindow opens it at the point given (its
-  // window then answers pGetRcnDlgHWnd), bCloseRcnWindow closes it.
+  // window then answers pGetRcnDlgHWnd), bCloseRcnWindow closes it; each
+  // may be scripted to fail.
   void SetRemoteWindow(CWnd* window);
   // The custom-remote dialog while it runs (null: none).
   void SetCustomDialog(CWnd* window);

@@ -117,7 +117,16 @@ int FakePanelStream::bInitialize(TlxPcStmNotifyProc notify, TlxPcStmTvStatusProc
                                 reinterpret_cast<intptr_t>(user)});
 }
 
-int FakePanelStream::bCleanup() { return Answer("bCleanup"); }
+// As the engine's clean-up ends the threads that call back: the callbacks
+// fired before are delivered first, later ones are dropped.
+int FakePanelStream::bCleanup() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return delivered_ == fired_; });
+    callbacks_ = Callbacks{};
+  }
+  return Answer("bCleanup");
+}
 
 int FakePanelStream::bSetBitrate(int code, int* out) {
   if (out != nullptr) *out = static_cast<int>(outs_.Next("bitrateOut", 0));

@@ -1,8 +1,10 @@
 // A stream object for the panel's tests: it records every call with its
 // arguments and calling thread, answers from scripts (results, out values,
 // error records, the change-state error), fires the notify, TV status and
-// restart callbacks handed to bInitialize from a thread of its own, and can
-// hold bRunMovie until released or until vAbortConnectionAsync arrives.
+// restart callbacks handed to bInitialize from a thread of its own (until
+// bCleanup, which waits for those fired before and drops the later ones, as
+// the engine's clean-up ends its threads), and can hold bRunMovie until
+// released or until vAbortConnectionAsync arrives.
 #pragma once
 
 #include <condition_variable>

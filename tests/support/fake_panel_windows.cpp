@@ -38,6 +38,7 @@ BOOL FakeOverlay<Interface>::bCreateWindow(CWnd* movie) {
 template <typename Interface>
 void FakeOverlay<Interface>::vDestroyWindow() {
   log_.Record("vDestroyWindow");
+  lifetime.Record("vDestroyWindow");
   if (window_ != nullptr) window_->DestroyWindow();
 }
 
@@ -290,28 +291,43 @@ bool FakeWindowFactory::Make(const char* creator) {
   return answers_.Next(creator, TRUE) != FALSE;
 }
 
+template <typename Fake>
+Fake* FakeWindowFactory::Track(Fake* fake, const char* kind) {
+  fake->lifetime.log = &lifetimes_;
+  fake->lifetime.kind = kind;
+  return fake;
+}
+
+template <typename Overlay>
+Overlay* FakeWindowFactory::MakeOverlay(const char* creator, const char* kind) {
+  if (!Make(creator)) return nullptr;
+  auto* overlay = Track(new Overlay, kind);
+  if (answers_.Next(std::string(creator) + ".window", TRUE) == FALSE) overlay->Answers().Set("bCreateWindow", FALSE);
+  return overlay;
+}
+
 CTlxPcPanelChDispIf* FakeWindowFactory::pCreateChDisp() {
-  return Make("pCreateChDisp") ? (chDisp = new FakeChDisp) : nullptr;
+  return chDisp = MakeOverlay<FakeChDisp>("pCreateChDisp", "ChDisp");
 }
 
 CTlxPcPanelCtrlBarIf* FakeWindowFactory::pCreateCtrlBar() {
-  return Make("pCreateCtrlBar") ? (ctrlBar = new FakeCtrlBar) : nullptr;
+  return ctrlBar = MakeOverlay<FakeCtrlBar>("pCreateCtrlBar", "CtrlBar");
 }
 
 CTlxPcPanelChannelIf* FakeWindowFactory::pCreateChannel() {
-  return Make("pCreateChannel") ? (channel = new FakeChannel) : nullptr;
+  return channel = MakeOverlay<FakeChannel>("pCreateChannel", "Channel");
 }
 
 CTlxPcPanelBusyIf* FakeWindowFactory::pCreateBusy(CTlxPcPanelBusyRequests& controller) {
-  return Make("pCreateBusy") ? (busy = new FakeBusyRunner(controller)) : nullptr;
+  return Make("pCreateBusy") ? (busy = Track(new FakeBusyRunner(controller), "Busy")) : nullptr;
 }
 
 CTlxPcPanelBitrateIf* FakeWindowFactory::pCreateBitrate() {
-  return Make("pCreateBitrate") ? (bitrate = new FakeBitrate) : nullptr;
+  return Make("pCreateBitrate") ? Track(new FakeBitrate(bitrateLog_, bitrateAnswers_), "Bitrate") : nullptr;
 }
 
 CTlxPcPanelMouseWatch* FakeWindowFactory::pCreateCursorHider() {
-  return Make("pCreateCursorHider") ? (cursorHider = new RecordingWatch) : nullptr;
+  return Make("pCreateCursorHider") ? (cursorHider = Track(new RecordingWatch, "CursorHider")) : nullptr;
 }
 
 int FakeWindowFactory::nSpeedTest(const WCHAR* address, int port, int& rateKbps) {

@@ -20,6 +20,18 @@
 
 namespace tlx::test {
 
+// Where a fake made by the factory records its end ("delete <kind>") and, for
+// an overlay, the end of its window ("vDestroyWindow <kind>"): the factory's
+// lifetimes log, which outlives it.
+struct FakeLifetime {
+  PanelCallLog* log = nullptr;
+  std::string kind;
+  void Record(const char* what) const {
+    if (log != nullptr) log->Record(std::string(what) + " " + kind);
+  }
+  ~FakeLifetime() { Record("delete"); }
+};
+
 // What the overlay fakes share: the log, the scripts and the window.
 template <typename Interface>
 class FakeOverlay : public Interface {
@@ -35,6 +47,8 @@ class FakeOverlay : public Interface {
   void vShow(BOOL show) override;
   // Whether the last call shown or hid the window, as the object keeps it.
   BOOL bIsShown() const { return shown_; }
+
+  FakeLifetime lifetime;
 
  protected:
   // Records the call and answers its BOOL script (TRUE unless set).
@@ -128,6 +142,8 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
 
   int nRun(int mode, int transparency) override;
 
+  FakeLifetime lifetime;
+
  private:
   // One request: FALSE and the controller's error id in *result when it
   // could not be posted; otherwise waits for its completion, whose error id
@@ -147,19 +163,22 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
   std::vector<std::u16string> progress_;
 };
 
+// The quality dialog. The panel makes one for each run and deletes it after,
+// so it records in, and answers from, what the factory gives it.
 class FakeBitrate : public CTlxPcPanelBitrateIf {
  public:
-  PanelCallLog& Log() { return log_; }
-  ScriptedAnswers& Answers() { return answers_; }
+  FakeBitrate(PanelCallLog& log, ScriptedAnswers& answers) : log_(log), answers_(answers) {}
   void vSetValues(int code, BOOL autoBitrate, BOOL autoSelectable, int sampleRate, int audioBitrate, int width,
                   int height, int frameRate, BOOL useAvc, BOOL avcAvailable) override;
   void vSetBaseStation(const WCHAR* address, int port) override;
   // IDOK unless scripted.
   INT_PTR nRun() override;
 
+  FakeLifetime lifetime;
+
  private:
-  PanelCallLog log_;
-  ScriptedAnswers answers_;
+  PanelCallLog& log_;
+  ScriptedAnswers& answers_;
 };
 
 // A watcher that records what it hears: activation, deactivation, inside
@@ -172,25 +191,34 @@ class RecordingWatch : public CTlxPcPanelMouseWatch {
   void OnMouseInside(int x, int y) override;
   void OnMouseOutside(int x, int y) override;
 
+  FakeLifetime lifetime;
+
  private:
   PanelCallLog log_;
 };
 
 // Makes the fakes above. The panel deletes what it gets; the factory keeps
 // the last object of each kind it made for the test to look at, valid until
-// the panel deletes it. A creator named in Fail ("pCreateChDisp", ...)
-// answers null.
+// the panel deletes it, and records their ends in Lifetimes() ("delete
+// ChDisp", "vDestroyWindow ChDisp", ..., for ChDisp, CtrlBar, Channel, Busy,
+// Bitrate and CursorHider). A creator named in Fail ("pCreateChDisp", ...)
+// answers null; one named in FailWindow makes an overlay whose window
+// cannot be created.
 class FakeWindowFactory : public CTlxPcPanelWindowFactory {
  public:
   PanelCallLog& Log() { return log_; }
+  PanelCallLog& Lifetimes() { return lifetimes_; }
   ScriptedAnswers& Answers() { return answers_; }
   void Fail(std::string_view creator) { answers_.Set(creator, FALSE); }
+  void FailWindow(std::string_view creator) { answers_.Set(std::string(creator) + ".window", FALSE); }
 
   FakeChDisp* chDisp = nullptr;
   FakeCtrlBar* ctrlBar = nullptr;
   FakeChannel* channel = nullptr;
   FakeBusyRunner* busy = nullptr;
-  FakeBitrate* bitrate = nullptr;
+  // What the quality dialogs heard, and their scripts.
+  PanelCallLog& BitrateLog() { return bitrateLog_; }
+  ScriptedAnswers& BitrateAnswers() { return bitrateAnswers_; }
   RecordingWatch* cursorHider = nullptr;
 
   CTlxPcPanelChDispIf* pCreateChDisp() override;
@@ -206,9 +234,17 @@ class FakeWindowFactory : public CTlxPcPanelWindowFactory {
  private:
   // Records the creator; false when it is to fail.
   bool Make(const char* creator);
+  // Ties the fake's end to the lifetimes log.
+  template <typename Fake>
+  Fake* Track(Fake* fake, const char* kind);
+  template <typename Overlay>
+  Overlay* MakeOverlay(const char* creator, const char* kind);
 
   PanelCallLog log_;
+  PanelCallLog lifetimes_;
+  PanelCallLog bitrateLog_;
   ScriptedAnswers answers_;
+  ScriptedAnswers bitrateAnswers_;
 };
 
 }  // namespace tlx::test

@@ -1,15 +1,22 @@
 #include "support/panel_call_log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace tlx::test {
+
+uint64_t NextPanelSequence() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
 
 // Waiters are told under the lock, so one that returns and lets the log go
 // finds the recording thread done with it.
 void PanelCallLog::Record(std::string name, std::vector<intptr_t> values, std::u16string text) {
   std::lock_guard lock(mutex_);
-  calls_.push_back({std::move(name), std::move(values), std::move(text), std::this_thread::get_id()});
+  calls_.push_back(
+      {std::move(name), std::move(values), std::move(text), std::this_thread::get_id(), NextPanelSequence()});
   changed_.notify_all();
 }
 

@@ -19,7 +19,11 @@ struct PanelCall {
   std::vector<intptr_t> values;  // its integer, BOOL and handle arguments in order
   std::u16string text;           // its text argument, else empty
   std::thread::id thread;        // the thread that called
+  uint64_t sequence;             // the order of the call among those of every log
 };
+
+// The next number of the process-wide order of recorded calls and messages.
+uint64_t NextPanelSequence();
 
 class PanelCallLog {
  public:

@@ -4,6 +4,7 @@
 
 #include "mfc/win_app.h"
 #include "support/gui_app.h"
+#include "support/panel_call_log.h"
 
 namespace tlx::test {
 
@@ -64,7 +65,7 @@ void RecordingMainWnd::Clear() {
 
 LRESULT RecordingMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   std::unique_lock lock(mutex_);
-  messages_.push_back({message, wParam, lParam, std::this_thread::get_id()});
+  messages_.push_back({message, wParam, lParam, std::this_thread::get_id(), NextPanelSequence()});
   if (message >= WM_USER || message == WM_SYSCOMMAND || message == WM_NCLBUTTONDOWN || message == WM_CLOSE) {
     auto answer = answers_.find(message);
     return answer != answers_.end() ? answer->second : 0;

@@ -21,6 +21,7 @@ class RecordingMainWnd : public CWnd {
     WPARAM wParam;
     LPARAM lParam;
     std::thread::id thread;  // the thread that handled it
+    uint64_t sequence;       // its place among the panel fakes' calls
   };
 
   // Creates the window shown and makes it the application's main window.

@@ -19,3 +19,60 @@ inline constexpr UINT WM_TLXAPP_OPENSUPPORT = WM_USER + 0x10;
 // (1, 1) after a remote window sent a code, (1, 0) after a power-on code, and
 // (0, 0) after their release.
 inline constexpr UINT WM_TLXAPP_REMOTEBUTTON = WM_USER + 0x19;
+// (0, 0): disconnect from the base station.
+inline constexpr UINT WM_TLXAPP_DISCONNECT = WM_USER + 0x06;
+// (0, index) selects a channel (0 to 11 TV, 12 and 13 the video inputs);
+// (1, 0) the next channel, (2, 0) the previous one.
+inline constexpr UINT WM_TLXAPP_SETCHINDEX = WM_USER + 0x07;
+// (0, 0) plays the stored media file with a rebuilt graph; (1, 0) plays it
+// again from its start.
+inline constexpr UINT WM_TLXAPP_PLAYFILE = WM_USER + 0x1F;
+
+// WM_SYSCOMMAND command, sent: the frame fits its window (or, maximised, the
+// movie window) to the picture's aspect.
+inline constexpr UINT SC_TLXAPP_FITASPECT = 0xF0F0;
+
+// The heap records that travel with main-frame messages. The sender allocates
+// one with new, the receiver takes it over and frees it with delete; a record
+// whose message is never delivered is freed by the post's disposer.
+
+// (record, 0): a channel to show and tune without changing the selected
+// index.
+inline constexpr UINT WM_TLXAPP_SETCHNUMBER = WM_USER + 0x08;
+class CTlxPcCmnWmNotifySetChNumber {
+ public:
+  static constexpr int kLabelLength = 64;  // with the terminating zero
+
+  int m_nIndex = -1;          // -1, 0 to 11 a channel entry, 12 and 13 the inputs
+  int m_nChNumber = 0;        // what is tuned; 0 or below tunes nothing
+  int m_nSecondChNumber = 0;  // what the channel display shows
+  WCHAR m_szLabel[kLabelLength] = {};  // all zero when there is none
+};
+static_assert(sizeof(CTlxPcCmnWmNotifySetChNumber) == 12 + 2 * CTlxPcCmnWmNotifySetChNumber::kLabelLength);
+
+// (record, 0): the five picture values for the base station.
+inline constexpr UINT WM_TLXAPP_SETPICTURECTRL = WM_USER + 0x17;
+struct STLXPC_SETUP_PICTURE {
+  int nBrightness;
+  int nContrast;
+  int nSaturation;
+  int nHue;
+  int nSharpness;
+};
+static_assert(sizeof(STLXPC_SETUP_PICTURE) == 5 * sizeof(int32_t));
+
+// (record, 0): the quality dialog's result. The code's units digit is the
+// step (1 to 6 a preset, 7 custom parameters), the digits above it the video
+// bit rate.
+inline constexpr UINT WM_TLXAPP_SETBITRATE = WM_USER + 0x18;
+struct STLXPC_PANEL_BITRATE {
+  int nCode;
+  int nAutoBitrate;
+  int nAudioBitrate;     // bit/s
+  int nAudioSampleRate;  // Hz
+  int nVideoWidth;
+  int nVideoHeight;
+  int nFrameRate;
+  int nUseAvc;
+};
+static_assert(sizeof(STLXPC_PANEL_BITRATE) == 8 * sizeof(int32_t));

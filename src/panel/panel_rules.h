@@ -1,0 +1,65 @@
+// What the panel controller decides without touching anything: the channel
+// arithmetic, the volume commands, the values loaded from the settings, how
+// a quality result applies and where the remote window goes. Pure functions.
+#pragma once
+
+#include "common/tlx_pc_cmn_app_messages.h"
+#include "win32/messages.h"
+#include "win32/rect.h"
+
+// --- Channels ---
+
+// The channel index and the last TV index (the last index that was not a
+// video input) after a channel command: type 0 selects `value` (any number),
+// 1 the next and 2 the previous entry of a list of `count`, wrapping round;
+// next and previous change nothing while a video input is selected or the
+// list is empty.
+struct SPanelChannelStep {
+  int index;
+  int lastTvIndex;
+};
+SPanelChannelStep PanelNewChannelIndex(int index, int lastTvIndex, int type, int value, int count);
+
+// --- Volume ---
+
+inline constexpr int kPanelVolumeMin = 4200;
+inline constexpr int kPanelVolumeMax = 10000;
+inline constexpr int kPanelVolumeStep = 200;
+
+// A volume command (its low byte): 0 toggles the mute, 1 up (unmuting only
+// while muted), 2 down (the level alone changes while muted), 3 the level of
+// slider position N = command >> 16 (0 to 29; others are ignored), unmuting
+// first; anything else does nothing.
+enum class ePanelVolumeAction { kNone, kToggleMute, kUnmute, kLevel, kUnmuteThenLevel };
+struct SPanelVolumeStep {
+  ePanelVolumeAction action;
+  int level;  // for kLevel and kUnmuteThenLevel
+};
+SPanelVolumeStep PanelVolumeCommand(int command, int volume, bool muted);
+
+// A stored volume outside 4200 to 10000 or off its 200 steps loads as 10000;
+// a stored channel outside -1 to 13 loads as -1.
+int nPanelLoadedVolume(int stored);
+int nPanelLoadedChannel(int stored);
+
+// --- Quality ---
+
+// How a quality result applies against the values in use: every value but
+// the code equal and the code's kind (custom or not) kept, so at most the
+// preset changed: kCodeOnly when the code changed with automatic bit rate
+// off, else kNothing; anything more: kAll.
+enum class ePanelQualityApply { kNothing, kCodeOnly, kAll };
+ePanelQualityApply PanelQualityApply(const STLXPC_PANEL_BITRATE& current, const STLXPC_PANEL_BITRATE& result);
+
+// --- The remote window ---
+
+inline constexpr int kPanelRemoconWidth = 209;
+inline constexpr int kPanelRemoconHeight = 511;
+
+// Where the remote window shows: the position the remote control reports
+// unless both coordinates are -1, else the remembered one unless it is
+// (-1, -1), else beside the main window's right edge (or against the
+// screen's right edge when it would not fit) at its top; then kept on a
+// screen of `screenWidth` x `screenHeight`.
+POINT PanelRemoconWindowPoint(POINT reported, POINT remembered, const RECT& mainWindow, int screenWidth,
+                              int screenHeight);
