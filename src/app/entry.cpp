@@ -1,0 +1,38 @@
+// The shell's entry: the command line's options, then the application run by
+// the window layer as if the library were the program.
+#include <dlfcn.h>
+
+#include <string>
+
+#include "app/application_app.h"
+#include "app/command_line.h"
+#include "app/tlx_pc_application.h"
+#include "common/tlx_pc_cmn_region.h"
+#include "resources/module_builder.h"
+#include "win32/modules.h"
+
+namespace {
+
+// The shell's own module, whose path names the program for the window layer:
+// no option of the player's command line reaches Qt.
+std::string OwnModulePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&TlxPcApplicationWinMain), &info) == 0 || info.dli_fname == nullptr) {
+    return tlx::win32::ExecutablePath();
+  }
+  return info.dli_fname;
+}
+
+}  // namespace
+
+int TlxPcApplicationWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPWSTR commandLine, int /*showCommand*/) {
+  STLXAPP_COMMAND_LINE options;
+  vParseCommandLine(commandLine, options);
+  if (options.szLanguage[0] != 0) TlxPcCmnSetLanguageMode(options.szLanguage);
+
+  tlx::resources::InstallWindowResources();
+  CTlxPcApplicationApp app;
+  std::string program = OwnModulePath();
+  char* argv[] = {program.data(), nullptr};
+  return AfxWinMain(1, argv);
+}

@@ -1,0 +1,247 @@
+// The shell's start-up and shut-down in this process, over the panel's
+// fakes: what each failure shows and what it leaves, the placement, the close
+// and the end of the session.
+#include <signal.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/shell_fixture.h"
+#include "panel/panel_states.h"
+#include "win32/modules.h"
+#include "win32/named_mutex.h"
+
+namespace app_test {
+namespace {
+
+using StartUp = ShellFixture;
+
+CRect WindowRect(CWnd* wnd) {
+  CRect rect;
+  wnd->GetWindowRect(&rect);
+  return rect;
+}
+
+TEST_F(StartUp, AStartShowsTheFrameCentredWithThePanelOverItsMovieWindow) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->nGetState(), CMainFrame::kStateRunning);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(frame->GetWindowTextString(), CString(u"Telvara Player"));
+  EXPECT_NE(frame->GetStyle() & WS_CAPTION, WS_CAPTION) << "no caption: the frame paints its own border";
+  EXPECT_TRUE(frame->IsWindowVisible());
+  EXPECT_NE(frame->GetIcon(TRUE), nullptr);
+  EXPECT_EQ(frame->GetIcon(TRUE), frame->GetIcon(FALSE));
+
+  // No saved placement: 800 x 600 in the middle of the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(WindowRect(frame), CRect(CPoint((screen.width() - 800) / 2, (screen.height() - 600) / 2), CSize(800, 600)));
+  CRect client;
+  frame->GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 792, 592));
+  EXPECT_EQ(WindowRect(&frame->View()), CRect(WindowRect(frame).TopLeft() + CPoint(4, 4), CSize(792, 592)));
+
+  // The panel was made with the movie window and the build's version, and
+  // its start went on in order.
+  CTlxPcPanelIf* panel = CTlxPcPanelIf::pGetInstance();
+  ASSERT_NE(panel, nullptr);
+  CString version;
+  panel->vGetVersion(version);
+  EXPECT_EQ(version, CString(u"2.1.0.0"));
+  EXPECT_EQ(collab.windows.chDisp->Log().CallsOf("bCreateWindow").at(0).values.at(0),
+            reinterpret_cast<intptr_t>(Movie().GetSafeHwnd()));
+  const std::vector<std::string> names = collab.setUp.Log().Names();
+  const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+  ASSERT_LT(at("bSetVerCurrentToReg"), static_cast<long>(names.size()));
+  EXPECT_LT(at("bSaveLastExecTime"), at("bSetVerCurrentToReg"));
+  EXPECT_LT(at("bSetVerCurrentToReg"), at("bGetIsTopWindow"));
+  EXPECT_LT(at("bGetIsTopWindow"), at("nGetEntryRegistStatus"));
+  EXPECT_EQ(collab.setUp.Log().CallsOf("bSetVerCurrentToReg").at(0).text, u"2.1.0.0");
+  EXPECT_EQ(frame->GetExStyle() & WS_EX_TOPMOST, 0u);
+
+  // The single instance is held.
+  HANDLE second = CreateMutexW(nullptr, FALSE, u"TlxPcApplication");
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  CloseHandle(second);
+}
+
+TEST_F(StartUp, AStoredTopMostSettingComesBack) {
+  collab.setUp.Answers().Set("bGetIsTopWindow", TRUE);
+  ASSERT_TRUE(Start());
+  EXPECT_NE(Frame()->GetExStyle() & WS_EX_TOPMOST, 0u);
+}
+
+TEST_F(StartUp, WithoutTheRegionsBundleTheShellsOwnNoticeShowsAndNoFrameIsMade) {
+  TempFolder empty;
+  setenv("TLX_RESOURCE_DIR", empty.path().c_str(), 1);
+  setenv("TLX_EXE_DIR", empty.path().c_str(), 1);
+  EXPECT_TRUE(Start()) << "the run goes on, and ends at once";
+  unsetenv("TLX_EXE_DIR");
+  unsetenv("TLX_RESOURCE_DIR");
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  ASSERT_EQ(Shown(), std::vector<UINT>{259});
+  const MessageBoxRequest box = presenter->shown().at(0);
+  EXPECT_EQ(box.style, 48u);
+  EXPECT_EQ(box.record, "(0-0-202-1)");
+  EXPECT_EQ(box.text, "Fatal error. Please restart your PC and try again.") << "from the shell's own table";
+  EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr);
+  HANDLE free = CreateMutexW(nullptr, FALSE, u"TlxPcApplication");
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "the single instance is let go";
+  CloseHandle(free);
+}
+
+TEST_F(StartUp, APanelThatCannotBeMadeShowsItsMessageAndTheFrameClosesWithoutSaving) {
+  struct Case {
+    const char* what;
+    bool tlx::test::FakePanelCollaborators::*failure;
+    UINT message;
+    const char* record;
+  } cases[] = {
+      {"remote control", &tlx::test::FakePanelCollaborators::failRemocon, 20942, "(1-6-534-7)"},
+      {"Winsock", &tlx::test::FakePanelCollaborators::failWSAStartup, 20941, "(1-6-489-4)"},
+  };
+  for (const Case& c : cases) {
+    collab.*c.failure = true;
+    presenter = std::make_shared<ScriptedPresenter>();
+    tlx::messages::SetPresenter(presenter);
+    ASSERT_TRUE(Start()) << c.what;
+    ASSERT_TRUE(WaitForFrameGone()) << c.what << ": the posted close ends the frame";
+    ASSERT_EQ(Shown(), std::vector<UINT>{c.message}) << c.what;
+    EXPECT_EQ(presenter->shown().at(0).record, c.record) << c.what;
+    EXPECT_TRUE(Saved().empty()) << c.what << ": a close before the frame runs saves nothing";
+    EXPECT_TRUE(exits.Recorded().empty());
+    collab.*c.failure = false;
+    app = std::make_unique<CTlxPcApplicationApp>();
+  }
+}
+
+TEST_F(StartUp, APanelStartThatFailsShowsThePanelsRecordAndCloses) {
+  // A panel already made, in a state that refuses the start.
+  CWnd movie;
+  movie.CreateEx(0, nullptr, u"movie", WS_POPUP, 0, 0, 64, 48, nullptr, 0);
+  CTlxPcCmnErrInfo error;
+  ASSERT_NE(CTlxPcPanelIf::pCreate(&movie, u"2.1.0.0", error), nullptr);
+  Controller().vChangeState(PANEL_STATE_IDLE);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitForFrameGone());
+  ASSERT_EQ(Shown(), std::vector<UINT>{20942});
+  EXPECT_EQ(presenter->shown().at(0).record, "(1-6-1518-1)");
+  EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr) << "the frame's end deletes the panel";
+  movie.DestroyWindow();
+}
+
+TEST_F(StartUp, AVersionThatCannotBeReadShowsTheGenericMessageAndNoFrameIsMade) {
+  TlxAppSetVersionReader([](CString&) { return FALSE; });
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  EXPECT_EQ(Shown(), std::vector<UINT>{20942});
+  EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr);
+  EXPECT_EQ(AfxGetResourceHandle(), nullptr) << "the region's resources are given back";
+}
+
+TEST_F(StartUp, ASavedPlacementComesBackMaximizedWithItsNormalPlaceOrVisible) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = Frame();
+  WINDOWPLACEMENT saved{};
+  saved.length = sizeof(saved);
+  saved.flags = WPF_RESTORETOMAXIMIZED;
+  saved.showCmd = SW_MAXIMIZE;
+  saved.rcNormalPosition = RECT{60, 40, 700, 520};
+  ASSERT_TRUE(frame->bRestoreWindowPlacement(saved));
+  ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(frame->m_hWnd) != FALSE; }));
+  WINDOWPLACEMENT now{};
+  frame->GetWindowPlacement(&now);
+  EXPECT_EQ(CRect(now.rcNormalPosition), CRect(60, 40, 700, 520));
+  frame->ShowWindow(SW_RESTORE);
+
+  saved.rcNormalPosition = RECT{};
+  EXPECT_FALSE(frame->bRestoreWindowPlacement(saved)) << "an empty rectangle is none";
+  saved.flags = 0;
+  saved.showCmd = SW_SHOWNORMAL;
+  saved.rcNormalPosition = RECT{9000, 9000, 9640, 9480};
+  ASSERT_TRUE(frame->bRestoreWindowPlacement(saved));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const CRect placed = WindowRect(frame);
+  EXPECT_EQ(placed.Size(), CSize(640, 480));
+  EXPECT_TRUE(placed.left >= screen.left() && placed.right <= screen.left() + screen.width() &&
+              placed.top >= screen.top() && placed.bottom <= screen.top() + screen.height())
+      << "moved onto the screen";
+}
+
+TEST_F(StartUp, ACloseSavesOnceAndAMinimisedFrameIsSavedNormal) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = Frame();
+  const CRect normal = WindowRect(frame);
+  frame->ShowWindow(SW_MINIMIZE);
+  frame->PostMessage(WM_SYSCOMMAND, SC_CLOSE);
+  ASSERT_TRUE(WaitForFrameGone());
+  ASSERT_EQ(Saved().size(), 1u);
+  WINDOWPLACEMENT stored{};
+  ASSERT_TRUE(collab.setUp.bGetLastMainWindowPosInfo(&stored));
+  EXPECT_EQ(stored.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+  EXPECT_EQ(stored.flags, 0u);
+  EXPECT_EQ(CRect(stored.rcNormalPosition), normal);
+  EXPECT_TRUE(relaunched.empty()) << "only a close after the single instance was let go starts the program again";
+  EXPECT_TRUE(exits.Recorded().empty());
+}
+
+TEST_F(StartUp, AMaximizedFrameIsSavedToComeBackMaximized) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = Frame();
+  frame->ShowWindow(SW_MAXIMIZE);
+  frame->vSaveWindowPlacement();
+  EXPECT_EQ(frame->nGetState(), CMainFrame::kStateSaved);
+  frame->vSaveWindowPlacement();
+  ASSERT_EQ(Saved().size(), 1u) << "saved once";
+  WINDOWPLACEMENT stored{};
+  ASSERT_TRUE(collab.setUp.bGetLastMainWindowPosInfo(&stored));
+  EXPECT_EQ(stored.flags & WPF_RESTORETOMAXIMIZED, WPF_RESTORETOMAXIMIZED);
+}
+
+TEST_F(StartUp, ACloseAfterTheSingleInstanceWasLetGoStartsTheLaunchersProgramAgain) {
+  ASSERT_TRUE(Start());
+  Frame()->SendMessage(WM_TLXAPP_CLOSE);
+  HANDLE free = CreateMutexW(nullptr, FALSE, u"TlxPcApplication");
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "let go before the close";
+  CloseHandle(free);
+  ASSERT_TRUE(WaitForFrameGone());
+  ASSERT_EQ(relaunched.size(), 1u);
+  EXPECT_EQ(relaunched[0].qstring().toStdString(), tlx::win32::ExecutablePath());
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Saved().size(), 1u);
+}
+
+TEST_F(StartUp, ARestartThatDoesNotStartShowsItsLineAndTheCloseGoesOn) {
+  relaunchStarts = false;
+  ASSERT_TRUE(Start());
+  Frame()->SendMessage(WM_TLXAPP_CLOSE);
+  ASSERT_TRUE(WaitForFrameGone());
+  ASSERT_EQ(Shown(), std::vector<UINT>{20942});
+  EXPECT_EQ(presenter->shown().at(0).record, "(0-0-886-1)");
+}
+
+TEST_F(StartUp, TheSessionsEndSavesClosesAndEndsTheProcess) {
+  ASSERT_TRUE(Start());
+  Frame()->SendMessage(WM_QUERYENDSESSION);
+  EXPECT_EQ(Frame(), nullptr) << "closed before the answer";
+  EXPECT_EQ(Saved().size(), 1u) << "saved once, before the close";
+  EXPECT_EQ(exits.Recorded(), std::vector<UINT>{static_cast<UINT>(-1)});
+  EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr);
+}
+
+TEST_F(StartUp, SigtermEndsThePlayerAsTheSessionsEndAndLaterChangesNothing) {
+  ASSERT_TRUE(Start());
+  raise(SIGTERM);
+  ASSERT_TRUE(mfc_test::PumpUntil([&] { return !exits.Recorded().empty(); }));
+  EXPECT_EQ(Frame(), nullptr);
+  EXPECT_EQ(Saved().size(), 1u);
+  EXPECT_EQ(exits.Recorded(), std::vector<UINT>{static_cast<UINT>(-1)});
+
+  raise(SIGTERM);
+  mfc_test::PumpFor(100);
+  EXPECT_EQ(exits.Recorded().size(), 1u) << "without a frame the signal changes nothing";
+}
+
+}  // namespace
+}  // namespace app_test
