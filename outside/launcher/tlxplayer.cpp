@@ -45,15 +45,19 @@ std::u16string Wide(const char* text, locale_t utf8) {
   while (p < end) {
     char16_t unit = 0;
     const size_t used = mbrtoc16(&unit, p, static_cast<size_t>(end - p), &state);
-    if (used == static_cast<size_t>(-3)) {  // the second half of a surrogate pair
-      wide += unit;
-    } else if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2) || used == 0) {
+    if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2) || used == 0) {
       wide += u'\uFFFD';
       state = std::mbstate_t{};
       ++p;
-    } else {
+      continue;
+    }
+    wide += unit;
+    p += used;
+    // A character beyond the first plane comes as two units: the second
+    // follows without more input.
+    if (unit >= 0xD800 && unit <= 0xDBFF &&
+        mbrtoc16(&unit, p, static_cast<size_t>(end - p), &state) == static_cast<size_t>(-3)) {
       wide += unit;
-      p += used;
     }
   }
   uselocale(previous);
