@@ -5,7 +5,8 @@
 
 CTlxPcAppAboutDlg::CTlxPcAppAboutDlg(CWnd* parent) : CDialog(kIddAboutBox, parent) {}
 
-// Without a panel (a start-up that failed) the version is left out.
+// Centred over the player. Without a panel (a start-up that failed) the
+// version is left out.
 BOOL CTlxPcAppAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CString text;
@@ -13,5 +14,6 @@ BOOL CTlxPcAppAboutDlg::OnInitDialog() {
   CString version;
   if (CTlxPcPanelIf* panel = CTlxPcPanelIf::pGetInstance()) panel->vGetVersion(version);
   SetDlgItemText(kIdcAboutVersion, text + version);
+  CenterWindow();
   return TRUE;
 }
