@@ -1,7 +1,5 @@
 // The shell's entry: the command line's options, then the application run by
 // the window layer as if the library were the program.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "app/application_app.h"
@@ -11,20 +9,8 @@
 #include "resources/module_builder.h"
 #include "win32/modules.h"
 
-namespace {
-
-// The shell's own module, whose path names the program for the window layer:
-// no option of the player's command line reaches Qt.
-std::string OwnModulePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&TlxPcApplicationWinMain), &info) == 0 || info.dli_fname == nullptr) {
-    return tlx::win32::ExecutablePath();
-  }
-  return info.dli_fname;
-}
-
-}  // namespace
-
+// The window layer runs the application with the launcher's program path as
+// its only argument, so no option of the player's command line reaches Qt.
 int TlxPcApplicationWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPWSTR commandLine, int /*showCommand*/) {
   STLXAPP_COMMAND_LINE options;
   vParseCommandLine(commandLine, options);
@@ -32,7 +18,7 @@ int TlxPcApplicationWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPWS
 
   tlx::resources::InstallWindowResources();
   CTlxPcApplicationApp app;
-  std::string program = OwnModulePath();
+  std::string program = tlx::win32::ExecutablePath();
   char* argv[] = {program.data(), nullptr};
   return AfxWinMain(1, argv);
 }
