@@ -33,7 +33,7 @@ TEST(CommandLine, FillsTheRecordAsTheOptionsAndQuotesSay) {
       {u"-l \"en-GB\"", "", "en-GB"},           // without its quotes
       {u"-l \"en\"GB -d \"a b\"c", "a b", "en"},  // text glued to a closing quote is skipped
       {u"-l \"unclosed value", "", "unclose"},
-      {u"-l japanese", "", "japanes"},          // cut to 7
+      {u"-l abcdefghi", "", "abcdefg"},         // cut to 7
       {u"-d " + longData, std::string(259, 'v'), ""},
       {u"stray -l ja", "", "ja"},               // a value without an option is ignored
       {u"-l ja value", "", "ja"},
@@ -241,7 +241,7 @@ TEST(Border, ThePlanFillsTheInnerBandAndCopiesCornersAndStretchedEdges) {
   EXPECT_TRUE((wide.fills[3] == RECT{8, 594, 792, 596}));
 }
 
-TEST(StartUp, AFailedStartUpShowsTheMessageOfItsErrorCode) {
+TEST(StartUpMessage, AFailedStartUpShowsTheMessageOfItsErrorCode) {
   struct Case {
     int code;
     UINT message;

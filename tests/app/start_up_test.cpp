@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/shell_failure.h"
 #include "app/shell_fixture.h"
 #include "panel/panel_states.h"
 #include "win32/modules.h"
@@ -219,6 +220,14 @@ TEST_F(StartUp, ARestartThatDoesNotStartShowsItsLineAndTheCloseGoesOn) {
   ASSERT_TRUE(WaitForFrameGone());
   ASSERT_EQ(Shown(), std::vector<UINT>{20942});
   EXPECT_EQ(presenter->shown().at(0).record, "(0-0-886-1)");
+}
+
+TEST_F(StartUp, AFailureWhoseCloseCannotBePostedEndsTheProcess) {
+  ASSERT_EQ(app->m_pMainWnd, nullptr) << "no main window to post to";
+  CTlxPcCmnErrInfo record(0, 0, 875, 1, 0);
+  vShowAndClose(20942, &record);
+  EXPECT_EQ(Shown(), std::vector<UINT>{20942});
+  EXPECT_EQ(exits.Recorded(), std::vector<UINT>{static_cast<UINT>(-1)});
 }
 
 TEST_F(StartUp, TheSessionsEndSavesClosesAndEndsTheProcess) {
