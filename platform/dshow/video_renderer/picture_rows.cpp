@@ -10,10 +10,6 @@ namespace {
 int Widen5(int v) { return (v << 3) | (v >> 2); }
 int Widen6(int v) { return (v << 2) | (v >> 4); }
 
-void Rgb24RowPlain(const uint8_t* row, QRgb* out, int width) {
-  for (int x = 0; x < width; ++x, row += 3) out[x] = qRgb(row[2], row[1], row[0]);
-}
-
 void Rgb565RowPlain(const uint8_t* row, QRgb* out, int width) {
   for (int x = 0; x < width; ++x, row += 2) {
     const int word = row[0] | (row[1] << 8);
@@ -52,10 +48,14 @@ void Rgb32RowPlain(const uint8_t* row, QRgb* out, int width) {
   for (int x = 0; x < width; ++x, row += 4) out[x] = qRgb(row[2], row[1], row[0]);
 }
 
+void Rgb24RowPlain(const uint8_t* row, QRgb* out, int width) {
+  for (int x = 0; x < width; ++x, row += 3) out[x] = qRgb(row[2], row[1], row[0]);
+}
+
 const RowConverters kPlainRowConverters = {Yuy2RowPlain,  PlanarRowPlain, Rgb32RowPlain,
                                            Rgb24RowPlain, Rgb565RowPlain, Rgb555RowPlain};
-const RowConverters kSse2RowConverters = {Yuy2RowSse2,   PlanarRowSse2,  Rgb32RowSse2,
-                                          Rgb24RowPlain, Rgb565RowPlain, Rgb555RowPlain};
+const RowConverters kSse2RowConverters = {Yuy2RowSse2,  PlanarRowSse2,  Rgb32RowSse2,
+                                          Rgb24RowSse2, Rgb565RowPlain, Rgb555RowPlain};
 
 const RowConverters& ProcessorRowConverters() {
   static const RowConverters& chosen = HasSse2() ? kSse2RowConverters : kPlainRowConverters;

@@ -30,7 +30,8 @@ struct RowConverters {
 };
 
 extern const RowConverters kPlainRowConverters;
-// The SSE2 forms of the YUV and RGB32 rows; the others are the plain ones.
+// The SSE2 forms of the YUV, RGB32 and RGB24 rows; the 16-bit rows are the
+// plain ones.
 extern const RowConverters kSse2RowConverters;
 
 // The SSE2 set, unless TLX_CPU_FEATURES masks SSE2 off (0x2000) or the
@@ -53,9 +54,11 @@ inline QRgb YuvToRgb(int y, int u, int v) {
 void Yuy2RowPlain(const uint8_t* row, QRgb* out, int width);
 void PlanarRowPlain(const uint8_t* luma, const uint8_t* u, const uint8_t* v, QRgb* out, int width);
 void Rgb32RowPlain(const uint8_t* row, QRgb* out, int width);
+void Rgb24RowPlain(const uint8_t* row, QRgb* out, int width);
 
 void Yuy2RowSse2(const uint8_t* row, QRgb* out, int width);
 void PlanarRowSse2(const uint8_t* luma, const uint8_t* u, const uint8_t* v, QRgb* out, int width);
 void Rgb32RowSse2(const uint8_t* row, QRgb* out, int width);
+void Rgb24RowSse2(const uint8_t* row, QRgb* out, int width);
 
 }  // namespace tlx::dshow::video

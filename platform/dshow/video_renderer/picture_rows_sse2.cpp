@@ -1,4 +1,4 @@
-// The SSE2 forms of the YUV and RGB32 rows. They do the plain form's
+// The SSE2 forms of the YUV, RGB32 and RGB24 rows. They do the plain form's
 // arithmetic exactly, eight pixels at a time in 32-bit lanes; the last
 // pixels of a row that does not fill a step go through the plain form.
 //
@@ -109,6 +109,26 @@ void Rgb32RowSse2(const uint8_t* row, QRgb* out, int width) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(pixels, alpha));
   }
   if (x < width) Rgb32RowPlain(row + 4 * x, out + x, width - x);
+}
+
+void Rgb24RowSse2(const uint8_t* row, QRgb* out, int width) {
+  // Four pixels from 16 bytes read (12 used): pixel k's three bytes move up
+  // k bytes into lane k.
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i lane0 = _mm_setr_epi32(0xFFFFFF, 0, 0, 0);
+  const __m128i lane1 = _mm_setr_epi32(0, 0xFFFFFF, 0, 0);
+  const __m128i lane2 = _mm_setr_epi32(0, 0, 0xFFFFFF, 0);
+  const __m128i lane3 = _mm_setr_epi32(0, 0, 0, 0xFFFFFF);
+  int x = 0;
+  // The read of 16 bytes must stay in the row: 4 bytes past the 12 used.
+  for (; x + 6 <= width; x += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
+    const __m128i pixels = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(bytes, lane0), _mm_and_si128(_mm_slli_si128(bytes, 1), lane1)),
+        _mm_or_si128(_mm_and_si128(_mm_slli_si128(bytes, 2), lane2), _mm_and_si128(_mm_slli_si128(bytes, 3), lane3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(pixels, alpha));
+  }
+  if (x < width) Rgb24RowPlain(row + 3 * x, out + x, width - x);
 }
 
 }  // namespace tlx::dshow::video

@@ -1,6 +1,5 @@
 #include "video_renderer_filter.h"
 
-
 namespace tlx::dshow::video {
 
 CVideoRenderer::CVideoRenderer(REFCLSID clsid, IUnknown* outer, HRESULT* hr)
@@ -76,14 +75,13 @@ bool CVideoRenderer::OffersCheaperType(IPin* pin, PixelLayout layout) {
   IEnumMediaTypes* types = nullptr;
   if (FAILED(pin->EnumMediaTypes(&types)) || types == nullptr) return false;
   bool found = false;
-  AM_MEDIA_TYPE* next = nullptr;
-  ULONG fetched = 0;
-  for (int read = 0; !found && read < kMostTypesRead && types->Next(1, &next, &fetched) == S_OK && fetched == 1 &&
-                     next != nullptr;
-       ++read) {
+  for (int read = 0; !found && read < kMostTypesRead; ++read) {
+    AM_MEDIA_TYPE* next = nullptr;
+    ULONG fetched = 0;
+    if (types->Next(1, &next, &fetched) != S_OK || fetched != 1 || next == nullptr) break;
     VideoFormat offered;
-    found = SUCCEEDED(ReadVideoFormat(*next, &offered)) && PresentationRank(offered.layout) < PresentationRank(layout) &&
-            pin->QueryAccept(next) == S_OK;
+    found = SUCCEEDED(ReadVideoFormat(*next, &offered)) &&
+            PresentationRank(offered.layout) < PresentationRank(layout) && pin->QueryAccept(next) == S_OK;
     DeleteMediaType(next);
   }
   types->Release();
