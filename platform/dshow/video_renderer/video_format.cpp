@@ -57,10 +57,10 @@ int PresentationRank(PixelLayout layout) {
   switch (layout) {
     case PixelLayout::kRGB32:
       return 0;
-    case PixelLayout::kRGB24:
-      return 1;
     case PixelLayout::kYUY2:
     case PixelLayout::kYV12:
+      return 1;
+    case PixelLayout::kRGB24:
       return 2;
     default:
       return 3;

@@ -34,9 +34,11 @@ struct VideoFormat {
   size_t ImageSize() const;
 };
 
-// Where presenting a picture of the layout stands among the layouts, the
-// cheapest first: RGB32 is taken as it is, RGB24 widened, YUV converted, and
-// the 16-bit layouts, which have lost colour depth, come last.
+// Where a picture of the layout stands among the layouts by what it costs
+// the upstream filter and the renderer together, the cheapest first: RGB32
+// (a decoder's four-byte conversion, then a copy here), YUV (a decoder's own
+// form, converted here), RGB24 (a decoder's slower three-byte conversion,
+// then widened here), and the 16-bit layouts, which have lost colour depth.
 int PresentationRank(PixelLayout layout);
 
 // The largest picture side the renderer takes.
