@@ -1,16 +1,15 @@
 // The SSE2 forms of the YUV, RGB32 and RGB24 rows. They do the plain form's
-// arithmetic exactly, eight pixels at a time in 32-bit lanes; the last
-// pixels of a row that does not fill a step go through the plain form.
+// arithmetic exactly, eight pixels at a time; the last pixels of a row that
+// does not fill a step go through the plain form.
 //
 // A coefficient of the 16.16 arithmetic does not fit a 16-bit multiplier, so
-// each channel is split into a multiple of 65536 and a 16-bit part:
-//   76309 y'        = 65536 y' + 10773 y'
-//   104597 e        = 131072 e - 26475 e
-//   -25675 d - 53279 e = -65536 e - 25675 d + 12257 e
-//   132201 d        = 131072 d + 1129 d
-// with y' = Y - 16, d = U - 128, e = V - 128. The multiples of 65536 are
-// (y' + 2e), (y' - e) and (y' + 2d) moved up 16 bits; the 16-bit parts come
-// from pairwise multiply-adds.
+// each channel splits into a multiple of 65536 and a rest:
+//   red   76309 y' + 104597 e + 32768 = 65536 (y' + 2e) + (10773 y' - 26475 e + 32768)
+//   green 76309 y' - 25675 d - 53279 e + 32768 = 65536 (y' - e) + (10773 y' - 25675 d + 12257 e + 32768)
+//   blue  76309 y' + 132201 d + 32768 = 65536 (y' + 2d) + (10773 y' + 1129 d + 32768)
+// with y' = Y - 16, d = U - 128, e = V - 128. Shifted down 16 bits, a channel
+// is its multiple plus the rest shifted down; the rests come from pairwise
+// multiply-adds in 32-bit lanes, the multiples and the sums in 16-bit lanes.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -20,51 +19,40 @@
 namespace tlx::dshow::video {
 namespace {
 
-// Pairs of 16-bit coefficients for _mm_madd_epi16: (y', 2) pairs with
-// (10773, 16384) give 10773 y' + 32768, the luma part with the rounding;
-// (d, e) pairs give the chroma parts of red, green and blue.
-const __m128i kLumaPair = _mm_set1_epi32((16384 << 16) | 10773);
-const __m128i kRedPair = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(-26475) << 16));
-const __m128i kGreenPair = _mm_set1_epi32(static_cast<int>((12257u << 16) | static_cast<uint16_t>(-25675)));
-const __m128i kBluePair = _mm_set1_epi32(1129);
-
-// Sign-extends the low 16 bits of each 32-bit lane.
-inline __m128i LowHalf(__m128i pairs) { return _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16); }
-
-// One channel of four pixels: (high << 16) + luma part + the chroma pairs'
-// multiply-add, shifted down 16.
-inline __m128i Channel(__m128i high, __m128i luma, __m128i chroma, __m128i coefficients) {
-  const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(high, 16), luma), _mm_madd_epi16(chroma, coefficients));
-  return _mm_srai_epi32(sum, 16);
+// Coefficient pairs of _mm_madd_epi16 for the rests: (y', e) for red, (y', d)
+// and (e, 2) for green, (y', d) for blue; (e, 2) times (12257, 16384) brings
+// green's rounding.
+inline __m128i Pair(int16_t first, int16_t second) {
+  return _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16 |
+                                         static_cast<uint16_t>(first)));
 }
 
-struct Channels {
-  __m128i r, g, b;
-};
+// The rest of four pixels, shifted down 16 bits.
+inline __m128i Rest(__m128i sum) { return _mm_srai_epi32(sum, 16); }
 
-// Four pixels: `luma` holds (y', 2) in each 32-bit lane, `chroma` (d, e).
-inline Channels FourPixels(__m128i luma, __m128i chroma) {
-  const __m128i y = LowHalf(luma);
-  const __m128i d = LowHalf(chroma);
-  const __m128i e = _mm_srai_epi32(chroma, 16);
-  const __m128i lumaPart = _mm_madd_epi16(luma, kLumaPair);
-  return {Channel(_mm_add_epi32(y, _mm_add_epi32(e, e)), lumaPart, chroma, kRedPair),
-          Channel(_mm_sub_epi32(y, e), lumaPart, chroma, kGreenPair),
-          Channel(_mm_add_epi32(y, _mm_add_epi32(d, d)), lumaPart, chroma, kBluePair)};
-}
-
-// Eight pixels from eight y' values (16-bit lanes) and the (d, e) pairs of
-// their four chroma samples (32-bit lanes), stored as RGB32 at out.
+// Eight pixels from eight y' values and the (d, e) pairs of their four chroma
+// samples, both in 16-bit lanes, stored as RGB32 at out.
 inline void EightPixels(__m128i luma, __m128i chroma, QRgb* out) {
+  const __m128i d = _mm_shufflehi_epi16(_mm_shufflelo_epi16(chroma, 0xA0), 0xA0);  // d0 d0 d1 d1 ...
+  const __m128i e = _mm_shufflehi_epi16(_mm_shufflelo_epi16(chroma, 0xF5), 0xF5);  // e0 e0 e1 e1 ...
+  const __m128i round = _mm_set1_epi32(32768);
   const __m128i twos = _mm_set1_epi16(2);
-  const Channels low = FourPixels(_mm_unpacklo_epi16(luma, twos), _mm_unpacklo_epi32(chroma, chroma));
-  const Channels high = FourPixels(_mm_unpackhi_epi16(luma, twos), _mm_unpackhi_epi32(chroma, chroma));
-  // Saturating packs clip to 0..255 as the plain form does.
-  const __m128i r = _mm_packus_epi16(_mm_packs_epi32(low.r, high.r), _mm_setzero_si128());
-  const __m128i g = _mm_packus_epi16(_mm_packs_epi32(low.g, high.g), _mm_setzero_si128());
-  const __m128i b = _mm_packus_epi16(_mm_packs_epi32(low.b, high.b), _mm_setzero_si128());
-  const __m128i blueGreen = _mm_unpacklo_epi8(b, g);
-  const __m128i redAlpha = _mm_unpacklo_epi8(r, _mm_set1_epi8(-1));
+  __m128i rest[3][2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i yd = half == 0 ? _mm_unpacklo_epi16(luma, d) : _mm_unpackhi_epi16(luma, d);
+    const __m128i ye = half == 0 ? _mm_unpacklo_epi16(luma, e) : _mm_unpackhi_epi16(luma, e);
+    const __m128i e2 = half == 0 ? _mm_unpacklo_epi16(e, twos) : _mm_unpackhi_epi16(e, twos);
+    rest[0][half] = Rest(_mm_add_epi32(_mm_madd_epi16(ye, Pair(10773, -26475)), round));
+    rest[1][half] = Rest(_mm_add_epi32(_mm_madd_epi16(yd, Pair(10773, -25675)), _mm_madd_epi16(e2, Pair(12257, 16384))));
+    rest[2][half] = Rest(_mm_add_epi32(_mm_madd_epi16(yd, Pair(10773, 1129)), round));
+  }
+  // The sums stay within 16 bits; the saturating pack to bytes clips to
+  // 0..255 as the plain form does.
+  const __m128i r = _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(e, e)), _mm_packs_epi32(rest[0][0], rest[0][1]));
+  const __m128i g = _mm_add_epi16(_mm_sub_epi16(luma, e), _mm_packs_epi32(rest[1][0], rest[1][1]));
+  const __m128i b = _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(d, d)), _mm_packs_epi32(rest[2][0], rest[2][1]));
+  const __m128i blueGreen = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+  const __m128i redAlpha = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_set1_epi8(-1));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(blueGreen, redAlpha));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(blueGreen, redAlpha));
 }
