@@ -104,6 +104,7 @@ TEST(AdviseWait, SleepsUntilTheNextAdviseWithinItsBounds) {
       {1000 * kMs, 1000 * kMs, 1 * kMs, 1 * kMs, 1},                // a periodic advise catching up
       {1000 * kMs, 1000 * kMs - 5, 1 * kMs, 1 * kMs, 1},
       {1000 * kMs, 5000 * kMs, 40 * kMs, 40 * kMs, kLongest},       // far off: a jump must not be missed long
+      {0, INT64_MAX - 1, 40 * kMs, 40 * kMs, kLongest},             // as far off as an advise can be
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.next - c.now << " " << c.clockPassed << "/" << c.wallPassed);

@@ -53,8 +53,9 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   static constexpr DWORD AdviseWait(REFERENCE_TIME now, REFERENCE_TIME next, REFERENCE_TIME clockPassed,
                                     REFERENCE_TIME wallPassed) {
     if (next == kNoAdvise) return INFINITE;
-    const REFERENCE_TIME remaining = next > now ? (next - now + 9999) / 10000 : 1;
-    const bool stalled = 2 * clockPassed < wallPassed;
+    const REFERENCE_TIME ahead = next > now ? next - now : 0;
+    const REFERENCE_TIME remaining = ahead / 10000 + (ahead % 10000 != 0);
+    const bool stalled = clockPassed < wallPassed / 2;
     const REFERENCE_TIME longest = stalled ? kStalledClockWait : kLongestAdviseWait;
     return static_cast<DWORD>(remaining < 1 ? 1 : remaining > longest ? longest : remaining);
   }
