@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "settings/number_text.h"
+#include "settings/setup_rcn_mediator.h"
 #include "settings/setup_resource_ids.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "settings/tlx_pc_setup_reg_key.h"
@@ -65,8 +66,9 @@ BOOL WithApplicationKey(Access access) {
 
 BOOL CTlxPcSetUpDataManager::bLoadAllDataFromReg() {
   std::unique_ptr<CTlxPcCmnRegKey> key(pOpenSetUpRegKey());
-  if (key == nullptr) return bCreateDefaultSetUpKey();
-  return bReadKeyValue(key.get());
+  const BOOL done = key != nullptr ? bReadKeyValue(key.get()) : bCreateDefaultSetUpKey();
+  CTlxPcSetUpRcnMediator::bSetSelectRcnInfo(m_stCurParams);
+  return done;
 }
 
 BOOL CTlxPcSetUpDataManager::bWriteAllDataInReg() { return bWriteAllInto(kErrWriteLine, kErrWriteCode); }

@@ -20,8 +20,10 @@
 
 #include "common/tlx_pc_cmn_err_info.h"
 #include "common/tlx_pc_cmn_reg_key.h"
+#include "link/tlx_bcf.h"
 #include "mfc/cstring.h"
 #include "mfc/wnd.h"
+#include "remote/tlx_pc_rcn_list_records.h"
 #include "settings/tlx_pc_set_tv_data.h"
 #include "settings/tlx_pc_setup_base_set_info.h"
 #include "settings/tlx_pc_setup_connect_info.h"
@@ -102,6 +104,11 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   // input 1's, 4 video input 2's; null for another kind.
   STLXPC_SETUP_COLORSYSTEM_CONFIG* pGetColorSystemConfig(int kind);
 
+  // The settings window is accepted: the edited copy becomes the current
+  // settings and is saved, the remote control takes its four remotes, and
+  // the base station is told the remote settings of the tuner and both video
+  // inputs. TRUE.
+  BOOL bSaveSetUpParams();
   // The settings window opens: the edited copy becomes the current settings
   // with the current received channel, the edited channel configuration takes
   // the selected input and chooses its plan slot (that input's slot, else the
@@ -212,6 +219,55 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   // load (the data's own record names the failure).
   BOOL bReadAllChData();
   BOOL bDeleteAllChData();
+
+  // --- Remote commander (through the remote control) ---
+
+  // Fetch the makers (the TV remotes' with the configuration's TV flag), and
+  // the models of the configuration's maker, from the remote control.
+  void vGetMakerList(const STLXPC_SETUP_RCN_CONFIG* config);
+  void vGetModelList(const STLXPC_SETUP_RCN_CONFIG* config);
+  // Copy the names of the lists last fetched into the configuration.
+  void vCopyMakerNames(STLXPC_SETUP_RCN_CONFIG* config) const;
+  void vCopyModelNames(STLXPC_SETUP_RCN_CONFIG* config) const;
+  // The maker and model of the configuration's remote, scanning the makers in
+  // order, with both name lists; maker 0 and model -1 when none has it.
+  void vSearchRemoconIndex(STLXPC_SETUP_RCN_CONFIG* config);
+  // The models of the configuration's maker, fetched and copied.
+  void vSearchModelList(STLXPC_SETUP_RCN_CONFIG* config);
+  // The all-index of model `index` of the list last fetched; -1 when none.
+  int nSearchAllIndex(int index) const;
+  // Whether maker `index` of the list last fetched is the custom remotes'.
+  BOOL bIsCustomMaker(int index) const;
+  BOOL bIsResetOKModel(const STLXPC_SETUP_RCN_CONFIG* config) const;
+  // The label of the configuration's custom remote; empty without one.
+  CString strGetModelName(const STLXPC_SETUP_RCN_CONFIG* config) const;
+  // Store the remotes (in the order of vGetRemoconIndex) or the TV remote in
+  // the current settings and hand the four to the remote control.
+  void vSetRemoconIndex(const int indexes[BASESETINFO_REMOCON_MAX]);
+  void vSetTVRemoconIndex(int index);
+  // Binds the remote control.
+  void vSetSelectTVRcnInfo();
+
+  // --- Remote settings sent to the base station ---
+
+  // One device as the base station is told it (zeroed first): none (-1) as
+  // kind 1 with both ids 0xFFFF; a preset by its ids (kind 1); a remote of a
+  // file by its maker's and model's names (kind 2), each cut at a
+  // character to 63 bytes. FALSE when the remote control does not know the
+  // remote, or there is none.
+  static BOOL GetRemoteSettingsForNotify(UIRCOM_CONFIG_EQUIP* equip, int allIndex);
+  // Tells the base station the remotes of one input of the current base, when
+  // the base station shares remote configurations: input 0 (the tuner) sends
+  // nothing and answers whether the base has a usable tuner; input 1 or 2
+  // sends both devices of that video input when both could be described,
+  // TRUE when the base station took them. FALSE otherwise, and when the
+  // application key cannot be opened.
+  BOOL bNotifyRemoteSettingsToBaseEx(int input);
+  // Inputs 0, 1 and 2.
+  void vNotifyRemoteSettingsToBase();
+  // Video input n + 1.
+  BOOL bNotifyRemoteSettingsToBase(int n);
+  BOOL bNotifyTVRemoteSettingsToBase();
 
   // --- Current base ---
 
@@ -333,6 +389,10 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   // The lists last fetched from the TV channel data (owned by it).
   const std::vector<TVDATA_PREFECTURE>* m_pPrefectureList = nullptr;
   const std::vector<TVDATA_LOCAL>* m_pLocalList = nullptr;
+  // The lists last fetched from the remote control, copied, so a remote
+  // control deleted since leaves nothing behind to point at.
+  std::vector<STLXPC_RCN_ONE_MAKER_INFO> m_makers;
+  std::vector<STLXPC_RCN_ONE_MAKER_MODEL_INFO> m_models;
 
   WINDOWPLACEMENT m_stPlacement{};
   POINT m_ptRemocon{-1, -1};
