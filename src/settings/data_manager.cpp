@@ -155,7 +155,7 @@ void CTlxPcSetUpDataManager::vGetRemoconIndex(int indexes[BASESETINFO_REMOCON_MA
   std::copy(std::begin(m_stCurParams.nRemoconIndex), std::end(m_stCurParams.nRemoconIndex), indexes);
 }
 
-int CTlxPcSetUpDataManager::vGetTVRemoconIndex() const { return m_stCurParams.nTVRemoconIndex; }
+void CTlxPcSetUpDataManager::vGetTVRemoconIndex(int& index) const { index = m_stCurParams.nTVRemoconIndex; }
 CTlxPcSetTVData* CTlxPcSetUpDataManager::pGetChDataInstance() { return m_pChData.get(); }
 CTlxPcSetupConnectInfo* CTlxPcSetUpDataManager::GetConnInfo() { return m_pConnInfo.get(); }
 CTlxPcSetUpMidApiIF* CTlxPcSetUpDataManager::pGetApiData() { return m_pMidApi; }

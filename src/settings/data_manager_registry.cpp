@@ -90,7 +90,7 @@ BOOL CTlxPcSetUpDataManager::bReadKeyValue(CTlxPcCmnRegKey* key) {
   const CString storedMac = key->ReadString(kPcRegistWlanMacNameId, u"");
   m_strWlanMac = CTlxPcSetUpMidApiIF::szGetWlanMacAddr();
   // The registration belongs to the machine it was made on.
-  if (!(storedMac == m_strWlanMac)) {
+  if (storedMac != m_strWlanMac) {
     m_nPcRegistStatus = 0;
     key->WriteInteger(kPcRegistStatusNameId, 0);
   }

@@ -162,7 +162,7 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   static void vGetPictureMinAndMaxVal(int kind, int& minimum, int& maximum);
   // Video 1 device 1, video 1 device 2, video 2 device 1, video 2 device 2.
   void vGetRemoconIndex(int indexes[BASESETINFO_REMOCON_MAX]) const;
-  int vGetTVRemoconIndex() const;
+  void vGetTVRemoconIndex(int& index) const;
   CTlxPcSetTVData* pGetChDataInstance();
   CTlxPcSetupConnectInfo* GetConnInfo();
   CTlxPcSetUpMidApiIF* pGetApiData();
