@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,10 +92,17 @@ class FakeCtrlBar : public FakeOverlay<CTlxPcPanelCtrlBarIf> {
   void vEnableConnectDlgButton(BOOL enable) override;
   void vLayOutShown() override;
   BOOL bShowContextMenu(const POINT& point) override;
+  // Records the request and, with a handler set, runs it with the kind on
+  // the user-interface thread later, as the bar handles its restart there.
   BOOL bRequestRestart(int kind) override;
+  void SetRestartHandler(std::function<void(int kind)> handler);
   // The window's rectangle.
   void vGetWindowRect(RECT& rect) override;
   void vRedrawNow() override;
+
+ private:
+  std::mutex mutex_;
+  std::function<void(int kind)> restart_;
 };
 
 class FakeChannel : public FakeOverlay<CTlxPcPanelChannelIf> {
@@ -127,11 +136,13 @@ class FakeChannel : public FakeOverlay<CTlxPcPanelChannelIf> {
 // unless set). Once told to drive the controller, a run makes the requests of
 // its mode in order (0 start-up; 1 clean-up; 2 connect; 3 disconnect; 4
 // disconnect, then connect; 5 disconnect, then clean-up; 6 asks whether the
-// check before a connection is done, every 3000 ms of the panel's clock for
-// 30000 ms), waits for each completion while the user-interface thread's
-// events go on, and answers the last completion's error id (or, when a
-// request could not be posted, the controller's); a scripted mode still
-// answers its script. Progress texts are kept.
+// check before a connection is done every 3000 ms of the panel's clock, the
+// 11th time when 30000 ms have been waited, as the dialog polls), waits for
+// each completion while the user-interface thread's events go on, and
+// answers the last completion's error id (or, when a request could not be
+// posted, the controller's); a scripted mode still answers its script.
+// Progress texts are kept. While a run waits, the actions given with When
+// run in turn on the user-interface thread, each once its condition holds.
 class FakeBusyRunner : public CTlxPcPanelBusyIf {
  public:
   explicit FakeBusyRunner(CTlxPcPanelBusyRequests& controller) : controller_(controller) {}
@@ -139,6 +150,16 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
   void SetResult(int mode, int result);
   void DriveController(bool on = true) { drive_ = on; }
   std::vector<std::u16string> ProgressTexts() const;
+  // Queues `action` for when `condition` holds during a wait, after the
+  // actions queued before it. User-interface thread.
+  void When(std::function<bool()> condition, std::function<void()> action);
+  // Whether every action queued has run.
+  bool AllActionsRan() const { return actions_.empty(); }
+  // The dialog's cancel button while it connects: asks the controller to
+  // disconnect (which aborts the connection first), then to abort; the
+  // request waiting ends with 0 at its next completion, whichever it is.
+  // User-interface thread, from an action.
+  void Cancel();
 
   int nRun(int mode, int transparency) override;
 
@@ -160,6 +181,8 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
   std::condition_variable done_;
   bool completed_ = false;
   int completedId_ = 0;
+  bool cancelled_ = false;
+  std::deque<std::pair<std::function<bool()>, std::function<void()>>> actions_;
   std::vector<std::u16string> progress_;
 };
 
