@@ -171,6 +171,10 @@ BOOL FakeChannel::bSelect(int index) { return Answer("bSelect", {index}); }
 
 void FakeBusyRunner::SetResult(int mode, int result) { results_.Set(std::to_string(mode), result); }
 
+void FakeBusyRunner::QueueResults(int mode, const std::vector<int>& results) {
+  results_.Queue(std::to_string(mode), std::vector<intptr_t>(results.begin(), results.end()));
+}
+
 std::vector<std::u16string> FakeBusyRunner::ProgressTexts() const {
   std::lock_guard lock(mutex_);
   return progress_;

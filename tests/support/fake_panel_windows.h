@@ -148,6 +148,8 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
   explicit FakeBusyRunner(CTlxPcPanelBusyRequests& controller) : controller_(controller) {}
   PanelCallLog& Log() { return log_; }
   void SetResult(int mode, int result);
+  // Results of the next runs of `mode`, in turn, before its standing one.
+  void QueueResults(int mode, const std::vector<int>& results);
   void DriveController(bool on = true) { drive_ = on; }
   std::vector<std::u16string> ProgressTexts() const;
   // Queues `action` for when `condition` holds during a wait, after the
