@@ -16,20 +16,6 @@ namespace {
 
 using tlx::messages::MessageBoxRequest;
 
-// What the busy dialog's connect completion heard.
-struct Completion {
-  bool called = false;
-  BOOL ok = FALSE;
-  int errorId = -1;
-};
-
-void OnDone(BOOL ok, int errorId, void* user) {
-  auto* completion = static_cast<Completion*>(user);
-  completion->called = true;
-  completion->ok = ok;
-  completion->errorId = errorId;
-}
-
 class PanelConnect : public PanelFixture {
  protected:
   void SetUp() override {
@@ -40,7 +26,7 @@ class PanelConnect : public PanelFixture {
   // The connect sequence as the busy dialog's connect asks for it.
   Completion RunSequence() {
     Completion done;
-    EXPECT_TRUE(Controller().bRequestConnect(&OnDone, nullptr, &done));
+    EXPECT_TRUE(Controller().bRequestConnect(&Completion::OnDone, nullptr, &done));
     EXPECT_TRUE(Sync());
     return done;
   }

@@ -13,6 +13,7 @@
 #include "mfc/afxwin.h"
 #include "panel/panel_thread.h"
 #include "panel/tlx_pc_panel_if.h"
+#include "resources/module_builder.h"
 #include "resources/tlx_pc_resource.h"
 #include "support/fake_panel_collaborators.h"
 #include "support/fake_tlx_bcf.h"
@@ -32,6 +33,19 @@ inline std::vector<tlx::test::FakeSetUpPort::Channel> FiveChannels() {
   return {{1, 101, u"One"}, {2, 102, u"Two"}, {3, 103, u""}, {4, 104, u"Four"}, {5, 105, u"Five"}};
 }
 
+// What a completion the busy dialog hands to the controller heard.
+struct Completion {
+  bool called = false;
+  BOOL ok = FALSE;
+  int errorId = -1;
+  static void OnDone(BOOL ok, int errorId, void* user) {
+    auto* completion = static_cast<Completion*>(user);
+    completion->called = true;
+    completion->ok = ok;
+    completion->errorId = errorId;
+  }
+};
+
 // The JP region's bundle as the resource handle while it lives, in the
 // language given (1033 or 1041).
 class RegionBundle {
@@ -42,6 +56,8 @@ class RegionBundle {
     EXPECT_NE(region_, nullptr);
     previous_ = AfxGetResourceHandle();
     if (region_ != nullptr) AfxSetResourceHandle(region_);
+    // The windows' strings come through the same chain.
+    tlx::resources::InstallWindowResources();
   }
   ~RegionBundle() {
     AfxSetResourceHandle(previous_);
