@@ -183,7 +183,13 @@ std::vector<std::u16string> FakeBusyRunner::ProgressTexts() const {
 int FakeBusyRunner::nRun(int mode, int transparency) {
   log_.Record("nRun", {mode, transparency});
   const intptr_t scripted = results_.Next(std::to_string(mode), -1);
-  if (!drive_ || scripted != -1) return scripted == -1 ? 0 : static_cast<int>(scripted);
+  int result = scripted == -1 ? 0 : static_cast<int>(scripted);
+  if (drive_ && scripted == -1) result = nDrive(mode);
+  log_.Record("result", {mode, result});
+  return result;
+}
+
+int FakeBusyRunner::nDrive(int mode) {
   int result = 0;
   switch (mode) {
     case 0:

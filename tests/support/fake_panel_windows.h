@@ -141,8 +141,10 @@ class FakeChannel : public FakeOverlay<CTlxPcPanelChannelIf> {
 // each completion while the user-interface thread's events go on, and
 // answers the last completion's error id (or, when a request could not be
 // posted, the controller's); a scripted mode still answers its script.
-// Progress texts are kept. While a run waits, the actions given with When
-// run in turn on the user-interface thread, each once its condition holds.
+// Progress texts are kept, and each run's result is recorded ("result",
+// with the mode and the result) after its "nRun". While a run waits, the
+// actions given with When run in turn on the user-interface thread, each
+// once its condition holds.
 class FakeBusyRunner : public CTlxPcPanelBusyIf {
  public:
   explicit FakeBusyRunner(CTlxPcPanelBusyRequests& controller) : controller_(controller) {}
@@ -168,6 +170,8 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
   FakeLifetime lifetime;
 
  private:
+  // A run that drives the controller.
+  int nDrive(int mode);
   // One request: FALSE and the controller's error id in *result when it
   // could not be posted; otherwise waits for its completion, whose error id
   // goes to *result. At most 30 s of real time.
