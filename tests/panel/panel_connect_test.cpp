@@ -467,7 +467,7 @@ TEST_F(PanelConnect, TheAutomaticRegistrationRunsAsTheBaseStationAnswers) {
     EXPECT_EQ(std::vector<DWORD>(slept.begin() + static_cast<std::ptrdiff_t>(sleeps), slept.end()),
               std::vector<DWORD>(c.registrations.size() > 1 ? 10 : 0, 1000));
     if (c.messages.size() == 1 && c.messages[0] == 20907) {
-      const MessageBoxRequest& box = presenter->shown().back();
+      const MessageBoxRequest box = presenter->shown().back();
       EXPECT_EQ(box.style, 65u);
       EXPECT_EQ(box.owner, main->GetSafeHwnd());
     }
