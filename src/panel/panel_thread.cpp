@@ -332,6 +332,8 @@ BOOL CTlxPcPanelThread::bRequestDisconnect(DoneProc done, ProgressProc progress,
 
 void CTlxPcPanelThread::vAbortConnection() { m_pRavix->vAbortConnection(); }
 
+void CTlxPcPanelThread::vNotifyAutoDisconnected() { m_pWizard->vNotifyAutoDisconnected(); }
+
 BOOL CTlxPcPanelThread::bIsPreProcessDone() { return m_pSetUp->nConnectPreProcess() == 1 ? TRUE : FALSE; }
 
 void CTlxPcPanelThread::vGetLastErrorInfo(CTlxPcCmnErrInfo& info) {

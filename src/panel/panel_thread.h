@@ -172,6 +172,9 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   BOOL bRequestConnect(DoneProc done, ProgressProc progress, void* user) override;
   BOOL bRequestDisconnect(DoneProc done, ProgressProc progress, void* user) override;
   void vAbortConnection() override;
+  // Tells the wizard that the connection ended without the user asking (the
+  // control bar, after a restart that does not connect again).
+  void vNotifyAutoDisconnected();
   BOOL bIsPreProcessDone() override;
   void vGetLastErrorInfo(CTlxPcCmnErrInfo& info) override;
 
