@@ -24,6 +24,12 @@ inline constexpr UINT WM_TLXAPP_DISCONNECT = WM_USER + 0x06;
 // (0, index) selects a channel (0 to 11 TV, 12 and 13 the video inputs);
 // (1, 0) the next channel, (2, 0) the previous one.
 inline constexpr UINT WM_TLXAPP_SETCHINDEX = WM_USER + 0x07;
+// Posted by the panel as it connects: (1, 0) once the stream was started, (4,
+// 0) when its first picture is ready, (8, 0) once the connection stands.
+inline constexpr UINT WM_TLXAPP_CONNECTED = WM_USER + 0x13;
+// (0, 0): a connection attempt was cancelled or the connection is being
+// stopped.
+inline constexpr UINT WM_TLXAPP_DISCONNECTED = WM_USER + 0x14;
 // (0, 0) plays the stored media file with a rebuilt graph; (1, 0) plays it
 // again from its start.
 inline constexpr UINT WM_TLXAPP_PLAYFILE = WM_USER + 0x1F;
