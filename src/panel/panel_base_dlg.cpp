@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "common/tlx_pc_cmn_app_messages.h"
-#include "messages/tlx_pc_message.h"
 #include "panel/collaborators.h"
-#include "win32/process.h"
+#include "panel/failure_path.h"
 
 IMPLEMENT_DYNAMIC(CTlxPcPanelBaseDlg, CDialog)
 
 namespace {
 
-// The generic error box: "An error occurred; the player closes."
-constexpr UINT kErrorMessageId = 20942;
 constexpr int kPanelModule = 1;
 constexpr int kHelpPostClass = 3;
 constexpr int kPostFailedId = 1;
@@ -72,11 +69,7 @@ BOOL CTlxPcPanelBaseDlg::PreTranslateMessage(MSG* msg) {
   return CDialog::PreTranslateMessage(msg);
 }
 
-void CTlxPcPanelBaseDlg::vFailurePath() {
-  nTlxPcMessageBoxEx(kErrorMessageId, MB_ICONEXCLAMATION, &m_errInfo, nullptr);
-  CWnd* main = AfxGetMainWnd();
-  if (main == nullptr || !main->PostMessage(WM_TLXAPP_QUIT, 0, 0)) ExitProcess(static_cast<UINT>(-1));
-}
+void CTlxPcPanelBaseDlg::vFailurePath() { TlxPcPanelFailurePath(m_errInfo); }
 
 BOOL CTlxPcPanelBaseDlg::bTrackListMenu(CMenu* popup, int x, int y) {
   m_bListMenuOpen = TRUE;

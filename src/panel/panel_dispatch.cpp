@@ -75,16 +75,50 @@ CTlxPcPanelThread::Handler CTlxPcPanelThread::HandlerOf(ePanelHandler handler) {
       return &CTlxPcPanelThread::hRestart;
     case H::kPicture:
       return &CTlxPcPanelThread::hPicture;
-    default:
-      return nullptr;
+    case H::kStartUp:
+      return &CTlxPcPanelThread::hStartUp;
+    case H::kInitialize:
+      return &CTlxPcPanelThread::hInitialize;
+    case H::kCleanup:
+      return &CTlxPcPanelThread::hCleanup;
+    case H::kConnectRequest:
+      return &CTlxPcPanelThread::hConnectRequest;
+    case H::kConnectSequence:
+      return &CTlxPcPanelThread::hConnectSequence;
+    case H::kConnectResult:
+      return &CTlxPcPanelThread::hConnectResult;
+    case H::kCancel:
+      return &CTlxPcPanelThread::hCancel;
+    case H::kDisconnectRequest:
+      return &CTlxPcPanelThread::hDisconnectRequest;
+    case H::kStop:
+      return &CTlxPcPanelThread::hStop;
+    case H::kDisconnectResult:
+      return &CTlxPcPanelThread::hDisconnectResult;
+    case H::kStandby:
+      return &CTlxPcPanelThread::hStandby;
+    case H::kQuitPlaying:
+      return &CTlxPcPanelThread::hQuitPlaying;
+    case H::kQuitFilePlay:
+      return &CTlxPcPanelThread::hQuitFilePlay;
+    case H::kPlayFile:
+      return &CTlxPcPanelThread::hPlayFile;
+    case H::kStopFilePlay:
+      return &CTlxPcPanelThread::hStopFilePlay;
+    case H::kNotifyConnecting:
+      return &CTlxPcPanelThread::hNotifyConnecting;
+    case H::kNotifyStopping:
+      return &CTlxPcPanelThread::hNotifyStopping;
+    case H::kEmpty:
+    case H::kCount:
+      break;
   }
+  return nullptr;
 }
 
-// A filled cell whose handler this build does not have answers as an ignored
-// one does.
+// An empty cell does nothing.
 BOOL CTlxPcPanelThread::bRunCell(int column, const SPanelEvent& event) {
-  const ePanelHandler handler = ePanelCell(m_nStateRow.load(), column);
-  const Handler member = HandlerOf(handler);
+  const Handler member = HandlerOf(ePanelCell(m_nStateRow.load(), column));
   return member != nullptr ? (this->*member)(event) : TRUE;
 }
 

@@ -34,18 +34,15 @@ int CTlxPcPanelThread::nRunBusy(int mode) {
 
 BOOL CTlxPcPanelThread::hQuitNotConnected(const SPanelEvent& event) {
   vStorePlacement(event);
-  return nRunBusy(1) == 0 ? TRUE : FALSE;
+  return nRunBusy(kPanelBusyShutDown) == 0 ? TRUE : FALSE;
 }
 
 // The running busy dialog, the main window's last active pop-up, is
 // cancelled before the shut-down's own.
 BOOL CTlxPcPanelThread::hQuitConnecting(const SPanelEvent& event) {
   vStorePlacement(event);
-  CWnd* main = CWnd::FromHandle(hMainWindow());
-  if (CWnd* popup = main != nullptr ? main->GetLastActivePopup() : nullptr) {
-    popup->PostMessage(WM_COMMAND, IDCANCEL, 0);
-  }
-  return nRunBusy(1) == 0 ? TRUE : FALSE;
+  if (HWND popup = hLastActivePopup()) ::PostMessage(popup, WM_COMMAND, IDCANCEL, 0);
+  return nRunBusy(kPanelBusyShutDown) == 0 ? TRUE : FALSE;
 }
 
 BOOL CTlxPcPanelThread::hQuitStopping(const SPanelEvent& event) {

@@ -16,15 +16,6 @@ constexpr UINT kNoRemoconMessage = 22265;
 // The quality dialog could not be made; it has no line of its own in the
 // panel's record.
 constexpr int kLineQualityDialog = 1021;
-constexpr int kBusyReconnect = 4;
-
-// The owner of a message about the main window's work: its last active
-// pop-up (the main window itself when it has none).
-HWND LastActivePopup() {
-  CWnd* main = CWnd::FromHandle(CTlxPcPanelThread::hMainWindow());
-  CWnd* popup = main != nullptr ? main->GetLastActivePopup() : nullptr;
-  return popup != nullptr ? popup->GetSafeHwnd() : nullptr;
-}
 
 }  // namespace
 
@@ -35,7 +26,7 @@ void CTlxPcPanelThread::vCloseConnectDialog() {
 }
 
 void CTlxPcPanelThread::vReconnect(HWND owner) {
-  if (nRunBusy(kBusyReconnect) != 0) nTlxPcMessageBox(kConnectionLostMessage, MB_ICONEXCLAMATION, owner);
+  if (nRunBusy(kPanelBusyReconnect) != 0) nTlxPcMessageBox(kConnectionLostMessage, MB_ICONEXCLAMATION, owner);
 }
 
 void CTlxPcPanelThread::vGetQuality(STLXPC_PANEL_BITRATE& quality, BOOL& avcAvailable) const {
@@ -108,7 +99,7 @@ BOOL CTlxPcPanelThread::bNotifySetBitrate(STLXPC_PANEL_BITRATE* result) {
         vSetErrInfo(1065, 14);
         return TRUE;
       }
-      if (reconnect == 1) vReconnect(LastActivePopup());
+      if (reconnect == 1) vReconnect(hLastActivePopup());
       return TRUE;
     }
     case ePanelQualityApply::kAll:
@@ -119,7 +110,7 @@ BOOL CTlxPcPanelThread::bNotifySetBitrate(STLXPC_PANEL_BITRATE* result) {
       m_pSetUp->vSetAutoBitRate(result->nAutoBitrate);
       m_pSetUp->bSetLastRate(result->nCode);
       vPushStreamValues();
-      if (bConnected()) vReconnect(LastActivePopup());
+      if (bConnected()) vReconnect(hLastActivePopup());
       return TRUE;
   }
   return TRUE;

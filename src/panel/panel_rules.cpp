@@ -1,6 +1,8 @@
 #include "panel/panel_rules.h"
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 
 #include "panel/panel_states.h"
 
@@ -49,15 +51,73 @@ int nPanelLoadedVolume(int stored) {
 int nPanelLoadedChannel(int stored) { return stored >= -1 && stored <= 13 ? stored : -1; }
 
 ePanelQualityApply PanelQualityApply(const STLXPC_PANEL_BITRATE& current, const STLXPC_PANEL_BITRATE& result) {
-  auto custom = [](int code) { return code % 10 == 7; };
   const bool sameParameters =
       current.nAutoBitrate == result.nAutoBitrate && current.nAudioBitrate == result.nAudioBitrate &&
       current.nAudioSampleRate == result.nAudioSampleRate && current.nVideoWidth == result.nVideoWidth &&
       current.nVideoHeight == result.nVideoHeight && current.nFrameRate == result.nFrameRate &&
-      current.nUseAvc == result.nUseAvc && custom(current.nCode) == custom(result.nCode);
+      current.nUseAvc == result.nUseAvc && bPanelCustomCode(current.nCode) == bPanelCustomCode(result.nCode);
   if (!sameParameters) return ePanelQualityApply::kAll;
   return result.nCode != current.nCode && !current.nAutoBitrate ? ePanelQualityApply::kCodeOnly
                                                                  : ePanelQualityApply::kNothing;
+}
+
+STLXPC_PANEL_BITRATE PanelSpeedQuality(const STLXPC_PANEL_BITRATE& quality, unsigned kbps) {
+  struct Band {
+    unsigned upToKbps;
+    int rate;
+    int sampleRate;
+    int audioBitrate;
+    int width;
+    int height;
+  };
+  constexpr Band kBands[] = {{2000, 500, 24000, 48000, 0, 0},
+                             {10000, 1000, 44100, 128000, 0, 0},
+                             {UINT_MAX, 3000, 44100, 128000, 640, 240}};
+  const Band& band = *std::find_if(std::begin(kBands), std::end(kBands),
+                                   [kbps](const Band& b) { return kbps <= b.upToKbps; });
+  const int step = quality.nCode % 10;
+  STLXPC_PANEL_BITRATE result = quality;
+  result.nCode = band.rate + step;
+  if (!bPanelCustomCode(quality.nCode)) {
+    result.nAudioSampleRate = band.sampleRate;
+    result.nAudioBitrate = band.audioBitrate;
+    result.nVideoWidth = band.width;
+    result.nVideoHeight = band.height;
+    result.nFrameRate = 0;
+  }
+  return result;
+}
+
+SPanelConnectFailure PanelConnectFailure(int changeStateError, int errorId) {
+  // The controller's error id when the graph could not be built.
+  constexpr int kGraphNotBuilt = 24;
+  switch (changeStateError) {
+    case 0:
+      return errorId == kGraphNotBuilt ? SPanelConnectFailure{false, 20940, true}
+                                       : SPanelConnectFailure{false, 20878, true};
+    case 1:
+      return {false, 20880, false};
+    case 2:
+    case 6:
+      return {false, 20882, false};
+    case 3:
+    case 4:
+      return {false, 20889, false};
+    case 5:
+    case 11:
+      return {false, 20885, false};
+    case 7:
+    case 8:
+      return {true, 0, false};
+    case 9:
+      return {false, 20884, false};
+    case 10:
+      return {false, 20883, false};
+    case 12:
+      return {false, 20888, false};
+    default:
+      return {false, 20878, true};
+  }
 }
 
 POINT PanelRemoconWindowPoint(POINT reported, POINT remembered, const RECT& mainWindow, int screenWidth,

@@ -53,6 +53,12 @@ HWND CTlxPcPanelThread::hMainWindow() {
   return main != nullptr ? main->GetSafeHwnd() : nullptr;
 }
 
+HWND CTlxPcPanelThread::hLastActivePopup() {
+  CWnd* main = CWnd::FromHandle(hMainWindow());
+  CWnd* popup = main != nullptr ? main->GetLastActivePopup() : nullptr;
+  return popup != nullptr ? popup->GetSafeHwnd() : nullptr;
+}
+
 CTlxPcPanelThread* CTlxPcPanelThread::pCreate(CWnd* movie, CTlxPcCmnErrInfo& error) {
   if (CTlxPcPanelThread* existing = g_controller.load()) return existing;
   const STLXPC_PANEL_COLLABORATORS& table = TlxPcPanelGetCollaborators();
@@ -325,6 +331,8 @@ BOOL CTlxPcPanelThread::bRequestDisconnect(DoneProc done, ProgressProc progress,
 }
 
 void CTlxPcPanelThread::vAbortConnection() { m_pRavix->vAbortConnection(); }
+
+void CTlxPcPanelThread::vNotifyAutoDisconnected() { m_pWizard->vNotifyAutoDisconnected(); }
 
 BOOL CTlxPcPanelThread::bIsPreProcessDone() { return m_pSetUp->nConnectPreProcess() == 1 ? TRUE : FALSE; }
 

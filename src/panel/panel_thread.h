@@ -65,6 +65,10 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   // The application's main window (the main frame), which the panel posts
   // and sends to from either thread; null while there is none.
   static HWND hMainWindow();
+  // The owner of a message about the main window's work: its last active
+  // pop-up (the running busy dialog while one runs), else the main window
+  // itself; null without one. User-interface thread.
+  static HWND hLastActivePopup();
   // Ends the controller: callbacks drop from now on, the poll stops, the
   // thread handles what was posted before and ends (at most 10000 ms), then
   // the windows, the values, the interfaces, the streams and the busy dialog
@@ -168,6 +172,9 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   BOOL bRequestConnect(DoneProc done, ProgressProc progress, void* user) override;
   BOOL bRequestDisconnect(DoneProc done, ProgressProc progress, void* user) override;
   void vAbortConnection() override;
+  // Tells the wizard that the connection ended without the user asking (the
+  // control bar, after a restart that does not connect again).
+  void vNotifyAutoDisconnected();
   BOOL bIsPreProcessDone() override;
   void vGetLastErrorInfo(CTlxPcCmnErrInfo& info) override;
 
@@ -180,8 +187,7 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
 
  private:
   using Handler = BOOL (CTlxPcPanelThread::*)(const SPanelEvent& event);
-  // The member of a handler; null for the connection handlers, which this
-  // build does not have: their cells change nothing.
+  // The member of a handler; null for an empty cell.
   static Handler HandlerOf(ePanelHandler handler);
   BOOL bRunCell(int column, const SPanelEvent& event);
   void vDispatchMessage(int column, WPARAM wParam, LPARAM lParam);
@@ -224,6 +230,25 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   BOOL hTvStatus(const SPanelEvent& event);
   BOOL hRestart(const SPanelEvent& event);
   BOOL hPicture(const SPanelEvent& event);
+  // The connection's: start-up and clean-up, connecting, stopping, standby,
+  // shut-down while playing and the local movie file.
+  BOOL hStartUp(const SPanelEvent& event);
+  BOOL hInitialize(const SPanelEvent& event);
+  BOOL hCleanup(const SPanelEvent& event);
+  BOOL hConnectRequest(const SPanelEvent& event);
+  BOOL hConnectSequence(const SPanelEvent& event);
+  BOOL hNotifyConnecting(const SPanelEvent& event);
+  BOOL hConnectResult(const SPanelEvent& event);
+  BOOL hDisconnectRequest(const SPanelEvent& event);
+  BOOL hStop(const SPanelEvent& event);
+  BOOL hCancel(const SPanelEvent& event);
+  BOOL hNotifyStopping(const SPanelEvent& event);
+  BOOL hDisconnectResult(const SPanelEvent& event);
+  BOOL hStandby(const SPanelEvent& event);
+  BOOL hQuitPlaying(const SPanelEvent& event);
+  BOOL hPlayFile(const SPanelEvent& event);
+  BOOL hStopFilePlay(const SPanelEvent& event);
+  BOOL hQuitFilePlay(const SPanelEvent& event);
 
   // What the handlers share.
   enum class eIndexFamily { kTvShown, kTvHidden, kTvPinned, kVideoShown, kVideoHidden, kVideoPinned };
@@ -266,6 +291,47 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   // Ends the process when a callback's or the hide timer's post failed,
   // unless the controller is closing.
   void vPostFailed();
+
+  // What the connection handlers share.
+  // The busy dialog's completions: start-up, clean-up, connect, disconnect.
+  enum class eDone { kStartUp, kCleanup, kConnect, kDisconnect };
+  // Calls the completion the busy dialog handed in, if any, with `user`.
+  void vDone(eDone which, BOOL ok, int errorId, void* user);
+  // The completion with failure and the controller's error id.
+  void vFailed(eDone which, void* user);
+  // The user pointer of the last connect or disconnect request.
+  void* pUser() const;
+  // Hands message `id`'s text to the busy dialog's progress callback.
+  void vProgress(UINT id);
+  // Posts a result to the controller thread from the stream's callback; a
+  // post that fails ends the process.
+  void vPostResult(UINT message, WPARAM wParam, int errorId);
+  // Posts to the main window; a failure is logged.
+  static void vPostToMain(UINT message, WPARAM wParam);
+  // Start-up: both streams given the callbacks, the channel panel filled and
+  // the channel shown, the picture placed, the volume and the mute set.
+  BOOL bInitializeStreams();
+  // The connect request's loop: the check before a connection, the busy
+  // dialog's connection and what a failure shows.
+  void vConnectLoop();
+  // The automatic registration a failed connection asks for; TRUE to go
+  // back to the check before a connection.
+  BOOL bRegisterAuto();
+  // Connect sequence steps 1 to 9; FALSE with the controller's record.
+  BOOL bStartStream();
+  // The selected base station's tuner line for the stream.
+  void vSetupTvParams();
+  // The stream parameters of this connection: the remembered ones, after a
+  // line-speed measurement when automatic bit rate is on.
+  STLXPC_PANEL_BITRATE QualityForConnection();
+  // After a stream started: what it reported kept, the picture values and
+  // the stored channel given to the base station, the main window told.
+  void vStreamStarted(int code, int autoAvailable, int avcAvailable);
+  // Stop and cancel: the panel windows down, state `next`, the stream
+  // stopped; FALSE (with the completion told) when it could not be.
+  BOOL bStopStream(int next);
+  // Closes the remote window; on failure the failure path.
+  void vCloseRemoconOrQuit();
 
   mutable std::mutex m_lock;
 

@@ -114,6 +114,16 @@ class CTlxPcPanelBusyRequests {
   virtual void vGetLastErrorInfo(CTlxPcCmnErrInfo& info) = 0;
 };
 
+// The busy dialog's modes and its result for a cancelled wait (mode 6).
+inline constexpr int kPanelBusyStartUp = 0;
+inline constexpr int kPanelBusyShutDown = 1;
+inline constexpr int kPanelBusyConnect = 2;
+inline constexpr int kPanelBusyDisconnect = 3;
+inline constexpr int kPanelBusyReconnect = 4;
+inline constexpr int kPanelBusyShutDownPlaying = 5;
+inline constexpr int kPanelBusyWaitPreProcess = 6;
+inline constexpr int kPanelBusyCancelled = 2;
+
 // The busy dialog: modal while the controller works.
 class CTlxPcPanelBusyIf {
  public:

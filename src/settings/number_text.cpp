@@ -31,4 +31,27 @@ int WideToInt(const WCHAR* text) {
   return value;
 }
 
+int ScanWideIntList(const WCHAR* text, int* values, int count) {
+  int read = 0;
+  while (read < count) {
+    int value = 0;
+    text = ScanWideInt(text, &value);
+    if (text == nullptr) break;
+    values[read++] = value;
+    if (*text != u':') break;
+    ++text;
+  }
+  return read;
+}
+
+CString FormatWideIntList(const int* values, int count) {
+  CString text;
+  for (int i = 0; i < count; ++i) {
+    CString number;
+    number.Format(i == 0 ? u"%i" : u":%i", values[i]);
+    text += number;
+  }
+  return text;
+}
+
 }  // namespace tlx::settings

@@ -13,13 +13,20 @@ inline constexpr UINT kTvCommentMarkId = 21227;
 inline constexpr UINT kTvSectionMarkId = 21228;
 inline constexpr UINT kTvSeparatorId = 21229;
 
-// Registry value names of a base station's record.
+// Registry value names of a base station's record and of the settings'
+// global values.
 inline constexpr UINT kAutoBitRateNameId = 21238;
 inline constexpr UINT kChannel0NameId = 21239;  // to 21250 for slots 0 to 11
+inline constexpr UINT kPcRegistStatusNameId = 21252;
 inline constexpr UINT kSelectChannelNameId = 21253;
 inline constexpr UINT kChannelLocalLabelNameId = 21254;
 inline constexpr UINT kRateNameId = 21257;
 inline constexpr UINT kRemoconIndexNameId = 21259;
+inline constexpr UINT kRemoconWindowPointNameId = 21260;
+inline constexpr UINT kVolumeNameId = 21262;
+inline constexpr UINT kTopMostWindowNameId = 21263;
+inline constexpr UINT kPcRegistWlanMacNameId = 21264;
+inline constexpr UINT kMainWindowPlacementNameId = 21265;
 inline constexpr UINT kRemoconModelKey11NameId = 21348;  // to 21351 for the four remote devices
 inline constexpr UINT kAutoBitRateAvailNameId = 21277;
 inline constexpr UINT kSettingsVersionNameId = 21352;

@@ -8,6 +8,7 @@
 
 #include "app/shell_failure.h"
 #include "app/shell_fixture.h"
+#include "panel/collaborators.h"
 #include "panel/panel_states.h"
 #include "win32/modules.h"
 #include "win32/named_mutex.h"
@@ -117,19 +118,40 @@ TEST_F(StartUp, APanelThatCannotBeMadeShowsItsMessageAndTheFrameClosesWithoutSav
   }
 }
 
-TEST_F(StartUp, APanelStartThatFailsShowsThePanelsRecordAndCloses) {
-  // A panel already made, in a state that refuses the start.
-  CWnd movie;
-  movie.CreateEx(0, nullptr, u"movie", WS_POPUP, 0, 0, 64, 48, nullptr, 0);
-  CTlxPcCmnErrInfo error;
-  ASSERT_NE(CTlxPcPanelIf::pCreate(&movie, u"2.1.0.0", error), nullptr);
-  Controller().vChangeState(PANEL_STATE_IDLE);
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(WaitForFrameGone());
-  ASSERT_EQ(Shown(), std::vector<UINT>{20942});
-  EXPECT_EQ(presenter->shown().at(0).record, "(1-6-1518-1)");
-  EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr) << "the frame's end deletes the panel";
-  movie.DestroyWindow();
+// The panel's windows with a busy dialog that runs the controller's steps,
+// so the panel's start-up does what it does in the player.
+class DrivenWindows : public tlx::test::FakeWindowFactory {
+ public:
+  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests& controller) override {
+    CTlxPcPanelBusyIf* made = FakeWindowFactory::pCreateBusy(controller);
+    if (busy != nullptr) busy->DriveController();
+    return made;
+  }
+};
+
+TEST_F(StartUp, APanelStartThatFailsShowsTheMessageOfItsErrorCodeWithThePanelsRecordAndCloses) {
+  DrivenWindows windows;
+  STLXPC_PANEL_COLLABORATORS driven = TlxPcPanelGetCollaborators();
+  driven.pWindows = &windows;
+  const STLXPC_PANEL_COLLABORATORS* previous = TlxPcPanelSetCollaborators(&driven);
+  struct Case {
+    int code;
+    UINT message;
+  } cases[] = {{4, 20941}, {24, 20940}, {25, 20943}, {6, 20942}};
+  for (const Case& c : cases) {
+    presenter = std::make_shared<ScriptedPresenter>();
+    tlx::messages::SetPresenter(presenter);
+    collab.ravix.Answers().Set("bInitialize", FALSE);
+    collab.ravix.SetErrInfo(CTlxPcCmnErrInfo(2, 1, 700, c.code, 0));
+    ASSERT_TRUE(Start()) << c.code;
+    ASSERT_TRUE(WaitForFrameGone()) << c.code;
+    ASSERT_EQ(Shown(), std::vector<UINT>{c.message}) << c.code;
+    EXPECT_EQ(presenter->shown().at(0).record, QString("(2-1-700-%1)").arg(c.code));
+    EXPECT_TRUE(Saved().empty()) << "the frame closed before it ran";
+    EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr) << "the frame's end deletes the panel";
+    app = std::make_unique<CTlxPcApplicationApp>();
+  }
+  TlxPcPanelSetCollaborators(previous);
 }
 
 TEST_F(StartUp, AVersionThatCannotBeReadShowsTheGenericMessageAndNoFrameIsMade) {
@@ -142,32 +164,47 @@ TEST_F(StartUp, AVersionThatCannotBeReadShowsTheGenericMessageAndNoFrameIsMade) 
 }
 
 TEST_F(StartUp, ASavedPlacementComesBackMaximizedWithItsNormalPlaceOrVisible) {
-  ASSERT_TRUE(Start());
-  CMainFrame* frame = Frame();
-  WINDOWPLACEMENT saved{};
-  saved.length = sizeof(saved);
-  saved.flags = WPF_RESTORETOMAXIMIZED;
-  saved.showCmd = SW_MAXIMIZE;
-  saved.rcNormalPosition = RECT{60, 40, 700, 520};
-  ASSERT_TRUE(frame->bRestoreWindowPlacement(saved));
-  ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(frame->m_hWnd) != FALSE; }));
-  WINDOWPLACEMENT now{};
-  frame->GetWindowPlacement(&now);
-  EXPECT_EQ(CRect(now.rcNormalPosition), CRect(60, 40, 700, 520));
-  frame->ShowWindow(SW_RESTORE);
-
-  saved.rcNormalPosition = RECT{};
-  EXPECT_FALSE(frame->bRestoreWindowPlacement(saved)) << "an empty rectangle is none";
-  saved.flags = 0;
-  saved.showCmd = SW_SHOWNORMAL;
-  saved.rcNormalPosition = RECT{9000, 9000, 9640, 9480};
-  ASSERT_TRUE(frame->bRestoreWindowPlacement(saved));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const CRect placed = WindowRect(frame);
-  EXPECT_EQ(placed.Size(), CSize(640, 480));
-  EXPECT_TRUE(placed.left >= screen.left() && placed.right <= screen.left() + screen.width() &&
-              placed.top >= screen.top() && placed.bottom <= screen.top() + screen.height())
-      << "moved onto the screen";
+  const CRect centred(CPoint((screen.width() - 800) / 2, (screen.height() - 600) / 2), CSize(800, 600));
+  struct Case {
+    UINT flags;
+    UINT show;
+    RECT normal;
+    bool zoomed;
+    CRect placed;  // empty: anywhere on the screen, at the saved size
+  } cases[] = {
+      {WPF_RESTORETOMAXIMIZED, SW_MAXIMIZE, RECT{60, 40, 700, 520}, true, CRect(60, 40, 700, 520)},
+      {0, SW_SHOWNORMAL, RECT{60, 40, 700, 520}, false, CRect(60, 40, 700, 520)},
+      {0, SW_SHOWNORMAL, RECT{}, false, centred},
+      {0, SW_SHOWNORMAL, RECT{9000, 9000, 9640, 9480}, false, CRect()},
+  };
+  for (const Case& c : cases) {
+    WINDOWPLACEMENT saved{};
+    saved.length = sizeof(saved);
+    saved.flags = c.flags;
+    saved.showCmd = c.show;
+    saved.rcNormalPosition = c.normal;
+    collab.setUp.bSetLastMainWindowPosInfo(&saved);
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    const std::string label = std::to_string(c.normal.left) + "," + std::to_string(c.normal.top);
+    if (c.zoomed) ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(frame->m_hWnd) != FALSE; })) << label;
+    EXPECT_EQ(IsZoomed(frame->m_hWnd) != FALSE, c.zoomed) << label;
+    WINDOWPLACEMENT now{};
+    frame->GetWindowPlacement(&now);
+    const CRect normal(now.rcNormalPosition);
+    if (!c.placed.IsRectEmpty()) {
+      EXPECT_EQ(normal, c.placed) << label;
+    } else {
+      EXPECT_EQ(normal.Size(), CSize(640, 480)) << label;
+      EXPECT_TRUE(normal.left >= screen.left() && normal.right <= screen.left() + screen.width() &&
+                  normal.top >= screen.top() && normal.bottom <= screen.top() + screen.height())
+          << label << ": moved onto the screen";
+    }
+    frame->DestroyWindow();
+    app = std::make_unique<CTlxPcApplicationApp>();
+  }
 }
 
 TEST_F(StartUp, ACloseSavesOnceAndAMinimisedFrameIsSavedNormal) {

@@ -1,7 +1,8 @@
 // What the controller's tests share: the panel made through its facade over
-// the panel's fakes, a movie window, the recording main window and scripted
-// message boxes; a wait for everything posted to the controller before; the
-// state forced and the records cleared.
+// the panel's fakes and the link library's stand-in, a movie window, the
+// recording main window and scripted message boxes; a wait for everything
+// posted to the controller before; the state forced and the records cleared;
+// the region's bundle for the texts the panel shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 #include "mfc/afxwin.h"
 #include "panel/panel_thread.h"
 #include "panel/tlx_pc_panel_if.h"
+#include "resources/module_builder.h"
+#include "resources/tlx_pc_resource.h"
 #include "support/fake_panel_collaborators.h"
+#include "support/fake_tlx_bcf.h"
 #include "support/gui_app.h"
 #include "support/recording_main_wnd.h"
 #include "win32/synch.h"
@@ -29,6 +33,45 @@ inline std::vector<tlx::test::FakeSetUpPort::Channel> FiveChannels() {
   return {{1, 101, u"One"}, {2, 102, u"Two"}, {3, 103, u""}, {4, 104, u"Four"}, {5, 105, u"Five"}};
 }
 
+// What a completion the busy dialog hands to the controller heard.
+struct Completion {
+  bool called = false;
+  BOOL ok = FALSE;
+  int errorId = -1;
+  static void OnDone(BOOL ok, int errorId, void* user) {
+    auto* completion = static_cast<Completion*>(user);
+    completion->called = true;
+    completion->ok = ok;
+    completion->errorId = errorId;
+  }
+};
+
+// The JP region's bundle as the resource handle while it lives, in the
+// language given (1033 or 1041).
+class RegionBundle {
+ public:
+  explicit RegionBundle(const char* language = "1033") {
+    setenv("TLX_UI_LANGUAGE", language, 1);
+    region_ = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
+    EXPECT_NE(region_, nullptr);
+    previous_ = AfxGetResourceHandle();
+    if (region_ != nullptr) AfxSetResourceHandle(region_);
+    // The windows' strings come through the same chain.
+    tlx::resources::InstallWindowResources();
+  }
+  ~RegionBundle() {
+    AfxSetResourceHandle(previous_);
+    if (region_ != nullptr) TlxPcFreeResourceLibrary(region_);
+    unsetenv("TLX_UI_LANGUAGE");
+  }
+  RegionBundle(const RegionBundle&) = delete;
+  RegionBundle& operator=(const RegionBundle&) = delete;
+
+ private:
+  HINSTANCE region_ = nullptr;
+  HINSTANCE previous_ = nullptr;
+};
+
 class PanelFixture : public ::testing::Test {
  protected:
   PanelFixture() {
@@ -37,6 +80,7 @@ class PanelFixture : public ::testing::Test {
     movie.CreateEx(0, nullptr, u"movie", WS_POPUP, 100, 100, 640, 360, nullptr, 0);
     movie.ShowWindow(SW_SHOWNA);
     collab.setUp.SetChannels(FiveChannels());
+    collab.setUp.SetBaseInfo(u"127.0.0.1", 5100, u"base-1");
     previousPresenter = tlx::messages::SetPresenter(presenter);
   }
   ~PanelFixture() override {
@@ -108,6 +152,7 @@ class PanelFixture : public ::testing::Test {
     return which < calls.size() ? calls[which].values : std::vector<intptr_t>{-999};
   }
 
+  tlx::test::FakeTlxBcf bcf;
   FakePanelCollaborators collab;
   std::unique_ptr<RecordingMainWnd> main;
   CWnd movie;

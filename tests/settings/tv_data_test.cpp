@@ -4,70 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "resources/module_builder.h"
 #include "resources/tlx_pc_resource.h"
+#include "tv_tables_fixture.h"
 
 namespace {
 
-using tlx::resources::ModuleBuilder;
-
-constexpr const char* kType = "TLXPC_SETUP_SET_FILE";
-constexpr UINT kPrefectures = 20865;
-constexpr UINT kChannelLists = 20866;
-constexpr UINT kDefaultList = 20867;
-constexpr UINT kStations = 20868;
-
-// A table's bytes as the bundle keeps them: the text as UTF-16LE (with one
-// byte more when asked), in Base64 broken into lines of 76 with CR LF, with
-// a few characters outside the alphabet strewn in.
-QByteArray Packed(const std::u16string& text, bool oddByte = false) {
-  QByteArray bytes(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size() * 2));
-  if (oddByte) bytes.append('\x41');
-  const QByteArray base64 = bytes.toBase64();
-  QByteArray packed;
-  for (qsizetype at = 0; at < base64.size(); at += 76) {
-    packed += base64.mid(at, 76);
-    packed += "\r\n";
-    if (at % 152 == 0) packed += " *\t";
-  }
-  return packed;
-}
-
-// A module with the tables' syntax strings and the given tables (missing
-// ones hold a comment only) made the resource handle for one test.
-class Tables {
- public:
-  explicit Tables(std::map<UINT, QByteArray> tables, bool syntax = true) : previous_(AfxGetResourceHandle()) {
-    ModuleBuilder builder;
-    if (syntax) builder.String(21227, "//").String(21228, "#").String(21229, "\t");
-    for (UINT id : {kPrefectures, kChannelLists, kDefaultList, kStations}) {
-      if (tables.count(id) == 0) tables[id] = Packed(u"// nothing here\r\n");
-      if (!tables[id].isNull()) builder.Resource(kType, id, tables[id]);
-    }
-    module_ = builder.Build();
-    AfxSetResourceHandle(module_);
-    tlx::resources::InstallWindowResources();
-  }
-  ~Tables() {
-    AfxSetResourceHandle(previous_);
-    TlxPcFreeResourceLibrary(module_);
-  }
-  Tables(const Tables&) = delete;
-  Tables& operator=(const Tables&) = delete;
-
- private:
-  HINSTANCE previous_;
-  HINSTANCE module_ = nullptr;
-};
-
-// A table left out of the module.
-const QByteArray kMissing;
+using namespace settings_test;
 
 // Remembers every table lookup.
 class RecordingTvData : public CTlxPcSetTVData {

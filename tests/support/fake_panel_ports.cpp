@@ -1,5 +1,7 @@
 #include "support/fake_panel_ports.h"
 
+#include "settings/tlx_pc_setup_base_set_info.h"
+
 namespace tlx::test {
 
 namespace {
@@ -209,8 +211,18 @@ BOOL FakeSetUpPort::bSetMediaFileName(const CString& path) {
 BOOL FakeSetUpPort::bIsAlterChChangeKey() { return Int("bIsAlterChChangeKey"); }
 int FakeSetUpPort::nGetEntryRegistStatus() { return Int("nGetEntryRegistStatus", 1); }
 
+void FakeSetUpPort::SetTunerLine(int bli, const std::u16string& text) {
+  std::lock_guard lock(mutex_);
+  tuner_ = true;
+  tunerBli_ = bli;
+  tunerText_ = text;
+}
+
 BOOL FakeSetUpPort::bGetBaseSetInfo(BASESETINFO* record) {
-  return Bool("bGetBaseSetInfo", {reinterpret_cast<intptr_t>(record)});
+  if (!Bool("bGetBaseSetInfo", {reinterpret_cast<intptr_t>(record)})) return FALSE;
+  std::lock_guard lock(mutex_);
+  if (tuner_ && record != nullptr) record->stLineInfo[0] = BASESETINFO_LINE{0, tunerBli_, ToCString(tunerText_)};
+  return TRUE;
 }
 
 BOOL FakeSetUpPort::SaveCurBaseSet() { return Bool("SaveCurBaseSet"); }

@@ -64,6 +64,10 @@ class FakeSetUpPort : public CTlxPcPanelSetUpPort, public RecordingPortFake {
   // The open settings window (null: none); bGetSetUpDispFlag follows it.
   void SetSetUpWindow(CWnd* window);
   void SetPicture(int brightness, int contrast, int saturation, int hue, int sharpness);
+  // The tuner line bGetBaseSetInfo reports in the record's first line, with
+  // its bilingual setting and raw text; without one the record keeps the
+  // defaults (no usable tuner).
+  void SetTunerLine(int bli, const std::u16string& text);
 
   BOOL bLoad() override;
   BOOL bSave() override;
@@ -135,6 +139,9 @@ class FakeSetUpPort : public CTlxPcPanelSetUpPort, public RecordingPortFake {
   CWnd* setUpWindow_ = nullptr;
   WINDOWPLACEMENT placement_{};
   int picture_[5] = {15, 15, 15, 15, 7};
+  bool tuner_ = false;
+  int tunerBli_ = 0;
+  std::u16string tunerText_;
 };
 
 class FakeWizardPort : public CTlxPcPanelWizardPort, public RecordingPortFake {

@@ -31,7 +31,34 @@ void FakePanelStream::SetErrInfo(const CTlxPcCmnErrInfo& info) {
 
 int FakePanelStream::Answer(const char* name, std::vector<intptr_t> values, std::u16string text) {
   log_.Record(name, std::move(values), std::move(text));
+  {
+    std::unique_lock lock(mutex_);
+    if (hold_ == name) {
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return hold_ != name; });
+      held_ = false;
+    }
+  }
   return static_cast<int>(answers_.Next(name, TRUE));
+}
+
+void FakePanelStream::Hold(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  hold_ = name;
+}
+
+bool FakePanelStream::WaitHeld(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return held_; });
+}
+
+void FakePanelStream::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    hold_.clear();
+  }
+  changed_.notify_all();
 }
 
 uint64_t FakePanelStream::FireNotify(int event, int ok, int errorId) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/tlx_pc_stm_mode_if.h"
@@ -58,6 +59,14 @@ class FakePanelStream : public CTlxPcStmModeIf {
   uint64_t FireRestart(int reason);
   bool WaitDelivered(uint64_t number, int timeoutMs = 5000) const;
   std::thread::id CallbackThreadId() const { return worker_.get_id(); }
+
+  // --- Holding any member ---
+  // While set, a call of member `name` is recorded and then waits until
+  // Release (bRunMovie has its own hold below).
+  void Hold(std::string_view name);
+  // Waits until a call waits in the hold; false after the time-out.
+  bool WaitHeld(int timeoutMs = 5000);
+  void Release();
 
   // --- Holding bRunMovie ---
   // While on, bRunMovie waits until ReleaseRun (it then answers its script)
@@ -118,6 +127,8 @@ class FakePanelStream : public CTlxPcStmModeIf {
   mutable std::condition_variable changed_;
   CTlxPcCmnErrInfo errInfo_;
   Callbacks callbacks_{};
+  std::string hold_;
+  bool held_ = false;
   bool holdRun_ = false;
   bool runHeld_ = false;
   bool runReleased_ = false;

@@ -1,6 +1,7 @@
 #include "support/fake_panel_windows.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QEventLoop>
 #include <chrono>
 
@@ -109,7 +110,20 @@ void FakeCtrlBar::vEnableConnectDlgButton(BOOL enable) { log_.Record("vEnableCon
 void FakeCtrlBar::vLayOutShown() { log_.Record("vLayOutShown"); }
 
 BOOL FakeCtrlBar::bShowContextMenu(const POINT& point) { return Answer("bShowContextMenu", {point.x, point.y}); }
-BOOL FakeCtrlBar::bRequestRestart(int kind) { return Answer("bRequestRestart", {kind}); }
+BOOL FakeCtrlBar::bRequestRestart(int kind) {
+  std::function<void(int)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = restart_;
+  }
+  if (handler) QMetaObject::invokeMethod(qApp, [handler, kind] { handler(kind); }, Qt::QueuedConnection);
+  return Answer("bRequestRestart", {kind});
+}
+
+void FakeCtrlBar::SetRestartHandler(std::function<void(int kind)> handler) {
+  std::lock_guard lock(mutex_);
+  restart_ = std::move(handler);
+}
 
 void FakeCtrlBar::vGetWindowRect(RECT& rect) {
   log_.Record("vGetWindowRect");
@@ -157,6 +171,10 @@ BOOL FakeChannel::bSelect(int index) { return Answer("bSelect", {index}); }
 
 void FakeBusyRunner::SetResult(int mode, int result) { results_.Set(std::to_string(mode), result); }
 
+void FakeBusyRunner::QueueResults(int mode, const std::vector<int>& results) {
+  results_.Queue(std::to_string(mode), std::vector<intptr_t>(results.begin(), results.end()));
+}
+
 std::vector<std::u16string> FakeBusyRunner::ProgressTexts() const {
   std::lock_guard lock(mutex_);
   return progress_;
@@ -165,7 +183,13 @@ std::vector<std::u16string> FakeBusyRunner::ProgressTexts() const {
 int FakeBusyRunner::nRun(int mode, int transparency) {
   log_.Record("nRun", {mode, transparency});
   const intptr_t scripted = results_.Next(std::to_string(mode), -1);
-  if (!drive_ || scripted != -1) return scripted == -1 ? 0 : static_cast<int>(scripted);
+  int result = scripted == -1 ? 0 : static_cast<int>(scripted);
+  if (drive_ && scripted == -1) result = nDrive(mode);
+  log_.Record("result", {mode, result});
+  return result;
+}
+
+int FakeBusyRunner::nDrive(int mode) {
   int result = 0;
   switch (mode) {
     case 0:
@@ -188,7 +212,10 @@ int FakeBusyRunner::nRun(int mode, int transparency) {
       break;
     case 6: {
       CTlxPcPanelClock& clock = *TlxPcPanelGetCollaborators().pClock;
-      for (int waited = 0; waited < 30000 && !controller_.bIsPreProcessDone(); waited += 3000) clock.Sleep(3000);
+      for (int waited = 0;; waited += 3000) {
+        clock.Sleep(3000);
+        if (controller_.bIsPreProcessDone() || waited >= 30000) break;
+      }
       break;
     }
     default:
@@ -197,11 +224,26 @@ int FakeBusyRunner::nRun(int mode, int transparency) {
   return result;
 }
 
+void FakeBusyRunner::When(std::function<bool()> condition, std::function<void()> action) {
+  actions_.emplace_back(std::move(condition), std::move(action));
+}
+
+void FakeBusyRunner::Cancel() {
+  log_.Record("Cancel");
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  controller_.bRequestDisconnect(&FakeBusyRunner::OnDone, &FakeBusyRunner::OnProgress, this);
+  controller_.vAbortConnection();
+}
+
 bool FakeBusyRunner::Request(const char* name, int* result) {
   log_.Record(name);
   {
     std::lock_guard lock(mutex_);
     completed_ = false;
+    cancelled_ = false;
   }
   const std::string_view request(name);
   BOOL posted = FALSE;
@@ -227,11 +269,16 @@ bool FakeBusyRunner::Request(const char* name, int* result) {
   while (!completed_ && std::chrono::steady_clock::now() < deadline) {
     lock.unlock();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!actions_.empty() && actions_.front().first()) {
+      std::function<void()> action = std::move(actions_.front().second);
+      actions_.pop_front();
+      action();
+    }
     lock.lock();
     done_.wait_for(lock, std::chrono::milliseconds(1), [this] { return completed_; });
   }
   if (!completed_) return false;
-  *result = completedId_;
+  *result = cancelled_ ? 0 : completedId_;
   return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,10 +92,17 @@ class FakeCtrlBar : public FakeOverlay<CTlxPcPanelCtrlBarIf> {
   void vEnableConnectDlgButton(BOOL enable) override;
   void vLayOutShown() override;
   BOOL bShowContextMenu(const POINT& point) override;
+  // Records the request and, with a handler set, runs it with the kind on
+  // the user-interface thread later, as the bar handles its restart there.
   BOOL bRequestRestart(int kind) override;
+  void SetRestartHandler(std::function<void(int kind)> handler);
   // The window's rectangle.
   void vGetWindowRect(RECT& rect) override;
   void vRedrawNow() override;
+
+ private:
+  std::mutex mutex_;
+  std::function<void(int kind)> restart_;
 };
 
 class FakeChannel : public FakeOverlay<CTlxPcPanelChannelIf> {
@@ -127,24 +136,42 @@ class FakeChannel : public FakeOverlay<CTlxPcPanelChannelIf> {
 // unless set). Once told to drive the controller, a run makes the requests of
 // its mode in order (0 start-up; 1 clean-up; 2 connect; 3 disconnect; 4
 // disconnect, then connect; 5 disconnect, then clean-up; 6 asks whether the
-// check before a connection is done, every 3000 ms of the panel's clock for
-// 30000 ms), waits for each completion while the user-interface thread's
-// events go on, and answers the last completion's error id (or, when a
-// request could not be posted, the controller's); a scripted mode still
-// answers its script. Progress texts are kept.
+// check before a connection is done every 3000 ms of the panel's clock, the
+// 11th time when 30000 ms have been waited, as the dialog polls), waits for
+// each completion while the user-interface thread's events go on, and
+// answers the last completion's error id (or, when a request could not be
+// posted, the controller's); a scripted mode still answers its script.
+// Progress texts are kept, and each run's result is recorded ("result",
+// with the mode and the result) after its "nRun". While a run waits, the
+// actions given with When run in turn on the user-interface thread, each
+// once its condition holds.
 class FakeBusyRunner : public CTlxPcPanelBusyIf {
  public:
   explicit FakeBusyRunner(CTlxPcPanelBusyRequests& controller) : controller_(controller) {}
   PanelCallLog& Log() { return log_; }
   void SetResult(int mode, int result);
+  // Results of the next runs of `mode`, in turn, before its standing one.
+  void QueueResults(int mode, const std::vector<int>& results);
   void DriveController(bool on = true) { drive_ = on; }
   std::vector<std::u16string> ProgressTexts() const;
+  // Queues `action` for when `condition` holds during a wait, after the
+  // actions queued before it. User-interface thread.
+  void When(std::function<bool()> condition, std::function<void()> action);
+  // Whether every action queued has run.
+  bool AllActionsRan() const { return actions_.empty(); }
+  // The dialog's cancel button while it connects: asks the controller to
+  // disconnect (which aborts the connection first), then to abort; the
+  // request waiting ends with 0 at its next completion, whichever it is.
+  // User-interface thread, from an action.
+  void Cancel();
 
   int nRun(int mode, int transparency) override;
 
   FakeLifetime lifetime;
 
  private:
+  // A run that drives the controller.
+  int nDrive(int mode);
   // One request: FALSE and the controller's error id in *result when it
   // could not be posted; otherwise waits for its completion, whose error id
   // goes to *result. At most 30 s of real time.
@@ -160,6 +187,8 @@ class FakeBusyRunner : public CTlxPcPanelBusyIf {
   std::condition_variable done_;
   bool completed_ = false;
   int completedId_ = 0;
+  bool cancelled_ = false;
+  std::deque<std::pair<std::function<bool()>, std::function<void()>>> actions_;
   std::vector<std::u16string> progress_;
 };
 

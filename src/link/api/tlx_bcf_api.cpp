@@ -30,6 +30,15 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxUiRcomMgr_StopCapture,
     tlxUiRcomMgr_GetParameter,
     tlxRegist_IsConnectableModel,
+    tlxRavixMgr_DiscoverBase,
+    tlxRegist_GetRegValue,
+    tlxRegist_GetBaseCapability,
+    tlxRegist_MakePassword,
+    tlxAuth_RequestRegistration,
+    tlxAuth_RequestEasyRegistration,
+    tlxAnetMgrAPI_GetConfig,
+    tlxSystem_GetLdInfo,
+    tlxUiRcomMgr_SetConfig,
 };
 
 std::atomic<const TlxBcfApiTable*> g_table{&kLinkLibrary};

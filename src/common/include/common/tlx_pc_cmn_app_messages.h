@@ -14,11 +14,6 @@ inline constexpr UINT WM_TLXAPP_QUIT = WM_USER + 0x01;
 inline constexpr UINT WM_TLXAPP_CLOSE = WM_USER + 0x02;
 // (0, 0), posted by the frame to itself at the end of its start-up.
 inline constexpr UINT WM_TLXAPP_STARTUP = WM_USER + 0x12;
-// (1, 0) the stream started, (4, 0) it is coming, (8, 0) the connection is
-// established; the frame takes the last as connected.
-inline constexpr UINT WM_TLXAPP_CONNECTED = WM_USER + 0x13;
-// (0, 0): the connection attempt was cancelled or the connection stopped.
-inline constexpr UINT WM_TLXAPP_DISCONNECTED = WM_USER + 0x14;
 // Sent (TRUE or FALSE, 0): the movie window enabled or disabled.
 inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
 // Sent (0, 0): the frame paints its border and redraws itself and the panel
@@ -39,6 +34,12 @@ inline constexpr UINT WM_TLXAPP_DISCONNECT = WM_USER + 0x06;
 // (0, index) selects a channel (0 to 11 TV, 12 and 13 the video inputs);
 // (1, 0) the next channel, (2, 0) the previous one.
 inline constexpr UINT WM_TLXAPP_SETCHINDEX = WM_USER + 0x07;
+// Posted by the panel as it connects: (1, 0) once the stream was started, (4,
+// 0) when its first picture is ready, (8, 0) once the connection stands.
+inline constexpr UINT WM_TLXAPP_CONNECTED = WM_USER + 0x13;
+// (0, 0): a connection attempt was cancelled or the connection is being
+// stopped.
+inline constexpr UINT WM_TLXAPP_DISCONNECTED = WM_USER + 0x14;
 // (0, 0) plays the stored media file with a rebuilt graph; (1, 0) plays it
 // again from its start.
 inline constexpr UINT WM_TLXAPP_PLAYFILE = WM_USER + 0x1F;

@@ -32,6 +32,15 @@ struct TlxBcfApiTable {
   int (*tlxUiRcomMgr_StopCapture)();
   int (*tlxUiRcomMgr_GetParameter)(int id, char* out, int outLen);
   int (*tlxRegist_IsConnectableModel)(const char* baseModel);
+  int (*tlxRavixMgr_DiscoverBase)(int type, int arg);
+  const char* (*tlxRegist_GetRegValue)(int type);
+  int (*tlxRegist_GetBaseCapability)(unsigned type, int index, void* out);
+  int (*tlxRegist_MakePassword)(char* out, int outLen, const char* nonce);
+  int (*tlxAuth_RequestRegistration)(const char* code, const char* text2);
+  int (*tlxAuth_RequestEasyRegistration)(const char* code, const char* text2);
+  int (*tlxAnetMgrAPI_GetConfig)(int device, int cfgType, void* out);
+  int (*tlxSystem_GetLdInfo)(const char* name, void* out, int size);
+  int (*tlxUiRcomMgr_SetConfig)(const UIRCOM_CONFIG* config);
 };
 
 // The table in use: the link library's own exports unless another was
