@@ -120,6 +120,9 @@ BOOL CTlxPcPanelChDispDlg::OnInitDialog() {
   vApplyReception();
   vApplyTuner();
   vApplyDigits();
+  CRect client;
+  GetClientRect(&client);
+  vLayOut(client.Width());
   return FALSE;
 }
 
@@ -215,8 +218,11 @@ void CTlxPcPanelChDispDlg::vApplyMaximised() {
 
 void CTlxPcPanelChDispDlg::OnSize(UINT type, int cx, int cy) {
   CTlxPcPanelOverlayDlg::OnSize(type, cx, cy);
-  if (m_btnClose.m_hWnd == nullptr) return;
-  const SChDispLayout layout = ChDispLayout(cx);
+  if (m_btnClose.m_hWnd != nullptr) vLayOut(cx);
+}
+
+void CTlxPcPanelChDispDlg::vLayOut(int width) {
+  const SChDispLayout layout = ChDispLayout(width);
   m_bNameVisible = layout.nameVisible;
   const RECT middle{kChDispMiddleLeft, 0, kChDispStripLeft, kChDispHeight};
   InvalidateRect(&middle, FALSE);

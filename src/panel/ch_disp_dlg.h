@@ -65,6 +65,8 @@ class CTlxPcPanelChDispDlg final : public CTlxPcPanelOverlayDlg, public CTlxPcPa
   void vApplyDigits();
   void vApplyReception();
   void vApplyTuner();
+  // Shows, hides and moves the parts for a client `width` wide.
+  void vLayOut(int width);
   // The maximize button's look: restore while the main window is maximised.
   void vApplyMaximised();
   BOOL bMainMaximised() const;

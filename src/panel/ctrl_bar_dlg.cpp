@@ -158,6 +158,9 @@ BOOL CTlxPcPanelCtrlBarDlg::OnInitDialog() {
   m_slider.SetPos(kCtrlBarSliderStart);
   m_slider.SetNotifyParent(TRUE, kWmSliderNotify);
   m_btnConnectDlg.ShowWindow(SW_HIDE);
+  vLayOutLeft();
+  GetClientRect(&m_lastClient);
+  vLayOutRight(m_lastClient.Width(), true);
   return FALSE;
 }
 

@@ -101,6 +101,24 @@ TEST_F(ChannelPanel, ShowsTheRowsThatFitTheArea) {
     EXPECT_EQ(RowOf(kInput1), c.rows == 12 ? 12 : -1);
     EXPECT_EQ(RowOf(kInput2), c.rows == 12 ? 13 : -1);
     EXPECT_EQ(RowOf(kList), c.rows == 12 ? -1 : c.rows + 1);
+    // Each row shows its button's picture, the names from x 70.
+    const QImage shot = Grab(panel);
+    ASSERT_EQ(shot.height(), height);
+    std::vector<UINT> rows = {20825};
+    for (int n = 1; n < 12 && (c.rows == 12 || n <= c.rows); ++n) rows.push_back(20822);
+    if (c.rows == 12) {
+      rows.insert(rows.end(), {20832, 20829});
+    } else {
+      rows.push_back(20819);
+    }
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+      const QImage base = ChainImage(rows[row]);
+      EXPECT_EQ(shot.pixel(165, 33 * row + 16), base.pixel(165, 16)) << row;
+      EXPECT_EQ(shot.pixel(2, 33 * row + 2), base.pixel(2, 2)) << row;
+      if (rows[row] != 20819) {
+        EXPECT_GT(PixelsNear(shot, QRect(70, 33 * row + 4, 60, 25), QColor(0x33, 0x33, 0x33)), 5) << row;
+      }
+    }
     TearDown();
   }
   CTlxPcPanelChannelDlg& panel = Panel(600, TwelveEntries());
