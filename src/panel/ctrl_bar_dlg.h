@@ -114,8 +114,6 @@ class CTlxPcPanelCtrlBarDlg final : public CTlxPcPanelOverlayDlg, public CTlxPcP
   BOOL bMainMaximised() const;
   // The grip's picture and the cursor over it.
   void vShowGripHover(bool over);
-  // Closes the top-level window titled by string `titleId`, if one exists.
-  static void vCloseWindowTitled(UINT titleId);
   void vRunRestartRequest(int kind);
   // A command that asks the controller to restart its idle timers first and
   // then posts to the main window.

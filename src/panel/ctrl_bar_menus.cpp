@@ -5,6 +5,7 @@
 #include "panel/collaborators.h"
 #include "panel/ctrl_bar_dlg.h"
 #include "panel/ctrl_bar_ids.h"
+#include "panel/tool_windows.h"
 
 using namespace ctrl_bar;
 
@@ -69,20 +70,12 @@ BOOL CTlxPcPanelCtrlBarDlg::bRequestRestart(int kind) {
   return TRUE;
 }
 
-void CTlxPcPanelCtrlBarDlg::vCloseWindowTitled(UINT titleId) {
-  CString title;
-  if (!title.LoadString(titleId) || title.IsEmpty()) return;
-  if (HWND window = FindWindowW(nullptr, title.GetString())) ::PostMessage(window, WM_CLOSE, 0, 0);
-}
-
 // The tool windows go first; the remote control closes its own dialogs and,
 // when it agrees, the others close too and the restart follows.
 void CTlxPcPanelCtrlBarDlg::vRunRestartRequest(int kind) {
-  vCloseWindowTitled(20947);
   CTlxPcPanelHost* panel = TlxPcPanelGetHost();
   CTlxPcPanelRemoconPort* remocon = panel != nullptr ? panel->pGetRemocon() : nullptr;
-  if (remocon == nullptr || !remocon->bDestroyRemoteWindow()) return;
-  for (UINT title : {20958u, 20959u, 20957u}) vCloseWindowTitled(title);
+  if (remocon == nullptr || !TlxPcPanelCloseToolWindows(*remocon)) return;
   if (!PostMessage(kWmRestart, static_cast<WPARAM>(kind), 0)) vFail(kClassBar, 482, kIdFailed);
 }
 
