@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +35,19 @@ namespace rcn_test {
 // The user's slots of the shipped database are the custom maker's models.
 inline constexpr int kUserMaker = 121;
 
+// The main frame: it records its messages and, when a remote window tells it
+// that it closed, runs `onShowRemocon` while the window's sender waits.
+class RcnMainWnd : public tlx::test::RecordingMainWnd {
+ public:
+  std::function<void()> onShowRemocon;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TLXAPP_SHOWREMOCON && onShowRemocon) onShowRemocon();
+    return RecordingMainWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 class RcnWindowTest : public RcdStoreTest {
  protected:
   // The bundle: the region's own (null) or the fixture preset bundle.
@@ -43,7 +59,7 @@ class RcnWindowTest : public RcdStoreTest {
     // Templates and pictures come from the resource chain.
     tlx::resources::InstallWindowResources();
     rcdStore().folder = tlxUtf16Of(store_.path().string() + "/");
-    main_ = std::make_unique<tlx::test::RecordingMainWnd>();
+    main_ = std::make_unique<RcnMainWnd>();
     region_.emplace(bundleFolder_);
     ASSERT_NE(region_->module(), nullptr);
     presenter_ = std::make_shared<tlx::messages::ScriptedPresenter>();
@@ -86,6 +102,49 @@ class RcnWindowTest : public RcdStoreTest {
     return window;
   }
 
+  // The TV channel window shown at (40, 40) for channel entry (not a remote
+  // of the database), on channel 4 of the cable range, every channel
+  // enabled.
+  CTlxPcTvDlg* showTv() {
+    std::vector<int> cable(125, 1);
+    std::vector<int> broadcast(68, 1);
+    remocon_->vSetSelectTVRcnInfo(2, 1, 4, -1, cable.data(), broadcast.data());
+    remocon_->bShowTvRcnWindow(POINT{40, 40});
+    auto* window = const_cast<CTlxPcTvDlg*>(dynamic_cast<const CTlxPcTvDlg*>(remocon_->pGetRcnDlgHWnd()));
+    if (window != nullptr) activate(*window);
+    return window;
+  }
+
+  // The widget of the visible key that reports `identifier`; null when none.
+  static QWidget* keyOf(CTlxPcRcnDlg& window, int identifier) {
+    for (const RcnControlPlace& place : window.layout().controls) {
+      if (place.visible && place.identifier == identifier) return window.GetDlgItem(place.control)->GetWidget();
+    }
+    return nullptr;
+  }
+
+  // What went to the base station since the last call: "1 <code>" for a
+  // press, "2" for a release.
+  std::vector<std::string> sent() {
+    std::vector<std::string> lines;
+    const std::vector<tlx::test::FakeTlxBcfCall> calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
+    for (size_t n = seen_; n < calls.size(); ++n) {
+      std::string line = std::to_string(calls[n].ints.at(0));
+      if (!calls[n].bytes.empty()) line += " " + toHex(calls[n].bytes.data(), calls[n].bytes.size());
+      lines.push_back(line);
+    }
+    seen_ = calls.size();
+    return lines;
+  }
+
+  // A key typed on the window: it goes to the window's focus, as the user's
+  // keys do.
+  static void type(CWnd& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = window.GetWidget();
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && target->isAncestorOf(focus)) target = focus;
+    QTest::keyClick(target, key, modifiers);
+  }
+
   // Makes the window the active one, as a user's click would.
   static void activate(CWnd& window) {
     window.SetActiveWindow();
@@ -110,8 +169,9 @@ class RcnWindowTest : public RcdStoreTest {
   }
 
   ScratchFolder store_;
+  size_t seen_ = 0;
   const char* bundleFolder_;
-  std::unique_ptr<tlx::test::RecordingMainWnd> main_;
+  std::unique_ptr<RcnMainWnd> main_;
   std::optional<RegionBundle> region_;
   tlx::test::FakeTlxBcf link_;
   std::shared_ptr<tlx::messages::ScriptedPresenter> presenter_;
