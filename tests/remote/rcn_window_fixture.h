@@ -1,8 +1,9 @@
 // The remote control's windows as the player shows them: the JP region's
 // built bundle (or the fixture preset bundle) as the resource handle, an
 // empty remote-code store, the remote-control interface with its own
-// windows, the link library's stand-in, scripted message boxes and a
-// recording main frame the interface's notices go to.
+// windows, scripted message boxes and a recording main frame the
+// interface's notices go to; RcnWindowTest adds the link library's
+// stand-in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,10 +49,10 @@ class RcnMainWnd : public tlx::test::RecordingMainWnd {
   }
 };
 
-class RcnWindowTest : public RcdStoreTest {
+class RcnWindowBase : public RcdStoreTest {
  protected:
   // The bundle: the region's own (null) or the fixture preset bundle.
-  explicit RcnWindowTest(const char* bundleFolder = nullptr) : bundleFolder_(bundleFolder) {}
+  explicit RcnWindowBase(const char* bundleFolder = nullptr) : bundleFolder_(bundleFolder) {}
 
   void SetUp() override {
     RcdStoreTest::SetUp();
@@ -123,20 +124,6 @@ class RcnWindowTest : public RcdStoreTest {
     return nullptr;
   }
 
-  // What went to the base station since the last call: "1 <code>" for a
-  // press, "2" for a release.
-  std::vector<std::string> sent() {
-    std::vector<std::string> lines;
-    const std::vector<tlx::test::FakeTlxBcfCall> calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
-    for (size_t n = seen_; n < calls.size(); ++n) {
-      std::string line = std::to_string(calls[n].ints.at(0));
-      if (!calls[n].bytes.empty()) line += " " + toHex(calls[n].bytes.data(), calls[n].bytes.size());
-      lines.push_back(line);
-    }
-    seen_ = calls.size();
-    return lines;
-  }
-
   // A key typed on the window: it goes to the window's focus, as the user's
   // keys do.
   static void type(CWnd& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -169,14 +156,34 @@ class RcnWindowTest : public RcdStoreTest {
   }
 
   ScratchFolder store_;
-  size_t seen_ = 0;
   const char* bundleFolder_;
   std::unique_ptr<RcnMainWnd> main_;
   std::optional<RegionBundle> region_;
-  tlx::test::FakeTlxBcf link_;
   std::shared_ptr<tlx::messages::ScriptedPresenter> presenter_;
   std::shared_ptr<tlx::messages::Presenter> previousPresenter_;
   CTlxPcRemoconIf* remocon_ = nullptr;
+};
+
+class RcnWindowTest : public RcnWindowBase {
+ protected:
+  using RcnWindowBase::RcnWindowBase;
+
+  // What went to the base station since the last call: "1 <code>" for a
+  // press, "2" for a release.
+  std::vector<std::string> sent() {
+    std::vector<std::string> lines;
+    const std::vector<tlx::test::FakeTlxBcfCall> calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
+    for (size_t n = seen_; n < calls.size(); ++n) {
+      std::string line = std::to_string(calls[n].ints.at(0));
+      if (!calls[n].bytes.empty()) line += " " + toHex(calls[n].bytes.data(), calls[n].bytes.size());
+      lines.push_back(line);
+    }
+    seen_ = calls.size();
+    return lines;
+  }
+
+  tlx::test::FakeTlxBcf link_;
+  size_t seen_ = 0;
 };
 
 }  // namespace rcn_test
