@@ -12,9 +12,6 @@ using namespace rcn_dlg;
 constexpr UINT kFaceBitmap = 20490;
 constexpr UINT kFooterBitmap = 20504;
 constexpr int kFooterX = 8;
-// The tabs' captions: the keys' face, 9 points, bold.
-constexpr UINT kKeyFaceId = 21087;
-constexpr int kTabPoints = 9;
 
 constexpr int kTitleHeight = 14;
 constexpr COLORREF kTitleColour = 0xB8B8B8;
@@ -34,12 +31,6 @@ bool IsSendKey(int id) {
 }
 
 bool IsTab(int id) { return id >= kTabs && id < kTabs + kTabCount; }
-
-CString StringOf(int id) {
-  CString text;
-  if (id > 0) text.LoadString(static_cast<UINT>(id));
-  return text;
-}
 
 }  // namespace
 
@@ -76,7 +67,6 @@ CTlxPcRcnDlg::~CTlxPcRcnDlg() = default;
 void CTlxPcRcnDlg::vSetShowInfo(const RcnShowInfo& info) {
   CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
   m_pReadData = remocon != nullptr ? remocon->vGetReadDataPoint() : nullptr;
-  m_nInput = info.nInput;
   const int* selection = info.nSelect + (info.nInput == 1 ? 0 : 2);
   m_nPreset = selection[0];
   m_nCustom = selection[1];
@@ -181,21 +171,20 @@ CTlxPcCmnImgTxtBtn* CTlxPcRcnDlg::pControl(int id) {
 }
 
 void CTlxPcRcnDlg::vSetFonts() {
-  const CString face = StringOf(kKeyFaceId);
   for (int id = kCloseKey; id < kPageKeys + kPageKeyCount; ++id) {
     CTlxPcCmnImgTxtBtn* control = pControl(id);
     if (control == nullptr || !(IsSendKey(id) || IsTab(id))) continue;
     if (IsSendKey(id)) {
       tlxRcnStyleKey(*control);
     } else {
-      control->SetTextFont(face, kTabPoints, TRUE);
+      tlxRcnStyleCaption(*control);
     }
   }
 }
 
 CString CTlxPcRcnDlg::strCaption(int captionId, int commandId) const {
   if (captionId == -1) return CString();
-  if (!m_bCustom) return StringOf(captionId);
+  if (!m_bCustom) return tlxRcnText(captionId);
   // A taught remote's keys carry the labels the user gave them.
   const std::u16string command = tlxRcnLoadString(commandId);
   for (const RcnButtonItem& code : m_dispatcher.codes()) {
@@ -234,7 +223,7 @@ void CTlxPcRcnDlg::vApplyLayout() {
       const COLORREF colour = place.textColour;
       const COLORREF pressed = colour == kRcnSelectedTabColour ? 0 : colour;
       control->SetTextColor(colour, 0, pressed, 0, 0, 0, 0, 0, 0, 0);
-      control->bSetButtonText(0, StringOf(place.captionId));
+      control->bSetButtonText(0, tlxRcnText(place.captionId));
     } else if (table) {
       control->bSetButtonText(0, strCaption(place.captionId, place.commandId));
     }
@@ -264,7 +253,7 @@ void CTlxPcRcnDlg::OnPaint() {
     if (row.kind == -1) break;
     if (row.page != m_nPage && row.page != kRcnEveryPage) continue;
     if (row.captionId != -1) {
-      tlxRcnDrawText(dc, *this, StringOf(row.captionId), row.fontHeight, kLabelColour, row.x, row.y);
+      tlxRcnDrawText(dc, *this, tlxRcnText(row.captionId), row.fontHeight, kLabelColour, row.x, row.y);
     } else {
       tlxRcnDrawBitmap(dc, static_cast<UINT>(row.bitmapId), row.x, row.y);
     }

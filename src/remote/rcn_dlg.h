@@ -41,7 +41,6 @@ class CTlxPcRcnDlg : public RcnFloatingDialog {
   const CString& strGetTitle() const { return m_strTitle; }
   // The layout of the controls as it was last applied.
   const RcnDlgLayout& layout() const { return m_layout; }
-  const RcnButtonDispatcher& dispatcher() const { return m_dispatcher; }
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) override;
@@ -82,7 +81,6 @@ class CTlxPcRcnDlg : public RcnFloatingDialog {
   std::array<CTlxPcCmnImgSendCmdBtn, rcn_dlg::kPageKeyCount> m_pageKeys;
 
   CTlxPcRcnReadData* m_pReadData = nullptr;
-  int m_nInput = 1;
   int m_nPreset = -1;
   int m_nCustom = -1;
   int m_nCurrent = -1;

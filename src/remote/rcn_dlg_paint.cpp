@@ -12,18 +12,25 @@ constexpr COLORREF kKeyTextColour = 0xFFFFFF;
 
 }  // namespace
 
+void tlxRcnStyleCaption(CTlxPcCmnImgTxtBtn& control) {
+  control.SetTextFont(tlxRcnText(kKeyFaceId), kKeyPoints, TRUE);
+}
+
 void tlxRcnStyleKey(CTlxPcCmnImgTxtBtn& key) {
-  CString face;
-  face.LoadString(kKeyFaceId);
-  key.SetTextFont(face, kKeyPoints, TRUE);
+  tlxRcnStyleCaption(key);
   key.SetTextColor(kKeyTextColour, 0, kKeyTextColour, 0, 0, 0, 0, 0, 0, 0);
+}
+
+CString tlxRcnText(int id) {
+  CString text;
+  if (id > 0) text.LoadString(static_cast<UINT>(id));
+  return text;
 }
 
 void tlxRcnMakeTextFont(CFont& font, const CWnd& dialog, int height) {
   LOGFONT lf{};
   if (CFont* dialogFont = dialog.GetFont()) dialogFont->GetLogFont(&lf);
-  CString face;
-  face.LoadString(kTextFaceId);
+  const CString face = tlxRcnText(kTextFaceId);
   std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
   std::copy_n(face.GetString(), std::min(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
   lf.lfHeight = height;

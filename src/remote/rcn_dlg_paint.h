@@ -9,8 +9,13 @@
 // How often a held send key presses again.
 inline constexpr int kRcnKeyRepeatMs = 1000;
 
-// A key's caption: the face of string 21087 at 9 points, bold, white.
+// A key's or a tab's caption font: the face of string 21087 at 9 points,
+// bold.
+void tlxRcnStyleCaption(CTlxPcCmnImgTxtBtn& control);
+// A send key's caption: that font, in white.
 void tlxRcnStyleKey(CTlxPcCmnImgTxtBtn& key);
+// Region string `id`; empty for -1 or a string the region does not have.
+CString tlxRcnText(int id);
 
 // The text font of the remote windows: the dialog font's description with
 // the face of string 21088, `height` pixels high (a cell height), bold and

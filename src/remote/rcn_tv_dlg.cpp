@@ -22,12 +22,6 @@ RcnTvEntry::Channels RemoconChannels() {
       }};
 }
 
-CString StringOf(int id) {
-  CString text;
-  if (id > 0) text.LoadString(static_cast<UINT>(id));
-  return text;
-}
-
 }  // namespace
 
 const rcn_tv::KeyRow rcn_tv::kKeyTable[kKeyRows] = {
@@ -86,7 +80,7 @@ BOOL CTlxPcTvDlg::OnInitDialog() {
     key.bSetButtonBaseImg(static_cast<UINT>(normal), static_cast<UINT>(pressed), 0, 0, 0);
     const CRect* size = key.pGetBtnRect();
     key.MoveWindow(x, y, size->Width(), size->Height());
-    key.bSetButtonText(0, StringOf(caption));
+    key.bSetButtonText(0, tlxRcnText(caption));
     key.ShowWindow(SW_SHOW);
   };
   for (int n = 0; n < kKeyRows; ++n) {
@@ -113,8 +107,8 @@ void CTlxPcTvDlg::DoDataExchange(CDataExchange* dx) {
 void CTlxPcTvDlg::OnPaint() {
   CPaintDC dc(this);
   tlxRcnDrawBitmap(dc, kFaceBitmap, 0, 0);
-  tlxRcnDrawText(dc, *this, StringOf(kTitleId), kTitleHeight, kTextColour, kTitleAt.x, kTitleAt.y);
-  tlxRcnDrawText(dc, *this, StringOf(kHintId), kHintHeight, kTextColour, kHintAt.x, kHintAt.y, RcnTextAnchor::kCentre);
+  tlxRcnDrawText(dc, *this, tlxRcnText(kTitleId), kTitleHeight, kTextColour, kTitleAt.x, kTitleAt.y);
+  tlxRcnDrawText(dc, *this, tlxRcnText(kHintId), kHintHeight, kTextColour, kHintAt.x, kHintAt.y, RcnTextAnchor::kCentre);
   const RcnChannelDigits& digits = m_entry.digits();
   const COLORREF colour = m_entry.bShowsCommitted() ? kCommittedColour : kTextColour;
   const CString* shown[3] = {&digits.hundreds, &digits.tens, &digits.units};
