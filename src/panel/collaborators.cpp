@@ -1,24 +1,28 @@
 #include "panel/collaborators.h"
 
 #include <atomic>
+#include <new>
 
 #include "com/class_registry.h"
 #include "engine/tlx_pc_stm_file_src_av_if.h"
 #include "engine/tlx_pc_stm_ravix_if.h"
+#include "panel/ch_disp_dlg.h"
+#include "panel/channel_panel_dlg.h"
+#include "panel/ctrl_bar_dlg.h"
 #include "panel/cursor_hider.h"
 #include "panel/facade_host.h"
 #include "win32/winsock.h"
 
 namespace {
 
-// The windows this build has: the cursor hider. The overlays and dialogs
-// are not part of it yet, so their creators make nothing and the speed test
-// cannot run.
+// The windows this build has: the overlays and the cursor hider. The
+// dialogs are not part of it yet, so their creators make nothing and the
+// speed test cannot run.
 class CTlxPcPanelDefaultWindows final : public CTlxPcPanelWindowFactory {
  public:
-  CTlxPcPanelChDispIf* pCreateChDisp() override { return nullptr; }
-  CTlxPcPanelCtrlBarIf* pCreateCtrlBar() override { return nullptr; }
-  CTlxPcPanelChannelIf* pCreateChannel() override { return nullptr; }
+  CTlxPcPanelChDispIf* pCreateChDisp() override { return new (std::nothrow) CTlxPcPanelChDispDlg; }
+  CTlxPcPanelCtrlBarIf* pCreateCtrlBar() override { return new (std::nothrow) CTlxPcPanelCtrlBarDlg; }
+  CTlxPcPanelChannelIf* pCreateChannel() override { return new (std::nothrow) CTlxPcPanelChannelDlg; }
   CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests&) override { return nullptr; }
   CTlxPcPanelBitrateIf* pCreateBitrate() override { return nullptr; }
   CTlxPcPanelMouseWatch* pCreateCursorHider() override {

@@ -34,6 +34,15 @@ class CTlxPcPanelHost {
   virtual CTlxPcPanelSetUpPort* pGetSetUp() = 0;
   virtual CTlxPcPanelWizardPort* pGetWizard() = 0;
   virtual CTlxPcPanelRemoconPort* pGetRemocon() = 0;
+  // What the windows ask of the controller: user activity (the panel windows
+  // stay longer); whether the frame stays above other windows; the remote
+  // window closed, its position kept (FALSE: the last error says why); the
+  // busy dialog run in `mode` with the panel's transparency, answering its
+  // result. User-interface thread.
+  virtual BOOL bNotifyExtendTimer() = 0;
+  virtual BOOL bGetTopMostWindowStatus() = 0;
+  virtual BOOL bCloseRemocon() = 0;
+  virtual int nRunBusy(int mode) = 0;
 };
 
 struct STLXPC_PANEL_COLLABORATORS {

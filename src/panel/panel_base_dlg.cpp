@@ -97,8 +97,7 @@ BOOL CTlxPcPanelBaseDlg::bDrawBitmap(CDC* dc, UINT id, int x, int y) {
   return TRUE;
 }
 
-void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, int x, int y, const CString& text, UINT faceId, int height,
-                                   COLORREF colour) {
+void CTlxPcPanelBaseDlg::vMakeTextFont(CFont& font, UINT faceId, int height) {
   LOGFONT lf{};
   if (CFont* font = GetFont()) {
     font->GetLogFont(&lf);
@@ -111,12 +110,29 @@ void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, int x, int y, const CString& text, U
   std::copy_n(face.GetString(), std::min(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
   lf.lfHeight = height;
   lf.lfWeight = FW_BOLD;
+  font.CreateFontIndirect(&lf);
+}
+
+void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, int x, int y, const CString& text, UINT faceId, int height,
+                                   COLORREF colour) {
   CFont drawn;
-  drawn.CreateFontIndirect(&lf);
+  vMakeTextFont(drawn, faceId, height);
   CFont* old = dc->SelectObject(&drawn);
   dc->SetTextColor(colour);
   dc->SetBkMode(TRANSPARENT);
   dc->TextOut(x, y, text);
+  dc->SelectObject(old);
+}
+
+void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, const RECT& rect, UINT format, const CString& text, UINT faceId,
+                                   int height, COLORREF colour) {
+  CFont drawn;
+  vMakeTextFont(drawn, faceId, height);
+  CFont* old = dc->SelectObject(&drawn);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  RECT area = rect;
+  dc->DrawText(text, &area, format);
   dc->SelectObject(old);
 }
 

@@ -58,6 +58,9 @@ class CTlxPcPanelBaseDlg : public CDialog {
   // Draws `text` at (x, y) in the window's font with the face of string
   // `faceId`, the height and weight 700, in `colour` over what is there.
   void vDrawText(CDC* dc, int x, int y, const CString& text, UINT faceId, int height, COLORREF colour);
+  // As above, laid out in `rect` as DrawText's `format` says.
+  void vDrawText(CDC* dc, const RECT& rect, UINT format, const CString& text, UINT faceId, int height,
+                 COLORREF colour);
 
   int OnCreate(LPCREATESTRUCT cs) override;
   BOOL OnEraseBkgnd(CDC* dc) override;
@@ -74,6 +77,9 @@ class CTlxPcPanelBaseDlg : public CDialog {
  private:
   // The z-order step that keeps the window below the player's dialogs.
   void vStayBelowDialogs();
+  // The window's font with the face of string `faceId`, the height and
+  // weight 700.
+  void vMakeTextFont(CFont& font, UINT faceId, int height);
 
   const int m_nHelpLine;
   BOOL m_bListMenuOpen = FALSE;

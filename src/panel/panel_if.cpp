@@ -22,6 +22,10 @@ class CTlxPcPanelFacadeHost final : public CTlxPcPanelHost {
   CTlxPcPanelSetUpPort* pGetSetUp() override { return Controller().pSetUp(); }
   CTlxPcPanelWizardPort* pGetWizard() override { return Controller().pWizard(); }
   CTlxPcPanelRemoconPort* pGetRemocon() override { return Controller().pRemocon(); }
+  BOOL bNotifyExtendTimer() override { return g_facade->bNotifyExtendTimer(); }
+  BOOL bGetTopMostWindowStatus() override { return g_facade->bGetTopMostWindowStatus(); }
+  BOOL bCloseRemocon() override { return Controller().bCloseRemocon(); }
+  int nRunBusy(int mode) override { return Controller().nRunBusy(mode); }
 
  private:
   static CTlxPcPanelThread& Controller() { return *CTlxPcPanelThread::pGetInstance(); }

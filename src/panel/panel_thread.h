@@ -157,6 +157,8 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   // input without a remote when `messages` is set.
   BOOL bShowRemocon(BOOL messages);
   BOOL bCloseRemocon();
+  // The busy dialog in `mode` with the busy-dialog parameter; its result.
+  int nRunBusy(int mode);
 
   // --- The hide timer ---
 
@@ -272,7 +274,6 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   static void OnHideTimer(HWND, UINT, UINT_PTR id, DWORD);
   // The main frame's placement stored when it has a length.
   void vStorePlacement(const SPanelEvent& event);
-  int nRunBusy(int mode);
   // Closes the wizard's connect dialog when it is open and gives the bar
   // its connect button back.
   void vCloseConnectDialog();

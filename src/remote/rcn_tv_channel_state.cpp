@@ -1,10 +1,9 @@
 #include "remote/rcn_tv_channel_state.h"
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
-#include "remote/data/rcn_fields.h"
+#include "remote/rcn_channel_digits.h"
 
 namespace {
 
@@ -21,14 +20,6 @@ std::vector<RcnTvChannelState*>& LiveStates() {
   return states;
 }
 
-int DecimalOf(const CString& text) { return tlxRcnDecimal(std::u16string_view(text, text.GetLength())); }
-
-CString DecimalText(int number) {
-  CString text;
-  text.Format(u"%d", number);
-  return text;
-}
-
 // Virtual-key codes of the channel entry.
 constexpr UINT kKeyEnter = 13;
 constexpr UINT kKeyE = 69;
@@ -36,10 +27,6 @@ constexpr UINT kKeyJ = 74;
 constexpr UINT kKeyPadMultiply = 106;
 constexpr UINT kUpKeys[] = {38, 43, 107, 187};    // up arrow, '+', the pad's plus, the plus key
 constexpr UINT kDownKeys[] = {40, 45, 109, 189};  // down arrow, '-', the pad's minus, the minus key
-constexpr UINT kKey0 = 48;
-constexpr UINT kKey9 = 57;
-constexpr UINT kPad0 = 96;
-constexpr UINT kPad9 = 105;
 
 bool IsOneOf(UINT key, const UINT (&keys)[4]) { return std::find(std::begin(keys), std::end(keys), key) != std::end(keys); }
 
@@ -98,7 +85,7 @@ void RcnTvChannelState::vSetSelectTVRcnInfo(int mode, int cable, int channel, in
                                             const int* broadcastFlags) {
   m_nTvRcnMode = mode;
   m_nCable = cable;
-  vSetLastCh(DecimalText(channel));
+  vSetLastCh(tlxRcnChannelText(channel));
   m_nTvRcnSetInfo[0] = allIndex;
   std::fill(m_nTvRcnSetInfo + 1, m_nTvRcnSetInfo + 4, -1);
   if (cableFlags != nullptr) std::copy_n(cableFlags, kCableChannels, m_nCableFlags);
@@ -120,29 +107,25 @@ void RcnTvChannelState::vSetTvCh(UINT key) {
     vSplitString(m_strCurrent);
     m_bEntryComplete = TRUE;
     vKillTimer();
-  } else if (key >= kKey0 && key <= kKey9) {
-    vTakeDigit(static_cast<WCHAR>(u'0' + (key - kKey0)));
-  } else if (key >= kPad0 && key <= kPad9) {
-    vTakeDigit(static_cast<WCHAR>(u'0' + (key - kPad0)));
+  } else if (const WCHAR digit = tlxRcnDigitOfKey(key); digit != 0) {
+    vTakeDigit(digit);
   }
 }
 
 void RcnTvChannelState::vTakeDigit(WCHAR digit) {
   // An entry never begins with 0.
-  if (digit == u'0' && (m_bEntryComplete || m_strUnits.IsEmpty())) return;
+  if (digit == u'0' && (m_bEntryComplete || m_digits.units.IsEmpty())) return;
   if (m_bEntryComplete) {
     vClearEntry();
     m_bEntryComplete = FALSE;
   }
-  m_strHundreds = m_strTens;
-  m_strTens = m_strUnits;
-  m_strUnits = CString(digit);
-  m_strEntry = m_strHundreds + m_strTens + m_strUnits;
+  m_strEntry = m_digits.ShiftIn(digit);
   vSetTimer();
 }
 
 void RcnTvChannelState::vClearEntry() {
-  m_strHundreds = m_strTens = m_strUnits = m_strEntry = CString();
+  m_digits.Clear();
+  m_strEntry = CString();
 }
 
 void RcnTvChannelState::vEndEntry() {
@@ -152,30 +135,25 @@ void RcnTvChannelState::vEndEntry() {
 
 BOOL RcnTvChannelState::bSaveTvCh() {
   m_bEntryComplete = TRUE;
-  if (!bIsValidCh(DecimalOf(m_strEntry))) return FALSE;
+  if (!bIsValidCh(tlxRcnChannelNumber(m_strEntry))) return FALSE;
   m_strPrevious = m_strCurrent;
   m_strCurrent = m_strEntry;
   return TRUE;
 }
 
 void RcnTvChannelState::vUpDownTvCh(int direction) {
-  const int start = m_strCurrent.IsEmpty() ? 2 : DecimalOf(m_strCurrent);
-  m_strEntry = DecimalText(nUpDownCh(direction, start));
+  const int start = m_strCurrent.IsEmpty() ? 2 : tlxRcnChannelNumber(m_strCurrent);
+  m_strEntry = tlxRcnChannelText(nUpDownCh(direction, start));
   bSaveTvCh();
   vClearEntry();
 }
 
-void RcnTvChannelState::vSplitString(const CString& text) {
-  const int length = text.GetLength();
-  m_strHundreds = length >= 3 ? text.Mid(0, 1) : CString();
-  m_strTens = length >= 3 ? text.Mid(1, 1) : length == 2 ? text.Mid(0, 1) : CString();
-  m_strUnits = length >= 3 ? text.Mid(2, 1) : length >= 1 ? text.Mid(length - 1, 1) : CString();
-}
+void RcnTvChannelState::vSplitString(const CString& text) { m_digits = RcnChannelDigits::Split(text); }
 
 void RcnTvChannelState::vGetDigits(CString& hundreds, CString& tens, CString& units) const {
-  hundreds = m_strHundreds;
-  tens = m_strTens;
-  units = m_strUnits;
+  hundreds = m_digits.hundreds;
+  tens = m_digits.tens;
+  units = m_digits.units;
 }
 
 void RcnTvChannelState::vSetTimer() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "mfc/afxwin.h"
+#include "remote/rcn_channel_digits.h"
 
 // The entry timer: the window layer's thread timer, unless a test gives
 // another.
@@ -105,9 +106,7 @@ class RcnTvChannelState {
   int m_nTvRcnSetInfo[4] = {-1, -1, -1, -1};
   int m_nTvRcnMode = 1;
   int m_nCable = 1;
-  CString m_strHundreds;
-  CString m_strTens;
-  CString m_strUnits;
+  RcnChannelDigits m_digits;
   CString m_strCurrent;
   CString m_strPrevious;
   CString m_strEntry;

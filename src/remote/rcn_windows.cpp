@@ -1,13 +1,47 @@
 #include "remote/rcn_windows.h"
 
+#include "remote/rcn_dlg.h"
+#include "remote/rcn_tv_dlg.h"
+
 namespace {
 
-// The remote windows and dialogs are not part of the library yet: nothing is
-// made, so showing one fails as an object that could not be made.
+// A floating window as the interface holds it: the window object it owns.
+// Deleting it deletes the window object, which the window's own close
+// operation asks for (vSetRcnDlgDispFlag(0)): after that nothing of either
+// is touched.
+template <typename Interface, typename Dialog>
+class BoundWindow : public Interface {
+ public:
+  void vSetPosition(const POINT& point) override { m_dialog->vSetPosition(point); }
+  BOOL bCreate(UINT templateId) override { return m_dialog->bCreate(templateId); }
+  BOOL bShowWindow(int command) override { return m_dialog->bShowWindow(command); }
+  BOOL bIsVisible() override { return m_dialog->bIsVisible(); }
+  POINT ptGetPosition() override { return m_dialog->ptGetPosition(); }
+  void vClose() override { m_dialog->vClose(); }
+  void vDestroyWindow() override { m_dialog->vDestroyWindow(); }
+  CWnd* pGetWnd() override { return m_dialog.get(); }
+
+ protected:
+  std::unique_ptr<Dialog> m_dialog = std::make_unique<Dialog>();
+};
+
+class BoundRemoteWindow : public BoundWindow<RcnRemoteWindow, CTlxPcRcnDlg> {
+ public:
+  void vSetShowInfo(const RcnShowInfo& info) override { m_dialog->vSetShowInfo(info); }
+};
+
+class BoundTvWindow : public BoundWindow<RcnTvWindow, CTlxPcTvDlg> {
+ public:
+  void vEntryKey(UINT key) override { m_dialog->vEntryKey(key); }
+};
+
+// The custom-remote dialog and the find-remote dialog are not part of the
+// library: nothing is made, so running one fails as an object that could
+// not be made.
 class RcnLibraryWindows : public RcnWindowFactory {
  public:
-  std::unique_ptr<RcnRemoteWindow> pMakeRemoteWindow() override { return nullptr; }
-  std::unique_ptr<RcnTvWindow> pMakeTvWindow() override { return nullptr; }
+  std::unique_ptr<RcnRemoteWindow> pMakeRemoteWindow() override { return std::make_unique<BoundRemoteWindow>(); }
+  std::unique_ptr<RcnTvWindow> pMakeTvWindow() override { return std::make_unique<BoundTvWindow>(); }
   std::unique_ptr<RcnCustomDialog> pMakeCustomDialog() override { return nullptr; }
   std::unique_ptr<RcnFindDialog> pMakeFindDialog() override { return nullptr; }
 };

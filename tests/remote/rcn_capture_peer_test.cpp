@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
-#include "link/link_env_support.h"
-#include "link/tlx_bcf.h"
 #include "rcn_capture_window.h"
+#include "rcn_peer_link.h"
 #include "support/peer_process.h"
 
 namespace rcn_test {
@@ -49,20 +47,11 @@ bool WaitForRequests(const tlx::test::PeerProcess& peer, size_t count) {
 }
 
 TEST(CapturePeer, LearningAndCaptureWithTheBaseStation) {
-  tlx::link::test::UseTestEnvironment();
   mfc_test::EnsureApp();
   tlx::test::PeerProcess peer(
       "{\"services\": {\"vexlink\": {}, \"ravix\": {}, \"uircom\": {\"learned\": {\"code\": \"01a2b3c4d5e6\"}}}}");
   ASSERT_TRUE(peer.running()) << peer.error();
-  ASSERT_EQ(0, tlxInit(nullptr));
-  ASSERT_EQ(0, tlxHnetMgr_SetConnType(2));
-  uint8_t link[68] = {};
-  const std::string port = std::to_string(peer.port());
-  std::memcpy(link + 4, port.c_str(), port.size());
-  std::memcpy(link + 16, "127.0.0.1", 9);
-  ASSERT_EQ(1, tlxAnetMgrAPI_SetConfig(2, 6, link));
-  ASSERT_EQ(0, tlxRavixMgr_ChangeState(1));
-  ASSERT_EQ(0, tlxRavixMgr_ChangeState(2));
+  ASSERT_NO_FATAL_FAILURE(OpenPeerLink(peer.port()));
 
   {
     CaptureWnd window;
@@ -84,9 +73,7 @@ TEST(CapturePeer, LearningAndCaptureWithTheBaseStation) {
     EXPECT_EQ(1u, window.got.size());
   }
 
-  ASSERT_EQ(0, tlxRavixMgr_ChangeState(3));
-  ASSERT_EQ(0, tlxRavixMgr_ChangeState(0));
-  EXPECT_EQ(0, tlxCleanup());
+  ClosePeerLink();
 }
 
 }  // namespace

@@ -60,6 +60,26 @@ CTlxPcPanelRemoconPort* FakePanelHost::pGetRemocon() {
   return remocon_;
 }
 
+BOOL FakePanelHost::bNotifyExtendTimer() {
+  log_.Record("bNotifyExtendTimer");
+  return static_cast<BOOL>(answers_.Next("bNotifyExtendTimer", TRUE));
+}
+
+BOOL FakePanelHost::bGetTopMostWindowStatus() {
+  log_.Record("bGetTopMostWindowStatus");
+  return static_cast<BOOL>(answers_.Next("bGetTopMostWindowStatus", FALSE));
+}
+
+BOOL FakePanelHost::bCloseRemocon() {
+  log_.Record("bCloseRemocon");
+  return static_cast<BOOL>(answers_.Next("bCloseRemocon", TRUE));
+}
+
+int FakePanelHost::nRunBusy(int mode) {
+  log_.Record("nRunBusy", {mode});
+  return static_cast<int>(answers_.Next("nRunBusy", 0));
+}
+
 FakePanelCollaborators::FakePanelCollaborators() {
   host.SetPorts(&setUp, &wizard, &remocon);
   table_.pCreateRavixStream = [this](const WCHAR* registryPath) -> CTlxPcStmModeIf* {

@@ -16,7 +16,10 @@ namespace tlx::test {
 
 // The panel facade as the windows see it: records the keys handed to it
 // (message, wParam, lParam) and answers "nHotKeyEvent" from its script (0
-// unless set); its last error and the ports are what the test gives it.
+// unless set); its last error and the ports are what the test gives it. The
+// controller's requests are recorded ("nRunBusy" with the mode) and answered
+// from the script: "bNotifyExtendTimer" and "bCloseRemocon" TRUE,
+// "bGetTopMostWindowStatus" FALSE and "nRunBusy" 0 unless set.
 class FakePanelHost : public CTlxPcPanelHost {
  public:
   PanelCallLog& Log() { return log_; }
@@ -29,6 +32,10 @@ class FakePanelHost : public CTlxPcPanelHost {
   CTlxPcPanelSetUpPort* pGetSetUp() override;
   CTlxPcPanelWizardPort* pGetWizard() override;
   CTlxPcPanelRemoconPort* pGetRemocon() override;
+  BOOL bNotifyExtendTimer() override;
+  BOOL bGetTopMostWindowStatus() override;
+  BOOL bCloseRemocon() override;
+  int nRunBusy(int mode) override;
 
  private:
   PanelCallLog log_;

@@ -1,5 +1,7 @@
 #include "support/recording_main_wnd.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <algorithm>
 
 #include "mfc/win_app.h"
@@ -39,6 +41,23 @@ void RecordingMainWnd::RefusePosts(bool refuse) {
   } else if (!refuse && m_hWnd == nullptr) {
     Make();
   }
+}
+
+void RecordingMainWnd::SetMaximised(bool maximised) {
+  QWidget* widget = GetWidget();
+  if (maximised) {
+    // The window system places a maximised window on the screen first; the
+    // geometry set then clears the widget's state, which is set again.
+    widget->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    widget->setGeometry(-4, -4, GetSystemMetrics(SM_CXSCREEN) + 8, GetSystemMetrics(SM_CYSCREEN) + 8);
+    widget->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+  } else {
+    widget->setWindowState(Qt::WindowNoState);
+    widget->setGeometry(40, 40, 320, 240);
+  }
+  RecordState();
 }
 
 std::vector<RecordingMainWnd::Message> RecordingMainWnd::Messages() const {

@@ -38,6 +38,11 @@ class RecordingMainWnd : public CWnd {
   // Refusing no more makes a new window.
   void RefusePosts(bool refuse);
 
+  // Maximised: IsZoomed answers TRUE and the window covers the screen
+  // grown by 4 pixels on each side, as the player's maximised frame does;
+  // else back at its normal place.
+  void SetMaximised(bool maximised);
+
   std::vector<Message> Messages() const;
   std::vector<Message> MessagesOf(UINT message) const;
   // Lets the user-interface thread's events run until `message` arrived

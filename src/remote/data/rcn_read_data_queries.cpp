@@ -2,6 +2,7 @@
 // its learned files and what a remote window shows and sends.
 #include <cstdio>
 
+#include "remote/data/rcn_code_modes.h"
 #include "remote/data/rcn_fields.h"
 #include "remote/data/rcn_kind_table.h"
 #include "remote/data/rcn_read_data.h"
@@ -9,11 +10,6 @@
 #include "remote/rcd_access.h"
 
 namespace {
-
-// The command name of the power button, and the mode of a format code whose
-// extra codes are not sent.
-constexpr int kPowerCommandId = 21014;
-constexpr int kFormatModeId = 21078;
 
 constexpr char16_t kUserRemoteKeyPrefix[] = u"GUID:";
 
@@ -264,7 +260,7 @@ const std::vector<RcnButtonItem>& CTlxPcRcnReadData::tlxRcnGetButtonTable(int al
     kinds[1] = buttonKinds_[1];
   }
   if (model == nullptr) return buttons_;
-  const std::u16string formatMode = tlxRcnLoadString(kFormatModeId);
+  const std::u16string formatMode = tlxRcnLoadString(kRcnFormatModeId);
   for (int i = 0; i < 2; ++i) {
     if (numbers[i] == -1) continue;
     for (size_t at : records_.codesOf(model->makerId, numbers[i])) {
@@ -284,7 +280,7 @@ const std::vector<RcnButtonItem>& CTlxPcRcnReadData::tlxRcnGetButtonTable(int al
 BOOL CTlxPcRcnReadData::tlxRcnGetPowerCodes(int allIndex, std::vector<RcnIrCode>& codes, int set) const {
   codes.clear();
   const RcnModelInfo* model = records_.model(allIndex);
-  const std::u16string power = tlxRcnLoadString(kPowerCommandId);
+  const std::u16string power = tlxRcnLoadString(kRcnPowerCommandId);
   if (model == nullptr || power.empty()) return FALSE;
   const int number = setNumber(*model, set);
   // A code without bytes sends nothing: it is not a power code to try.

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "remote/data/rcn_code_modes.h"
 #include "remote/data/rcn_fields.h"
 #include "remote/data/rcn_kind_table.h"
 
@@ -40,10 +41,6 @@ constexpr int kCommentMarkerId = 21074;
 constexpr int kModelMarkerId = 21083;
 constexpr int kFormat1MarkerId = 21082;
 constexpr int kFormat2MarkerId = 21075;
-constexpr int kFormatModeId = 21078;
-constexpr int kFormatModeExtraId = 21080;
-constexpr int kPairModeId = 21346;
-constexpr int kPairModeExtraId = 21347;
 
 bool contains(const std::u16string& line, const std::u16string& marker) {
   return !marker.empty() && line.find(marker) != std::u16string::npos;
@@ -238,10 +235,10 @@ RcnTableTexts RcnTableTexts::Load() {
   texts.modelMarker = tlxRcnLoadString(kModelMarkerId);
   texts.format1Marker = tlxRcnLoadString(kFormat1MarkerId);
   texts.format2Marker = tlxRcnLoadString(kFormat2MarkerId);
-  texts.formatMode = tlxRcnLoadString(kFormatModeId);
-  texts.formatModeExtra = tlxRcnLoadString(kFormatModeExtraId);
-  texts.pairMode = tlxRcnLoadString(kPairModeId);
-  texts.pairModeExtra = tlxRcnLoadString(kPairModeExtraId);
+  texts.formatMode = tlxRcnLoadString(kRcnFormatModeId);
+  texts.formatModeExtra = tlxRcnLoadString(kRcnFormatModeExtraId);
+  texts.pairMode = tlxRcnLoadString(kRcnPairModeId);
+  texts.pairModeExtra = tlxRcnLoadString(kRcnPairModeExtraId);
   return texts;
 }
 

@@ -73,14 +73,15 @@ TEST_F(SkinRender, DrawsEachRowWhereTheBundleLooksForIt) {
                         Case{"IMAGE/102.png", {12, 16}}, Case{"IMAGE/1033/103.png", {64, 28}},
                         Case{"IMAGE/1041/103.png", {64, 28}}, Case{"IMAGE/1033/104.png", {40, 2}},
                         Case{"IMAGE/1041/104.png", {40, 2}}, Case{"ICON/105.png", {32, 32}},
-                        Case{"BITMAP/106.png", {8, 8}}, Case{"IMAGE/107.png", {120, 80}}}) {
+                        Case{"BITMAP/106.png", {8, 8}}, Case{"IMAGE/107.png", {120, 80}},
+                        Case{"BITMAP/108.png", {20, 20}}}) {
     EXPECT_EQ(c.size, Picture(At(c.path)).size()) << c.path;
   }
   EXPECT_FALSE(fs::exists(At("IMAGE/103.png"))) << "a row in languages has no neutral picture";
 
   // The manifest names each picture once, as drawn.
   const QJsonArray manifest = QJsonDocument::fromJson(Bytes(At("manifest.json"))).array();
-  ASSERT_EQ(10, manifest.size());
+  ASSERT_EQ(11, manifest.size());
   QJsonObject next;
   for (const QJsonValue& value : manifest) {
     if (value["id"].toInt() == 103 && value["language"].toString() == "1041") next = value.toObject();
@@ -103,6 +104,14 @@ TEST_F(SkinRender, DrawsEachRowWhereTheBundleLooksForIt) {
     for (int x = 0; x < picture.width(); ++x) drawn += picture.pixel(x, y) != qRgb(255, 255, 255);
   }
   EXPECT_GT(drawn, picture.width() * picture.height() / 4);
+
+  // A palette colour is a flat face: the backdrop the same from top to
+  // bottom, and an area filled with its colour.
+  const QImage panel = Picture(At("BITMAP/108.png"));
+  EXPECT_EQ(QColor(0x23, 0x23, 0x23), panel.pixelColor(0, 0));
+  EXPECT_EQ(QColor(0x23, 0x23, 0x23), panel.pixelColor(19, 19));
+  EXPECT_EQ(QColor(0x1E, 0x64, 0xE6), panel.pixelColor(10, 10));
+  EXPECT_EQ(QColor(0x23, 0x23, 0x23), panel.pixelColor(3, 10)) << "outside the area";
 
   // One contact sheet per language, each with every picture.
   EXPECT_FALSE(Picture(At("sheet_1033.png")).isNull());
@@ -171,7 +180,7 @@ TEST_F(SkinRender, TheSameTablesGiveTheSameBytesAndReplaceWhatWasThere) {
     EXPECT_EQ(Bytes(entry.path()), Bytes(again.path() / relative)) << relative;
     ++compared;
   }
-  EXPECT_EQ(12, compared);  // ten pictures and two sheets
+  EXPECT_EQ(13, compared);  // eleven pictures and two sheets
 }
 
 // A table the renderer cannot draw stops it with a message naming the table

@@ -131,6 +131,32 @@ const std::map<QString, Builder>& Glyphs() {
       {"fast-forward",
        [] { return Polygon({{12.5, 6}, {20.5, 12}, {12.5, 18}}).united(Polygon({{4, 6}, {12, 12}, {4, 18}})); }},
       {"skip", [] { return Polygon({{5.5, 6}, {15, 12}, {5.5, 18}}).united(Rect(15.5, 6, 2.8, 12, 0.6)); }},
+      {"skip-back", [] { return Polygon({{18.5, 6}, {9, 12}, {18.5, 18}}).united(Rect(5.7, 6, 2.8, 12, 0.6)); }},
+      // Slow play: a bar, then the play triangle.
+      {"slow", [] { return Rect(4.5, 6, 2.8, 12, 0.6).united(Polygon({{10, 6}, {20, 12}, {10, 18}})); }},
+      // The cursor keys' arrowheads.
+      {"arrow-up", [] { return Polygon({{12, 6}, {19, 17}, {5, 17}}); }},
+      {"arrow-down", [] { return Polygon({{12, 18}, {19, 7}, {5, 7}}); }},
+      {"arrow-left", [] { return Polygon({{6, 12}, {17, 5}, {17, 19}}); }},
+      {"arrow-right", [] { return Polygon({{18, 12}, {7, 5}, {7, 19}}); }},
+      // Two arrows the opposite ways: switch between two things.
+      {"swap",
+       [] {
+         return Line({{4.5, 8}, {17.5, 8}}, 2.2)
+             .united(Polygon({{16, 4}, {21, 8}, {16, 12}}))
+             .united(Line({{19.5, 16}, {6.5, 16}}, 2.2))
+             .united(Polygon({{8, 12}, {3, 16}, {8, 20}}))
+             .simplified();
+       }},
+      // An arrow going into a screen: the input selector.
+      {"input",
+       [] {
+         return Rect(9, 4, 12, 16, 1.5)
+             .subtracted(Rect(11, 6, 8, 12))
+             .united(Line({{2.5, 12}, {13, 12}}, 2.4))
+             .united(Polygon({{11.5, 7.5}, {16.5, 12}, {11.5, 16.5}}))
+             .simplified();
+       }},
       {"speaker", [] { return Speaker(); }},
       {"volume-up",
        [] { return Speaker().united(Arc(12, 12, 4, -50, 100, 1.9)).united(Arc(12, 12, 7.5, -50, 100, 1.9)); }},

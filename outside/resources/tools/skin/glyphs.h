@@ -16,11 +16,12 @@ QStringList GlyphNames();
 
 // Draws the glyph filled with `colour`, as large as fits `box` and centred in
 // it. Glyphs are single-colour shapes: close, minimize, maximize, restore,
-// play, stop, pause, record, rewind, fast-forward, skip, speaker, volume-up,
-// volume-down, mute, minus, plus, channel-up, channel-down, power, connect,
-// disconnect, settings, remote, list, help, info, back, next, check, signal,
-// grip, sound-channel, wand, warning, and the icons' base-station,
-// base-station-flat and tv.
+// play, stop, pause, record, rewind, fast-forward, skip, skip-back, slow, the
+// cursor keys' arrow-up, arrow-down, arrow-left and arrow-right, swap, input,
+// speaker, volume-up, volume-down, mute, minus, plus, channel-up,
+// channel-down, power, connect, disconnect, settings, remote, list, help,
+// info, back, next, check, signal, grip, sound-channel, wand, warning, and the
+// icons' base-station, base-station-flat and tv.
 void DrawGlyph(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour);
 
 // Whether a pictogram of that name exists.

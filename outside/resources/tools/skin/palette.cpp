@@ -23,6 +23,9 @@ const std::map<QString, unsigned>& Palette() {
       {"dark-cyan", 0x9E8800}, {"teal", 0x726600},
       // The wizard's input warning.
       {"red", 0x0000FF},
+      // The remote's colour keys, the colours they are named by (the red
+      // key takes the red above).
+      {"blue", 0xE6641E},      {"green", 0x4CB82E},     {"yellow", 0x1EC8F2},
   };
   return palette;
 }
@@ -59,6 +62,8 @@ std::optional<Tone> ToneByName(const QString& name) {
   if (name == "accent") return Tone{Named("sky"), Named("cyan-blue")};
   if (name == "teal") return Tone{Named("dark-cyan"), Named("teal")};
   if (name == "red") return Tone{Named("red"), Named("red")};
+  // Any colour of the palette is a flat face of that colour.
+  if (const std::optional<QColor> flat = PaletteColour(name)) return Tone{*flat, *flat};
   return std::nullopt;
 }
 

@@ -3,8 +3,9 @@
 // Every colour a window draws with is a Windows colour word 0x00BBGGRR (low
 // byte red, third byte blue), so 0xFBE741 is red 0x41, green 0xE7, blue 0xFB.
 // Read so, the windows use greys, white, black, one red and one accent family
-// from light sky blue to dark teal. The skins name these colours and nothing
-// else, so every picture belongs to the same product.
+// from light sky blue to dark teal; the remote's colour keys add the blue,
+// green and yellow they are named by. The skins name these colours and
+// nothing else, so every picture belongs to the same product.
 #pragma once
 
 #include <QColor>
@@ -37,7 +38,9 @@ struct Tone {
 // A face by name: "white", "black", "light" (white to a pale grey: the
 // wizard's and the connect dialog's buttons and rows), "graphite" (dark grey:
 // the panel's bars and the remote windows), "accent" (sky blue to cyan blue),
-// "teal" (dark cyan to dark teal), "red" (the warning). Empty for another name.
+// "teal" (dark cyan to dark teal), "red" (the warning), or any colour of the
+// palette as a flat face of that colour ("grey-23": the remote windows' body,
+// on which their keys lie). Empty for another name.
 std::optional<Tone> ToneByName(const QString& name);
 
 // The colour `fraction` (0 to 1) of the way from `a` to `b`.

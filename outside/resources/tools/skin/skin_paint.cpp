@@ -217,6 +217,13 @@ void PaintScene(QPainter& painter, const Row& row) {
       painter.drawEllipse(item.centre, item.radius, item.radius);
       const double g = item.radius * 1.25;
       DrawGlyph(painter, item.name, QRectF(item.centre.x() - g / 2, item.centre.y() - g / 2, g, g), Named("white"));
+    } else if (item.kind == "area") {
+      QLinearGradient face(QPointF(0, item.box.top()), QPointF(0, item.box.bottom()));
+      face.setColorAt(0, item.tone.first);
+      face.setColorAt(1, item.tone.last);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(face);
+      painter.drawRoundedRect(item.box, item.radius, item.radius);
     } else if (item.kind == "glow") {
       QRadialGradient glow(item.box.center(), std::max(item.box.width(), item.box.height()) / 2);
       QColor inner = item.colour, outer = item.colour;

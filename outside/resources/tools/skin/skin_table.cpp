@@ -142,15 +142,15 @@ SceneItem ReadSceneItem(const Fields& parent, const QJsonValue& value, const QRe
   if (!value.isObject()) parent.Fail("a scene item must be an object");
   const Fields item(parent.Where() + " (scene)", value.toObject());
   SceneItem result;
-  static const QStringList kinds = {"pictogram", "link", "waves", "badge", "glow"};
+  static const QStringList kinds = {"pictogram", "link", "waves", "badge", "glow", "area"};
   for (const QString& kind : kinds) {
     if (item.Has(kind.toUtf8().constData())) result.kind = kind;
   }
   if (result.kind.isEmpty()) item.Fail("a scene item is one of " + kinds.join(", "));
   for (auto it = item.Object().begin(); it != item.Object().end(); ++it) {
-    static const std::set<QString> known = {"pictogram", "link", "waves",  "badge", "glow", "box",  "dark",
-                                            "colour",    "width", "dashed", "radius", "angle", "count", "centre",
-                                            "tone"};
+    static const std::set<QString> known = {"pictogram", "link",   "waves",  "badge", "glow",  "area",
+                                            "box",       "dark",   "colour", "width", "dashed", "radius",
+                                            "angle",     "count",  "centre", "tone"};
     if (!known.count(it.key())) item.Fail("unknown field " + it.key());
   }
   // A glow may spread beyond the picture; it is cut at its edges.
@@ -181,6 +181,10 @@ SceneItem ReadSceneItem(const Fields& parent, const QJsonValue& value, const QRe
     result.centre = QPointF(n[0], n[1]);
     result.radius = item.Int("radius", 4, kMaxSide);
     result.tone = item.ToneOf("tone");
+  } else if (result.kind == "area") {
+    result.box = item.Box("area", bounds);
+    result.tone = item.ToneOf("tone");
+    result.radius = item.Int("radius", 0, kMaxSide, 0);
   } else {
     result.box = item.Box("glow", loose);
     result.colour = item.Colour("colour");

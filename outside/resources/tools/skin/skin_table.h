@@ -75,9 +75,9 @@ struct Text {
 
 // One item of a picture.
 struct SceneItem {
-  QString kind;  // pictogram, link, waves, badge, glow
+  QString kind;  // pictogram, link, waves, badge, glow, area
   QString name;  // the pictogram's or the badge glyph's name
-  QRectF box;    // pictogram, glow
+  QRectF box;    // pictogram, glow, area
   QLineF line;   // link
   QPointF centre;
   double radius = 0;

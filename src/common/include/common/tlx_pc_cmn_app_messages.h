@@ -43,6 +43,23 @@ inline constexpr UINT WM_TLXAPP_DISCONNECTED = WM_USER + 0x14;
 // (0, 0) plays the stored media file with a rebuilt graph; (1, 0) plays it
 // again from its start.
 inline constexpr UINT WM_TLXAPP_PLAYFILE = WM_USER + 0x1F;
+// (0, 0): the frame's system menu, as on Alt+Space.
+inline constexpr UINT WM_TLXAPP_SYSMENU = WM_USER + 0x03;
+// (0, 0): connect to the base station.
+inline constexpr UINT WM_TLXAPP_CONNECT = WM_USER + 0x05;
+// (0, 1) volume up, (0, 2) down, (0, N * 65536 + 3) the level of slider
+// position N.
+inline constexpr UINT WM_TLXAPP_SETVOLUME = WM_USER + 0x09;
+// (0, 0): the sound muted, or on again.
+inline constexpr UINT WM_TLXAPP_MUTE = WM_USER + 0x0A;
+// (0, 0): the next sound channel.
+inline constexpr UINT WM_TLXAPP_MULTISOUND = WM_USER + 0x0B;
+// (0, 0): the quality dialog.
+inline constexpr UINT WM_TLXAPP_BITRATE = WM_USER + 0x0D;
+// (0, 0): the settings window.
+inline constexpr UINT WM_TLXAPP_SETTING = WM_USER + 0x0E;
+// (0, 0): the frame stays above other windows, or no more.
+inline constexpr UINT WM_TLXAPP_TOPMOST = WM_USER + 0x0F;
 
 // WM_SYSCOMMAND command, sent: the frame fits its window (or, maximised, the
 // movie window) to the picture's aspect.
