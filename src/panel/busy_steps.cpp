@@ -299,3 +299,13 @@ CTlxPcPanelBusySteps::Effects CTlxPcPanelBusySteps::cShowText(const SEvent& even
 }
 
 CTlxPcPanelBusySteps::Effects CTlxPcPanelBusySteps::cPoll(const SEvent&) { return {{eEffect::kPoll}}; }
+
+CString TlxPcPanelSplashVersion(const CString& version) {
+  CString shown = version;
+  for (int cut = 0; cut < 2; ++cut) {
+    const int dot = shown.ReverseFind(u'.');
+    if (dot < 0) break;
+    shown = shown.Left(dot);
+  }
+  return shown;
+}

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "mfc/cstring.h"
 #include "panel/panel_windows.h"
 
 // The columns of the table.
@@ -181,3 +182,8 @@ class CTlxPcPanelBusySteps {
   UINT_PTR m_nTimer = 0;
   int m_nWaited = 0;
 };
+
+// The version the splash shows: the panel's version cut at its last "."
+// twice, each cut only while a "." remains ("3.0.0.123" gives "3.0", "3.0"
+// gives "3", "3" stays).
+CString TlxPcPanelSplashVersion(const CString& version);

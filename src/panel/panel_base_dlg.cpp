@@ -1,10 +1,9 @@
 #include "panel/panel_base_dlg.h"
 
-#include <algorithm>
-
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "panel/collaborators.h"
 #include "panel/failure_path.h"
+#include "panel/panel_draw.h"
 
 IMPLEMENT_DYNAMIC(CTlxPcPanelBaseDlg, CDialog)
 
@@ -38,7 +37,7 @@ BOOL CTlxPcPanelBaseDlg::bCreateWindow(CWnd* movie) {
 
 void CTlxPcPanelBaseDlg::vSetTransparency(int percent) {
   if (GetStyle() & WS_CHILD) return;
-  SetLayeredWindowAttributes(0, static_cast<BYTE>(std::clamp(percent, 0, 100) * 255 / 100), LWA_ALPHA);
+  SetLayeredWindowAttributes(0, TlxPcPanelAlpha(percent), LWA_ALPHA);
 }
 
 BOOL CTlxPcPanelBaseDlg::PreTranslateMessage(MSG* msg) {
@@ -84,40 +83,11 @@ void CTlxPcPanelBaseDlg::vMoveCtrl(CWnd& control, int x, int y) {
   control.MoveWindow(x, y, client.Width(), client.Height());
 }
 
-BOOL CTlxPcPanelBaseDlg::bDrawBitmap(CDC* dc, UINT id, int x, int y) {
-  CBitmap bitmap;
-  if (!bitmap.LoadBitmap(id)) return FALSE;
-  BITMAP size{};
-  bitmap.GetBitmap(&size);
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap* old = memory.SelectObject(&bitmap);
-  dc->BitBlt(x, y, size.bmWidth, size.bmHeight, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
-  return TRUE;
-}
+BOOL CTlxPcPanelBaseDlg::bDrawBitmap(CDC* dc, UINT id, int x, int y) { return TlxPcPanelDrawBitmap(dc, id, x, y); }
 
 void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, int x, int y, const CString& text, UINT faceId, int height,
                                    COLORREF colour) {
-  LOGFONT lf{};
-  if (CFont* font = GetFont()) {
-    font->GetLogFont(&lf);
-  } else {
-    static_cast<CFont*>(GetStockObject(DEFAULT_GUI_FONT))->GetLogFont(&lf);
-  }
-  CString face;
-  face.LoadString(faceId);
-  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
-  std::copy_n(face.GetString(), std::min(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
-  lf.lfHeight = height;
-  lf.lfWeight = FW_BOLD;
-  CFont drawn;
-  drawn.CreateFontIndirect(&lf);
-  CFont* old = dc->SelectObject(&drawn);
-  dc->SetTextColor(colour);
-  dc->SetBkMode(TRANSPARENT);
-  dc->TextOut(x, y, text);
-  dc->SelectObject(old);
+  TlxPcPanelDrawFaceText(dc, GetFont(), x, y, text, faceId, height, colour);
 }
 
 int CTlxPcPanelBaseDlg::OnCreate(LPCREATESTRUCT cs) {
