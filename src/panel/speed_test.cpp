@@ -15,6 +15,13 @@ constexpr const char* kMethod = "GET";
 constexpr const char* kResource = "/tlx/speedtest?tm=1";
 // What one receive takes at most.
 constexpr size_t kReadBytes = 1024;
+// "HTTP/1.1 200": the answer's status line as far as its code.
+constexpr size_t kStatusBytes = 12;
+
+// The base station granted the request: its answer is "200". A refusal (a
+// 401 with its challenge, a 503 while it is busy) measures nothing, even
+// when the base station closes the connection after it.
+bool bGranted(const std::string& status) { return status.starts_with("HTTP/") && status.substr(8) == " 200"; }
 
 }  // namespace
 
@@ -46,6 +53,7 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
 
   const DWORD start = env.dwTickCount();
   uint64_t total = 0;
+  std::string status;
   char buffer[kReadBytes];
   for (;;) {
     const DWORD elapsed = env.dwTickCount() - start;
@@ -56,7 +64,13 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
     if (got < 0) return kPanelSpeedTestFailed;
     if (got == 0) break;
     total += static_cast<uint64_t>(got);
+    if (status.size() < kStatusBytes) {
+      status.append(buffer, std::min(static_cast<size_t>(got), kStatusBytes - status.size()));
+      if (status.size() == kStatusBytes && !bGranted(status)) return kPanelSpeedTestFailed;
+    }
   }
+  // An answer that ended before its status line was no measurement.
+  if (status.size() < kStatusBytes) return kPanelSpeedTestFailed;
   const DWORD elapsed = env.dwTickCount() - start;
   if (elapsed == 0) return kPanelSpeedTestFailed;
   rateKbps = TlxPcPanelSpeedRate(total, elapsed);

@@ -32,10 +32,12 @@ inline constexpr int kPanelSpeedTestFailed = -1;
 STlxPcPanelSpeedTestEnv TlxPcPanelSpeedTestDefaults();
 
 // Measures the base station at `address` (sent as UTF-8) and `port`: 200
-// with the rate in kbit/s when the base station closed the connection after
-// sending; -1 with rate 0 when the request failed (a result of 0 or below:
-// no descriptor is read or closed), a wait ran past its limit or failed, a
-// receive failed, the whole test ran past its deadline, or no time passed.
+// with the rate in kbit/s when the base station answered 200 and closed the
+// connection after sending; -1 with rate 0 when the request failed (a
+// result of 0 or below: no descriptor is read or closed), the answer is not
+// a 200 (a refusal) or ended before its status, a wait ran past its limit or
+// failed, a receive failed, the whole test ran past its deadline, or no
+// time passed.
 // The socket is closed in every case. Blocks the calling thread for the
 // test's length.
 int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STlxPcPanelSpeedTestEnv& env);

@@ -204,8 +204,8 @@ TEST_F(QualityDialog, TheSpeedTestButtonShowsTheRateOrTheError) {
     duringTest = shown->GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8();
     EXPECT_EQ(std::string(host) + ":" + std::to_string(port), "192.0.2.7:5021");
     if (++request > 1) return -1;
-    EXPECT_EQ(tlx::win32::WriteAll(far.get(), std::string(1250, 'x').data(), 1250, tlx::win32::DeadlineAfter(1000)),
-              0);
+    const std::string answer = "HTTP/1.1 200 OK\r\n\r\n" + std::string(1250 - 19, 'x');
+    EXPECT_EQ(tlx::win32::WriteAll(far.get(), answer.data(), answer.size(), tlx::win32::DeadlineAfter(1000)), 0);
     far.reset();
     return ends[0];
   };

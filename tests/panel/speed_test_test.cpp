@@ -37,13 +37,14 @@ class Station {
     env.dwDeadlineMs = deadlineMs;
     return env;
   }
-  // Sends `bytes` bytes from another thread, then closes the far end.
-  std::thread SendThenClose(size_t bytes) {
-    return std::thread([this, bytes] {
-      const std::string chunk(64 * 1024, 'x');
-      for (size_t sent = 0; sent < bytes;) {
-        const size_t n = std::min(chunk.size(), bytes - sent);
-        ASSERT_EQ(tlx::win32::WriteAll(far_.get(), chunk.data(), n, tlx::win32::DeadlineAfter(5000)), 0);
+  // Sends an answer of `bytes` bytes from another thread (`status`, then
+  // bytes up to the total), then closes the far end.
+  std::thread SendThenClose(size_t bytes, std::string status = "HTTP/1.1 200 OK\r\n\r\n") {
+    return std::thread([this, bytes, status] {
+      const std::string answer = status + std::string(bytes > status.size() ? bytes - status.size() : 0, 'x');
+      for (size_t sent = 0; sent < answer.size();) {
+        const size_t n = std::min<size_t>(64 * 1024, answer.size() - sent);
+        ASSERT_EQ(tlx::win32::WriteAll(far_.get(), answer.data() + sent, n, tlx::win32::DeadlineAfter(5000)), 0);
         sent += n;
       }
       far_.reset();
@@ -90,6 +91,30 @@ TEST(SpeedTest, NoTimeElapsedIsAFailure) {
   EXPECT_EQ(TlxPcPanelSpeedTestText(-1, rate).ToUtf8(), "ERROR -1");
 }
 
+// A refusal measures nothing, even when the station closes after it, and so
+// does an answer that ends before its status.
+TEST(SpeedTest, OnlyAGrantedAnswerIsMeasured) {
+  const struct {
+    const char* status;
+    size_t bytes;
+  } cases[] = {
+      {"HTTP/1.1 401 Unauthorized\r\n\r\n", 100000},
+      {"HTTP/1.1 503 Service Unavailable\r\n\r\n", 100000},
+      {"HTTP/1.1 20", 11},
+      {"", 0},
+      {"junk junk junk junk\r\n", 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    Station station;
+    std::thread sender = station.SendThenClose(c.bytes, c.status);
+    int rate = -5;
+    EXPECT_EQ(TlxPcPanelSpeedTest(u"h", 1, rate, station.Env(0, 2000)), -1);
+    sender.join();
+    EXPECT_EQ(rate, 0);
+  }
+}
+
 // 0 (no authentication library) and -1 are failures: nothing is read or
 // closed, and descriptor 0 (standard input) stays open.
 TEST(SpeedTest, AFailedRequestReadsAndClosesNothing) {
@@ -122,7 +147,7 @@ TEST(SpeedTest, SilenceFailsAndTheSocketIsClosed) {
 // The test's clock passing the deadline fails it while bytes still come.
 TEST(SpeedTest, TheDeadlineEndsATestThatDoesNotFinish) {
   Station station;
-  ASSERT_EQ(tlx::win32::WriteAll(station.far().get(), "abc", 3, tlx::win32::DeadlineAfter(1000)), 0);
+  ASSERT_EQ(tlx::win32::WriteAll(station.far().get(), "HTTP/1.1 200 OK\r\n", 17, tlx::win32::DeadlineAfter(1000)), 0);
   int rate = -5;
   EXPECT_EQ(TlxPcPanelSpeedTest(u"h", 1, rate, station.Env(0, 1000, 1000)), -1);
   EXPECT_EQ(rate, 0);
