@@ -9,6 +9,7 @@
 #include "mfc/keys.h"
 #include "mfc/shell.h"
 #include "panel/collaborators.h"
+#include "panel/hot_keys.h"
 #include "panel/panel_draw.h"
 #include "panel/tlx_pc_panel_if.h"
 #include "win32/threads.h"
@@ -28,8 +29,6 @@ constexpr int kVersionX = 15;
 constexpr int kVersionY = 135;
 constexpr int kVersionHeight = 12;
 constexpr COLORREF kVersionColour = 0xB4B4B4;
-constexpr LPARAM kAltHeld = 1 << 29;
-constexpr UINT kVkF4 = VK_F1 + 3;
 
 // The view's work handed to the user-interface thread.
 constexpr UINT WM_TLXBUSY_SHOWCANCEL = WM_APP + 1;  // (show, 0)
@@ -155,7 +154,7 @@ void CTlxPcPanelBusyDlg::OnPaint() {
 }
 
 BOOL CTlxPcPanelBusyDlg::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_SYSKEYDOWN && msg->wParam == kVkF4 && (msg->lParam & kAltHeld) != 0) return TRUE;
+  if (bPanelIsAltF4(*msg)) return TRUE;
   if (msg->message != WM_KEYDOWN) return FALSE;
   switch (msg->wParam) {
     case VK_TAB:

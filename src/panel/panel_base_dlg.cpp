@@ -3,6 +3,7 @@
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "panel/collaborators.h"
 #include "panel/failure_path.h"
+#include "panel/hot_keys.h"
 #include "panel/panel_draw.h"
 
 IMPLEMENT_DYNAMIC(CTlxPcPanelBaseDlg, CDialog)
@@ -12,8 +13,6 @@ namespace {
 constexpr int kPanelModule = 1;
 constexpr int kHelpPostClass = 3;
 constexpr int kPostFailedId = 1;
-constexpr UINT kVkF4 = VK_F1 + 3;
-constexpr LPARAM kAltHeld = 1 << 29;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ BOOL CTlxPcPanelBaseDlg::PreTranslateMessage(MSG* msg) {
     }
     return TRUE;
   }
-  if (msg->message == WM_SYSKEYDOWN && msg->wParam == kVkF4 && (msg->lParam & kAltHeld) != 0) {
+  if (bPanelIsAltF4(*msg)) {
     if (main != nullptr) main->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return TRUE;
   }
