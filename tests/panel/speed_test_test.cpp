@@ -38,13 +38,14 @@ class Station {
     return env;
   }
   // Sends an answer of `bytes` bytes from another thread (`status`, then
-  // bytes up to the total), then closes the far end.
+  // bytes up to the total), then closes the far end; stops early when the
+  // test has closed its end.
   std::thread SendThenClose(size_t bytes, std::string status = "HTTP/1.1 200 OK\r\n\r\n") {
     return std::thread([this, bytes, status] {
       const std::string answer = status + std::string(bytes > status.size() ? bytes - status.size() : 0, 'x');
       for (size_t sent = 0; sent < answer.size();) {
         const size_t n = std::min<size_t>(64 * 1024, answer.size() - sent);
-        ASSERT_EQ(tlx::win32::WriteAll(far_.get(), answer.data() + sent, n, tlx::win32::DeadlineAfter(5000)), 0);
+        if (tlx::win32::WriteAll(far_.get(), answer.data() + sent, n, tlx::win32::DeadlineAfter(5000)) != 0) break;
         sent += n;
       }
       far_.reset();
