@@ -16,27 +16,73 @@ constexpr int kResultNotRun = -1;
 // The modal result that the run answers with 1.
 constexpr INT_PTR kModalAbort = 3;
 
-}  // namespace
+// The cells of the table by name.
+enum class eBusyCell : uint8_t {
+  N,  // nothing
+  kStart,
+  kStartUpDoneEarly,
+  kSplashTimeUp,
+  kResultClose,
+  kClose,
+  kCancelledClose,
+  kCancelConnect,
+  kConnectAgain,
+  kCleanUpAfter,
+  kStopWaiting,
+  kShowText,
+  kPoll,
+};
 
 // clang-format off
-#define N &CTlxPcPanelBusySteps::cNothing
-#define H(cell) &CTlxPcPanelBusySteps::cell
-const CTlxPcPanelBusySteps::Cell CTlxPcPanelBusySteps::kCells[kBusySteps][kBusyColumns] = {
-  //       start      cancel             start-up done         clean-up done    connect done         disconnect done      progress         timer
-  /* 0 */ {H(cStart), N,                 N,                    N,               N,                   N,                   N,               N},
-  /* 1 */ {N,         N,                 H(cStartUpDoneEarly), N,               N,                   N,                   N,               H(cSplashTimeUp)},
-  /* 2 */ {N,         N,                 H(cResultClose),      N,               N,                   N,                   N,               H(cClose)},
-  /* 3 */ {N,         N,                 N,                    H(cResultClose), N,                   N,                   N,               N},
-  /* 4 */ {N,         H(cCancelConnect), N,                    N,               H(cResultClose),     N,                   H(cShowText),    N},
-  /* 5 */ {N,         N,                 N,                    N,               H(cCancelledClose),  H(cCancelledClose),  H(cShowText),    N},
-  /* 6 */ {N,         N,                 N,                    N,               N,                   H(cResultClose),     H(cShowText),    N},
-  /* 7 */ {N,         N,                 N,                    N,               N,                   H(cConnectAgain),    H(cShowText),    N},
-  /* 8 */ {N,         N,                 N,                    N,               N,                   H(cCleanUpAfter),    H(cShowText),    N},
-  /* 9 */ {N,         H(cStopWaiting),   N,                    N,               N,                   N,                   N,               H(cPoll)},
+using enum eBusyCell;
+constexpr eBusyCell kBusyTable[kBusySteps][kBusyColumns] = {
+  //       start   cancel          start-up done      clean-up done  connect done     disconnect done  progress   timer
+  /* 0 */ {kStart, N,              N,                 N,             N,               N,               N,         N},
+  /* 1 */ {N,      N,              kStartUpDoneEarly, N,             N,               N,               N,         kSplashTimeUp},
+  /* 2 */ {N,      N,              kResultClose,      N,             N,               N,               N,         kClose},
+  /* 3 */ {N,      N,              N,                 kResultClose,  N,               N,               N,         N},
+  /* 4 */ {N,      kCancelConnect, N,                 N,             kResultClose,    N,               kShowText, N},
+  /* 5 */ {N,      N,              N,                 N,             kCancelledClose, kCancelledClose, kShowText, N},
+  /* 6 */ {N,      N,              N,                 N,             N,               kResultClose,    kShowText, N},
+  /* 7 */ {N,      N,              N,                 N,             N,               kConnectAgain,   kShowText, N},
+  /* 8 */ {N,      N,              N,                 N,             N,               kCleanUpAfter,   kShowText, N},
+  /* 9 */ {N,      kStopWaiting,   N,                 N,             N,               N,               N,         kPoll},
 };
-#undef H
-#undef N
 // clang-format on
+
+}  // namespace
+
+CTlxPcPanelBusySteps::Cell CTlxPcPanelBusySteps::CellOf(uint8_t cell) {
+  switch (static_cast<eBusyCell>(cell)) {
+    case kStart:
+      return &CTlxPcPanelBusySteps::cStart;
+    case kStartUpDoneEarly:
+      return &CTlxPcPanelBusySteps::cStartUpDoneEarly;
+    case kSplashTimeUp:
+      return &CTlxPcPanelBusySteps::cSplashTimeUp;
+    case kResultClose:
+      return &CTlxPcPanelBusySteps::cResultClose;
+    case kClose:
+      return &CTlxPcPanelBusySteps::cClose;
+    case kCancelledClose:
+      return &CTlxPcPanelBusySteps::cCancelledClose;
+    case kCancelConnect:
+      return &CTlxPcPanelBusySteps::cCancelConnect;
+    case kConnectAgain:
+      return &CTlxPcPanelBusySteps::cConnectAgain;
+    case kCleanUpAfter:
+      return &CTlxPcPanelBusySteps::cCleanUpAfter;
+    case kStopWaiting:
+      return &CTlxPcPanelBusySteps::cStopWaiting;
+    case kShowText:
+      return &CTlxPcPanelBusySteps::cShowText;
+    case kPoll:
+      return &CTlxPcPanelBusySteps::cPoll;
+    case N:
+      break;
+  }
+  return &CTlxPcPanelBusySteps::cNothing;
+}
 
 CTlxPcPanelBusySteps::CTlxPcPanelBusySteps(CTlxPcPanelBusyRequests& controller, CTlxPcPanelBusyView& view,
                                            const SCallbacks& callbacks)
@@ -62,7 +108,7 @@ void CTlxPcPanelBusySteps::vTimer(UINT_PTR id) {
     if (id == 0 || id != m_nTimer) return;
     m_nTimer = 0;
     effects.push_back({eEffect::kKillTimer, static_cast<UINT>(id)});
-    const Effects cell = (this->*kCells[m_nStep][kBusyColumnTimer])({});
+    const Effects cell = (this->*CellOf(static_cast<uint8_t>(kBusyTable[m_nStep][kBusyColumnTimer])))({});
     effects.insert(effects.end(), cell.begin(), cell.end());
   }
   vRun(effects);
@@ -111,7 +157,7 @@ void CTlxPcPanelBusySteps::vDispatch(int column, const SEvent& event) {
   Effects effects;
   {
     std::lock_guard lock(m_lock);
-    effects = (this->*kCells[m_nStep][column])(event);
+    effects = (this->*CellOf(static_cast<uint8_t>(kBusyTable[m_nStep][column])))(event);
   }
   vRun(effects);
 }

@@ -16,6 +16,7 @@
 // blocked by a request in progress.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -144,7 +145,8 @@ class CTlxPcPanelBusySteps {
   };
   using Effects = std::vector<SEffect>;
   using Cell = Effects (CTlxPcPanelBusySteps::*)(const SEvent& event);
-  static const Cell kCells[kBusySteps][kBusyColumns];
+  // The handler of a cell of the table (busy_steps.cpp).
+  static Cell CellOf(uint8_t cell);
 
   void vDispatch(int column, const SEvent& event);
   // Runs the effects in order; a request that cannot be posted ends the run
