@@ -12,6 +12,8 @@
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "dialogs_fixture.h"
+#include "panel/panel_thread.h"
+#include "panel/tlx_pc_panel_if.h"
 #include "win32/sockets.h"
 
 namespace panel_test {
@@ -188,6 +190,36 @@ TEST_F(QualityDialog, TheRateLabelsFollowTheStream) {
   const int reads = rateReads;
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_EQ(rateReads, reads);
+}
+
+// Without a reader of its own the dialog shows the panel's rates: the live
+// stream's while connected, 0 otherwise.
+TEST_F(QualityDialog, TheDefaultRatesAreThePanels) {
+  CWnd movie;
+  movie.CreateEx(0, nullptr, u"movie", WS_POPUP, 100, 100, 640, 360, nullptr, 0);
+  CTlxPcCmnErrInfo error;
+  ASSERT_NE(CTlxPcPanelIf::pCreate(&movie, u"3.0.1", error), nullptr);
+  collab.ravix.SetOut("videoBitrate", 777);
+  collab.ravix.SetOut("audioBitrate", 96);
+  auto labels = [](CDialog& dialog) {
+    return dialog.GetDlgItem(kBitrateActualVideo)->GetWindowTextString().ToUtf8() + " / " +
+           dialog.GetDlgItem(kBitrateActualAudio)->GetWindowTextString().ToUtf8();
+  };
+  for (const int state : {PANEL_STATE_TV_SHOWN, PANEL_STATE_IDLE}) {
+    SCOPED_TRACE(state);
+    CTlxPcPanelThread::pGetInstance()->vChangeState(state);
+    CTlxPcPanelBitrateDlg dialog;
+    dialog.vSetValues(505, FALSE, TRUE, 24000, 48000, 320, 240, 30, TRUE, TRUE);
+    const std::string expected = state == PANEL_STATE_IDLE ? "0 kbps / 0 kbps" : "777 kbps / 96 kbps";
+    Run(dialog, [&] {
+      // The template shows "0 kbps" until the first reading.
+      if (state == PANEL_STATE_IDLE) mfc_test::PumpFor(600);
+      EXPECT_TRUE(PumpUntil([&] { return labels(dialog) == expected; })) << labels(dialog);
+      dialog.EndDialog(IDCANCEL);
+    });
+  }
+  EXPECT_TRUE(CTlxPcPanelIf::bDelete(error));
+  movie.DestroyWindow();
 }
 
 // The speed-test button: "connecting.." while it runs, then the rate or
