@@ -55,7 +55,7 @@ class QualityDialog : public DialogFixture {
     return records;
   }
 
-  RegionResources resources;
+  RegionBundle resources;
   std::atomic<int> rateReads{0};
   CTlxPcPanelBitrateDlg::RateReader rates = [this](DWORD& video, DWORD& audio) {
     const int n = ++rateReads;

@@ -57,7 +57,7 @@ class BusyDialog : public DialogFixture {
     return rect;
   }
 
-  RegionResources resources;
+  RegionBundle resources;
   BusyLog log;
   FakeBusyRequests controller{log};
   CTlxPcPanelBusyDlg dialog{controller};

@@ -1,7 +1,7 @@
-// What the dialogs' window tests share: the JP region's bundle as the
-// resources (the common library's pictures come with its own), the panel's
-// fakes with the simulated clock, the recording main window, and a modal run
-// with the test's steps done once its window is up.
+// What the dialogs' window tests share: the panel's fakes with the
+// simulated clock, the recording main window, and a modal run with the
+// test's steps done once its window is up. The JP region's bundle comes
+// from the panel's fixture (the common library's pictures with its own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,43 +9,16 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "mfc/afxwin.h"
-#include "resources/module_builder.h"
-#include "resources/tlx_pc_resource.h"
+#include "panel_fixture.h"
 #include "support/fake_panel_collaborators.h"
 #include "support/gui_app.h"
 #include "support/recording_main_wnd.h"
 
 namespace panel_test {
-
-// The JP region's bundle as the process's resources while the object lives,
-// in the UI language given (0: as the environment says).
-class RegionResources {
- public:
-  explicit RegionResources(const char* language = nullptr) {
-    if (language != nullptr) setenv("TLX_UI_LANGUAGE", language, 1);
-    module_ = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-    EXPECT_NE(module_, nullptr);
-    previous_ = AfxGetResourceHandle();
-    AfxSetResourceHandle(module_);
-    tlx::resources::InstallWindowResources();
-  }
-  ~RegionResources() {
-    AfxSetResourceHandle(previous_);
-    if (module_ != nullptr) TlxPcFreeResourceLibrary(module_);
-    unsetenv("TLX_UI_LANGUAGE");
-  }
-  RegionResources(const RegionResources&) = delete;
-  RegionResources& operator=(const RegionResources&) = delete;
-
- private:
-  HINSTANCE module_ = nullptr;
-  HINSTANCE previous_ = nullptr;
-};
 
 // The application before anything of the fixture is made.
 struct WithApp {

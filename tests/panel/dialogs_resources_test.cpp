@@ -106,7 +106,7 @@ TEST(DialogResourcesInventory, TheTemplatesAndTextsAreAuthored) {
 
 // Every text in both languages, Japanese where the words are words.
 TEST_P(DialogResources, EveryTextIsThere) {
-  RegionResources resources(GetParam());
+  RegionBundle resources(GetParam());
   const bool japanese = std::string(GetParam()) == "1041";
   for (const UINT id : AuthoredTexts()) {
     const QString text = Text(id);
@@ -123,7 +123,7 @@ TEST_P(DialogResources, EveryTextIsThere) {
 // No text of the templates is cut at their size, and every text the busy
 // dialog shows fits its progress line.
 TEST_P(DialogResources, EveryTextFitsItsControl) {
-  RegionResources resources(GetParam());
+  RegionBundle resources(GetParam());
   for (const UINT id : {kBusyTemplate, kQualityTemplate}) {
     const QJsonObject dialog = Template(id);
     ASSERT_FALSE(dialog.isEmpty()) << id;
@@ -159,7 +159,7 @@ TEST_P(DialogResources, EveryTextFitsItsControl) {
 // The splash is at least 150 pixels high and, behind the version text at
 // (15, 135), dark and even, so the grey text reads; the text fits there.
 TEST_P(DialogResources, TheVersionReadsOnTheSplash) {
-  RegionResources resources(GetParam());
+  RegionBundle resources(GetParam());
   QImage splash;
   ASSERT_TRUE(tlx::mfc::LoadResourceImage(11075, &splash));
   EXPECT_GE(splash.height(), 150);
