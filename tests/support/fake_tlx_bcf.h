@@ -27,8 +27,9 @@ struct FakeTlxBcfCall {
   std::string name;       // the function's name, "tlxRavixMgr_ChangeState"
   std::vector<int> ints;  // its integer arguments in order (see each function below)
   std::string text;       // its text argument (tlxTvMgr_SetTVParams, tlxRegist_IsConnectableModel,
-                          // tlxRegist_MakePassword, tlxSystem_GetLdInfo), the first of two
-                          // (the registrations), else ""
+                          // tlxRegist_MakePassword, tlxSystem_GetLdInfo; for
+                          // tlxRavixMgr_RequestAuthentication "method host uri"), the first of
+                          // two (the registrations), else ""
   std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, the internet-link
                           // record of tlxAnetMgrAPI_SetConfig, the block of
                           // tlxUiRcomMgr_SetConfig, else ""
@@ -44,6 +45,7 @@ struct FakeTlxBcfCall {
 //   tlxRavixMgr_SetBitrate: code, 1 when `out` is not null else 0
 //   tlxRavixMgr_GetBaseInfo: 1 when the record pointer is not null else 0
 //   tlxRavixMgr_GetKeyKK: size
+//   tlxRavixMgr_RequestAuthentication: port (method, host and uri in `text`)
 //   tlxTvMgr_SelectEx, tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline:
 //     their five values
 //   tlxTvMgr_SetTVParams: kind (and the text in `text`)
@@ -87,8 +89,9 @@ class FakeTlxBcf {
 
   // The result of `function`, one of tlxInit, tlxHnetMgr_SetConnType,
   // tlxAnetMgrAPI_SetConfig, tlxRavixMgr_SetBitrate, tlxRavixMgr_GetBaseInfo,
-  // tlxRavixMgr_GetKeyKK, tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it
-  // reports), tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline,
+  // tlxRavixMgr_GetKeyKK, tlxRavixMgr_RequestAuthentication (0 until set,
+  // as without the authentication library), tlxTvMgr_SelectEx,
+  // tlxTvMgr_GetVideoIn (the input it reports), tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline,
   // tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
   // tlxUiRcomMgr_SendCommand, tlxUiRcomMgr_StartLearning,
   // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture,

@@ -207,6 +207,25 @@ TEST(FakeTlxBcfNetwork, TheTableDefaultsToTheLinkLibrary) {
   EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline, &tlxTvMgr_SetPictureCtrlOffline);
 }
 
+// The authenticated request: recorded with its arguments, answered with its
+// script (0, as without the authentication library, until set); without a
+// stand-in the table reaches the link library.
+TEST(FakeTlxBcfAuthentication, TheRequestIsRecordedAndAnswersItsScript) {
+  {
+    FakeTlxBcf fake;
+    const TlxBcfApiTable& api = TlxBcfApi();
+    EXPECT_EQ(api.tlxRavixMgr_RequestAuthentication("127.0.0.1", 8080, "GET", "/tlx/speedtest?tm=1"), 0);
+    fake.SetResult("tlxRavixMgr_RequestAuthentication", -1);
+    EXPECT_EQ(api.tlxRavixMgr_RequestAuthentication(nullptr, 1, "GET", "/"), -1);
+    const std::vector<FakeTlxBcfCall> calls = fake.CallsOf("tlxRavixMgr_RequestAuthentication");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].ints, std::vector<int>{8080});
+    EXPECT_EQ(calls[0].text, "GET 127.0.0.1 /tlx/speedtest?tm=1");
+    EXPECT_EQ(calls[1].text, "GET (null) /");
+  }
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_RequestAuthentication, &tlxRavixMgr_RequestAuthentication);
+}
+
 struct Learned {
   std::mutex mutex;
   std::thread::id thread;
