@@ -248,19 +248,24 @@ TEST_F(ViewAndBorder, BothWindowsEraseToTheIdlePictureOnBlackAndTheMovieWindowLe
 }
 
 TEST_F(ViewAndBorder, TheAboutBoxShowsTheIconAndTheVersionAfterItsPrefix) {
-  CString prefix;
-  prefix.LoadString(kIdsVersionPrefix);
+  setenv("TLX_UI_LANGUAGE", "1033", 1);
   CString shownText;
   QImage icon;
-  QTimer::singleShot(0, [&] {
+  // Once the box shows its version line, read it and the icon, and close it.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = static_cast<CDialog*>(CWnd::FromHandle(FindWindowW(u"#32770", nullptr)));
-    if (dialog == nullptr) return;
-    shownText = dialog->GetDlgItem(kIdcAboutVersion)->GetWindowTextString();
+    CWnd* line = dialog != nullptr ? dialog->GetDlgItem(kIdcAboutVersion) : nullptr;
+    if (line == nullptr || line->GetWindowTextString().IsEmpty()) return;
+    shownText = line->GetWindowTextString();
     if (CWnd* picture = dialog->GetDlgItem(0xFFFF)) icon = static_cast<QLabel*>(picture->GetWidget())->pixmap().toImage();
+    poll.stop();
     dialog->EndDialog(IDOK);
   });
+  poll.start(5);
   frame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
-  EXPECT_EQ(shownText, prefix + CString(u"2.1.0.0"));
+  unsetenv("TLX_UI_LANGUAGE");
+  EXPECT_EQ(shownText, CString(u"Version 2.1.0.0")) << "the version prefix, then the panel's version";
   QImage expected;
   tlx::mfc::LoadResourceImage(kIdrMainFrame, &expected);
   expected = expected.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
