@@ -22,9 +22,6 @@ constexpr int kNotReported = -1;
 // Two video inputs, each with two remotes: the pairs of the remote indexes.
 constexpr int kVideoInputs = 2;
 
-// History flag of a base station found on the local network.
-constexpr int kFoundOnLan = 0x02;
-
 // A registration value of the link library; empty when it has none.
 CString RegValue(int type) {
   const char* text = TlxBcfApi().tlxRegist_GetRegValue(type);
@@ -113,8 +110,9 @@ void CTlxPcSetUpIF::vUpdateBaseInfo(const BASESETINFO& record) {
   }
   bool changed = false;
   bool identity = false;
-  if ((stored.nHistoryFlags & kFoundOnLan) != (record.nHistoryFlags & kFoundOnLan)) {
-    stored.nHistoryFlags = (stored.nHistoryFlags & ~kFoundOnLan) | (record.nHistoryFlags & kFoundOnLan);
+  const int onLan = record.nHistoryFlags & BASESETINFO_HISTORY_ON_LAN;
+  if ((stored.nHistoryFlags & BASESETINFO_HISTORY_ON_LAN) != onLan) {
+    stored.nHistoryFlags = (stored.nHistoryFlags & ~BASESETINFO_HISTORY_ON_LAN) | onLan;
     changed = true;
   }
   if (stored.strBaseId != record.strBaseId) {

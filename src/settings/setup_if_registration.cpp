@@ -19,13 +19,6 @@ namespace {
 using tlx::settings::RegistrationKind;
 using tlx::settings::WaitCursor;
 
-// Base-station modes of a discovery answer.
-constexpr int kModeRegistration = 1;
-constexpr int kModeSetup = 2;
-
-// History flag of a base station found on the local network.
-constexpr int kFoundOnLan = 0x02;
-
 // nRegisterAuto's results.
 constexpr int kAutoRegistered = 0;
 constexpr int kAutoNotInRegistrationMode = 3;
@@ -38,7 +31,7 @@ constexpr int kManualRegistered = 0;
 constexpr int kManualEntryEmpty = 2;
 constexpr int kManualPortOutOfRange = 3;
 
-// nDiscoverBaseForRegisterAuto's results besides those of the modes.
+// nDiscoverBaseForRegisterAuto's results.
 constexpr int kDiscoverWaiting = 0;
 constexpr int kDiscoverOtherMode = 3;
 constexpr int kDiscoverSetupMode = 4;
@@ -111,10 +104,10 @@ int CTlxPcSetUpIF::nRegisterAuto(CWnd* owner, int waitMs, BASESETINFO* record, b
     return kAutoNotFound;
   }
   if (base.strNonce.IsEmpty()) return kAutoRefused;
-  if (base.nBaseMode != kModeRegistration) {
+  if (base.nBaseMode != BASESETINFO_MODE_REGISTRATION) {
     // Left Ctrl and Alt without Shift: registration is not tried, silently.
     if (KeyHeld(VK_LCONTROL) && KeyHeld(VK_LMENU) && !KeyHeld(VK_LSHIFT)) return kAutoRefused;
-    return base.nBaseMode == kModeSetup ? kAutoInSetupMode : kAutoNotInRegistrationMode;
+    return base.nBaseMode == BASESETINFO_MODE_SETUP ? kAutoInSetupMode : kAutoNotInRegistrationMode;
   }
   const CString pcName = tlx::settings::PcNameOfThisComputer();
   Pause(waitMs);
@@ -171,10 +164,10 @@ int CTlxPcSetUpIF::nDiscoverBaseForRegisterAuto(DWORD budgetMs) {
       result = kDiscoverNotFound;
     } else if (base.strNonce.IsEmpty()) {
       result = kDiscoverNoNonce;
-    } else if (base.nBaseMode == kModeSetup) {
+    } else if (base.nBaseMode == BASESETINFO_MODE_SETUP) {
       result = kDiscoverSetupMode;
     } else {
-      result = base.nBaseMode == kModeRegistration ? kDiscoverWaiting : kDiscoverOtherMode;
+      result = base.nBaseMode == BASESETINFO_MODE_REGISTRATION ? kDiscoverWaiting : kDiscoverOtherMode;
     }
   } while (result != kDiscoverWaiting && GetTickCount() - start < budgetMs);
   return result;
@@ -194,10 +187,10 @@ int CTlxPcSetUpIF::nConnectPreProcess() {
     info.strIpAddr = found.strIpAddr;
     info.nPort = found.GetPortNumInteger();
     m_pDataMng->vSetMonitorRavixPortInfo(info);
-    found.nHistoryFlags |= kFoundOnLan;
+    found.nHistoryFlags |= BASESETINFO_HISTORY_ON_LAN;
     vUpdateBaseInfo(found);
   }
-  if (found.nBaseMode != kModeRegistration) return kPreFound;
+  if (found.nBaseMode != BASESETINFO_MODE_REGISTRATION) return kPreFound;
   CWnd* main = AfxGetMainWnd();
   switch (nRegisterAuto(main != nullptr ? main->GetLastActivePopup() : nullptr, kPreProcessRegisterWaitMs, &found,
                         false)) {
