@@ -19,7 +19,7 @@ constexpr DspTables kPlainTables = {
      {HpelCopyAvg<16>, HpelHAvg<16>, HpelVAvg<16>, HpelHVAvg<16>},
      {HpelCopyAvg<8>, HpelHAvg<8>, HpelVAvg<8>, HpelHVAvg<8>},
      {}},
-    {PackYuy2, DeblockEdge},
+    {PackYuy2, DeblockPlane},
 };
 
 // The vector kernels replace their plain twins slot by slot.
@@ -40,7 +40,7 @@ void ApplySimdOverrides(DspTables& tables) {
   std::copy(average16, average16 + 4, p.averageHalfSample16);
   std::copy(average8, average8 + 4, p.averageHalfSample8);
   p.quarterSample = kSse2QuarterSampleKernels;
-  tables.output = {PackYuy2Sse2, DeblockEdgeSse2};
+  tables.output = {PackYuy2Sse2, DeblockPlaneSse2};
 }
 
 }  // namespace

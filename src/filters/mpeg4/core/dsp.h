@@ -40,11 +40,11 @@ struct PredictionKernels {
   QuarterSampleKernels quarterSample;
 };
 
-// Output of a returned picture: YUY2 packing, and the edge filter of the
+// Output of a returned picture: YUY2 packing, and the plane walk of the
 // deblocking post-filter.
 struct OutputKernels {
   PackYuy2Kernel packYuy2;
-  DeblockEdgeKernel deblockEdge;
+  DeblockPlaneKernel deblockPlane;
 };
 
 struct DspTables {

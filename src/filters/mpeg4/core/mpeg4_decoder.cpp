@@ -84,7 +84,7 @@ void CreateOutputStage(Mpeg4Decoder& decoder) {
     decoder.output.converter->ConverterSetup(0, 0);
   }
   if (decoder.variants.postFilter) {
-    decoder.output.postProcess = CoreNew<DeblockingStrategy>(decoder.dsp.output.deblockEdge);
+    decoder.output.postProcess = CoreNew<DeblockingStrategy>(decoder.dsp.output.deblockPlane);
     if (decoder.output.postProcess == nullptr) decoder.status |= kStatusOutOfMemory;
   }
 }
