@@ -5,6 +5,7 @@
 #include "filters/mpeg4/core/block/block_decoding.h"
 #include "filters/mpeg4/core/prediction_kernels_sse2.h"
 #include "filters/mpeg4/core/quarter_sample_kernels_sse2.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -43,12 +44,19 @@ void ApplySimdOverrides(DspTables& tables) {
   tables.output = {PackYuy2Sse2, DeblockPlaneSse2};
 }
 
+void ApplyAvx2Overrides(DspTables& tables) {
+  tables.block.putIntraMacroblock = PutIntraMacroblockAvx2;
+  tables.block.addInterMacroblock = AddInterMacroblockAvx2;
+}
+
 }  // namespace
 
-void InitDspTables(DspTables& tables, PictureVariant variant) {
+void InitDspTables(DspTables& tables, PictureVariant variant, uint32_t features) {
   tables = kPlainTables;
   tables.prediction.quarterSample = kPlainQuarterSampleKernels;
-  if (variant == PictureVariant::Simd) ApplySimdOverrides(tables);
+  if (variant != PictureVariant::Simd) return;
+  ApplySimdOverrides(tables);
+  if ((features & kFeatureAvx2) != 0) ApplyAvx2Overrides(tables);
 }
 
 }  // namespace tlx::mpeg4

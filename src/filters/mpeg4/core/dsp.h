@@ -53,7 +53,8 @@ struct DspTables {
   OutputKernels output;
 };
 
-// Fills every table: the plain kernels, then the variant's overrides.
-void InitDspTables(DspTables& tables, PictureVariant variant);
+// Fills every table: the plain kernels, then the variant's overrides, then,
+// for the vector variant when `features` has kFeatureAvx2, the AVX2 ones.
+void InitDspTables(DspTables& tables, PictureVariant variant, uint32_t features = 0);
 
 }  // namespace tlx::mpeg4

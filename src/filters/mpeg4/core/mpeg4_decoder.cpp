@@ -54,7 +54,7 @@ void ClearPictureStates(Picture* picture) {
 // tables that class selects.
 template <typename PictureClass>
 void CreateStores(Mpeg4Decoder& decoder) {
-  InitDspTables(decoder.dsp, PictureClass::kVariant);
+  InitDspTables(decoder.dsp, PictureClass::kVariant, decoder.variants.features);
   for (Picture*& store : decoder.refs.stores) {
     store = CoreNew<PictureClass>();
     if (store == nullptr) decoder.status |= kStatusOutOfMemory;

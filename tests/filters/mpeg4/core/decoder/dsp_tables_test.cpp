@@ -10,6 +10,7 @@
 
 #include "filters/mpeg4/core/dsp.h"
 #include "filters/mpeg4/core/picture.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -244,12 +245,17 @@ static_assert(sizeof(PredictionKernels) == (std::size(kPredictionSlots) + kArray
 static_assert(sizeof(OutputKernels) == std::size(kOutputSlots) * sizeof(void*));
 static_assert(sizeof(DspTables) == sizeof(BlockKernels) + sizeof(PredictionKernels) + sizeof(OutputKernels));
 
+// The vector variant, and with it the AVX2 overrides where the processor has
+// AVX2.
 TEST(DspTables, EveryVariantSlotGivesThePlainBytes) {
   DspTables plain;
   InitDspTables(plain, PictureVariant::Plain);
-  for (PictureVariant variantKind : {PictureVariant::Simd}) {
+  std::vector<uint32_t> featureWords = {0};
+  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) featureWords.push_back(kFeatureAvx2);
+  for (uint32_t features : featureWords) {
+    SCOPED_TRACE(features != 0 ? "AVX2 overrides" : "SSE2");
     DspTables variant;
-    InitDspTables(variant, variantKind);
+    InitDspTables(variant, PictureVariant::Simd, features);
     std::mt19937 rng(20261210);
     for (std::span<const Slot> slots : {std::span<const Slot>(kBlockSlots), std::span<const Slot>(kPredictionSlots),
                                         std::span<const Slot>(kOutputSlots)}) {
