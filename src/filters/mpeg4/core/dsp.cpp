@@ -47,6 +47,7 @@ void ApplySimdOverrides(DspTables& tables) {
 void ApplyAvx2Overrides(DspTables& tables) {
   tables.block.putIntraMacroblock = PutIntraMacroblockAvx2;
   tables.block.addInterMacroblock = AddInterMacroblockAvx2;
+  tables.output.deblockPlane = DeblockPlaneAvx2;
 }
 
 }  // namespace

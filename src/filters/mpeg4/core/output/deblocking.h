@@ -46,9 +46,14 @@ void DeblockPlane(uint8_t* destination, ptrdiff_t destinationStride, const uint8
 // One pass with the same bytes: sixteen lines per step, the copy made by the
 // horizontal edges' stores, each band's vertical edges filtered on its
 // transpose as soon as no horizontal edge writes the band any more.
-// Macroblocks that are not whole blocks, a flat-step threshold outside
+// Macroblocks of other than 8 or 16 samples, a flat-step threshold outside
 // 0..255 and sizes that are not multiples of 8 take the plain walk.
 void DeblockPlaneSse2(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
+                      ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap, int mapColumns,
+                      int macroblockSize, int thr1, int thr2);
+// The same with AVX2 (processors that have it only): thirty-two lines per
+// step and bands of thirty-two rows; the same bytes.
+void DeblockPlaneAvx2(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
                       ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap, int mapColumns,
                       int macroblockSize, int thr1, int thr2);
 

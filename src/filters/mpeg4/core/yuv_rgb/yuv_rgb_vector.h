@@ -18,44 +18,13 @@
 #include <type_traits>
 
 #include "filters/mpeg4/core/yuv_rgb/yuv_rgb_kernels.h"
+#include "vector_lanes.h"
 
 #define TLX_VECTOR_INLINE [[gnu::always_inline]] static inline
 
 namespace tlx::mpeg4::vector {
 
-// Element-wise operations under one name for both vector widths.
-TLX_VECTOR_INLINE __m128i Add(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i AddSaturated(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
-TLX_VECTOR_INLINE __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
-TLX_VECTOR_INLINE __m128i MulHighUnsigned(__m128i a, __m128i b) { return _mm_mulhi_epu16(a, b); }
-TLX_VECTOR_INLINE __m128i PackUnsigned(__m128i a, __m128i b) { return _mm_packus_epi16(a, b); }
-template <int kBits>
-TLX_VECTOR_INLINE __m128i ShiftLeft(__m128i a) {
-  return _mm_slli_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m128i ShiftRightArithmetic(__m128i a) {
-  return _mm_srai_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m128i ShiftRightLogical(__m128i a) {
-  return _mm_srli_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m128i ShiftRightLogical64(__m128i a) {
-  return _mm_srli_epi64(a, kBits);
-}
-// Whole 128-bit lanes shifted by bytes.
-template <int kBytes>
-TLX_VECTOR_INLINE __m128i ShiftBytesLeft(__m128i a) {
-  return _mm_slli_si128(a, kBytes);
-}
-template <int kBytes>
-TLX_VECTOR_INLINE __m128i ShiftBytesRight(__m128i a) {
-  return _mm_srli_si128(a, kBytes);
-}
+// The lane operations this family needs beyond vector_lanes.h.
 // Entries 1-7 of a and entry 0 of b, per 128-bit lane (one byte alignment
 // where the instruction set has it).
 TLX_VECTOR_INLINE __m128i Following(__m128i a, __m128i b) {
@@ -67,63 +36,14 @@ TLX_VECTOR_INLINE __m128i Following(__m128i a, __m128i b) {
 }
 // Entry 7 of a in entry 0, per 128-bit lane: the term after a row's last.
 TLX_VECTOR_INLINE __m128i EdgeOf(__m128i a) { return _mm_srli_si128(a, 14); }
-TLX_VECTOR_INLINE __m128i Unpack8Low(__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack8High(__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack16Low(__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack16High(__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack32Low(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack32High(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); }
-TLX_VECTOR_INLINE __m128i Splat16(__m128i, int16_t value) { return _mm_set1_epi16(value); }
-TLX_VECTOR_INLINE __m128i Splat8(__m128i, uint8_t value) { return _mm_set1_epi8(char(value)); }
-TLX_VECTOR_INLINE __m128i Splat64(__m128i, uint64_t value) { return _mm_set1_epi64x(int64_t(value)); }
 TLX_VECTOR_INLINE __m128i Widen(__m128i, __m128i lanes) { return lanes; }
 #if defined(__SSSE3__)
 TLX_VECTOR_INLINE __m128i ShuffleBytes(__m128i a, __m128i order) { return _mm_shuffle_epi8(a, order); }
 #endif
 
 #if defined(__AVX2__)
-TLX_VECTOR_INLINE __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i AddSaturated(__m256i a, __m256i b) { return _mm256_adds_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
-TLX_VECTOR_INLINE __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
-TLX_VECTOR_INLINE __m256i MulHighUnsigned(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
-TLX_VECTOR_INLINE __m256i PackUnsigned(__m256i a, __m256i b) { return _mm256_packus_epi16(a, b); }
-template <int kBits>
-TLX_VECTOR_INLINE __m256i ShiftLeft(__m256i a) {
-  return _mm256_slli_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m256i ShiftRightArithmetic(__m256i a) {
-  return _mm256_srai_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m256i ShiftRightLogical(__m256i a) {
-  return _mm256_srli_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m256i ShiftRightLogical64(__m256i a) {
-  return _mm256_srli_epi64(a, kBits);
-}
-template <int kBytes>
-TLX_VECTOR_INLINE __m256i ShiftBytesLeft(__m256i a) {
-  return _mm256_bslli_epi128(a, kBytes);
-}
-template <int kBytes>
-TLX_VECTOR_INLINE __m256i ShiftBytesRight(__m256i a) {
-  return _mm256_bsrli_epi128(a, kBytes);
-}
 TLX_VECTOR_INLINE __m256i Following(__m256i a, __m256i b) { return _mm256_alignr_epi8(b, a, 2); }
 TLX_VECTOR_INLINE __m256i EdgeOf(__m256i a) { return _mm256_bsrli_epi128(a, 14); }
-TLX_VECTOR_INLINE __m256i Unpack8Low(__m256i a, __m256i b) { return _mm256_unpacklo_epi8(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack8High(__m256i a, __m256i b) { return _mm256_unpackhi_epi8(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack16Low(__m256i a, __m256i b) { return _mm256_unpacklo_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack16High(__m256i a, __m256i b) { return _mm256_unpackhi_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack32Low(__m256i a, __m256i b) { return _mm256_unpacklo_epi32(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack32High(__m256i a, __m256i b) { return _mm256_unpackhi_epi32(a, b); }
-TLX_VECTOR_INLINE __m256i Splat16(__m256i, int16_t value) { return _mm256_set1_epi16(value); }
-TLX_VECTOR_INLINE __m256i Splat8(__m256i, uint8_t value) { return _mm256_set1_epi8(char(value)); }
-TLX_VECTOR_INLINE __m256i Splat64(__m256i, uint64_t value) { return _mm256_set1_epi64x(int64_t(value)); }
 TLX_VECTOR_INLINE __m256i ShuffleBytes(__m256i a, __m256i order) { return _mm256_shuffle_epi8(a, order); }
 // Both lanes a copy of the given 128-bit lanes.
 TLX_VECTOR_INLINE __m256i Widen(__m256i, __m128i lanes) { return _mm256_broadcastsi128_si256(lanes); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filters/mpeg4/core/picture.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 #include "filters/mpeg4/support/guarded_block.h"
 
 namespace tlx::mpeg4 {
@@ -29,6 +30,13 @@ Plane Filled(int width, int height, const std::function<int(int, int)>& sample) 
     for (int x = 0; x < width; ++x) p.At(x, y) = uint8_t(sample(x, y));
   }
   return p;
+}
+
+// The vector plane walks: SSE2 and, where the processor has it, AVX2.
+std::vector<DeblockPlaneKernel> VectorKernels() {
+  std::vector<DeblockPlaneKernel> kernels = {DeblockPlaneSse2};
+  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) kernels.push_back(DeblockPlaneAvx2);
+  return kernels;
 }
 
 Plane Deblock(DeblockPlaneKernel kernel, const Plane& source, const std::vector<uint8_t>& map, int macroblockSize) {
@@ -59,7 +67,9 @@ TEST(Deblocking, DefiningCases) {
       {"chroma vertical edge takes the right macroblock (8)", 16, 8, 8, verticalStep, {31, 8}, false},
   };
   for (const auto& c : cases) {
-    for (DeblockPlaneKernel kernel : {DeblockPlane, DeblockPlaneSse2}) {
+    std::vector<DeblockPlaneKernel> kernels = VectorKernels();
+    kernels.push_back(DeblockPlane);
+    for (DeblockPlaneKernel kernel : kernels) {
       const Plane source = Filled(c.width, c.height, c.picture);
       const Plane out = Deblock(kernel, source, c.map, c.macroblockSize);
       EXPECT_EQ(out.samples != source.samples, c.changes) << c.name;
@@ -98,33 +108,37 @@ TEST(Deblocking, OnlyInteriorEdgesChange) {
 }
 
 TEST(Deblocking, PlaneKernelsReadAndWriteOnlyThePlane) {
-  // Planes of every shape the vector walk distinguishes (a band of 8 or 16
-  // rows, a last column group of 8 or 16, more columns than one buffer of
-  // the band holds), source and destination each ending flush against a
-  // guard page, rows wider apart than the plane: both kernels give the same
-  // samples, and the bytes between the rows stay.
+  // Planes of every shape the vector walks distinguish (a last band of 8,
+  // 16 or 24 rows, last column groups of 8 and 16, more columns than one
+  // buffer of a band holds), source and destination each ending flush
+  // against a guard page, rows wider apart than the plane: the vector
+  // kernels give the plain samples, and the bytes between the rows stay.
   const struct {
     int width, height, macroblockSize;
-  } shapes[] = {{8, 8, 8}, {16, 8, 8}, {8, 24, 8}, {24, 40, 8}, {48, 32, 16}, {16, 48, 16}, {1040, 24, 8}};
+  } shapes[] = {{8, 8, 8},      {16, 8, 8},     {8, 24, 8},     {24, 40, 8},     {48, 32, 16},
+                {16, 48, 16},   {1040, 24, 8},  {56, 56, 8},    {40, 64, 8},     {1056, 48, 16}};
   std::mt19937 random(77);
   for (const auto& shape : shapes) {
     for (int gap : {0, 8}) {
       const ptrdiff_t stride = shape.width + gap;
       const size_t span = size_t(stride * (shape.height - 1) + shape.width);
-      test::GuardedBlock source(span), a(span), b(span);
+      test::GuardedBlock source(span), a(span);
       for (size_t i = 0; i < span; ++i) source.Tail(span)[i] = uint8_t(100 + random() % 9);
       std::memset(a.Tail(span), 0xCD, span);
-      std::memset(b.Tail(span), 0xCD, span);
       std::vector<uint8_t> map(size_t((shape.width / shape.macroblockSize) * (shape.height / shape.macroblockSize)));
       for (uint8_t& qp : map) qp = uint8_t(1 + random() % 31);
       const int columns = shape.width / shape.macroblockSize;
       DeblockPlane(a.Tail(span), stride, source.Tail(span), stride, shape.width, shape.height, map.data(), columns,
                    shape.macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
-      DeblockPlaneSse2(b.Tail(span), stride, source.Tail(span), stride, shape.width, shape.height, map.data(),
-                       columns, shape.macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
-      ASSERT_EQ(0, std::memcmp(a.Tail(span), b.Tail(span), span)) << shape.width << "x" << shape.height;
-      for (int y = 0; y + 1 < shape.height; ++y) {
-        for (int x = shape.width; x < stride; ++x) ASSERT_EQ(b.Tail(span)[y * stride + x], 0xCD);
+      for (DeblockPlaneKernel kernel : VectorKernels()) {
+        test::GuardedBlock b(span);
+        std::memset(b.Tail(span), 0xCD, span);
+        kernel(b.Tail(span), stride, source.Tail(span), stride, shape.width, shape.height, map.data(), columns,
+               shape.macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
+        ASSERT_EQ(0, std::memcmp(a.Tail(span), b.Tail(span), span)) << shape.width << "x" << shape.height;
+        for (int y = 0; y + 1 < shape.height; ++y) {
+          for (int x = shape.width; x < stride; ++x) ASSERT_EQ(b.Tail(span)[y * stride + x], 0xCD);
+        }
       }
     }
   }
