@@ -1,11 +1,16 @@
-// Time to the first picture and sound, and the audio/video offset, of the
-// live graph against the test peer, driven as the panel drives it. Each case
-// (video codec) runs ten times; run n joins the clip at a random point of
-// the n-th tenth of its first second, so the first key frame comes at a
-// random offset, the offsets spread evenly over the runs (ten free draws
-// can bunch and move the median by hundreds of milliseconds), and plays
-// 30 s of it. Prints the median figures, then the median and worst of
-// each beside its goal, and the first picture's time by stage.
+// Time to the first picture and sound, the audio/video offset and the
+// processor cost of the live graph against the test peer, driven as the
+// panel drives it. Each case (video codec) runs ten times; run n joins the
+// clip at a random point of the n-th tenth of its first second, so the first
+// key frame comes at a random offset, the offsets spread evenly over the
+// runs (ten free draws can bunch and move the median by hundreds of
+// milliseconds), and plays 30 s of it. The cost is this process's processor
+// time and its threads' context switches per second from the first picture
+// to the stop (the peer is a process of its own and not counted), against
+// ffmpeg decoding, converting to BGRA and decoding the sound of the same
+// clip at the same pace on one thread, run once per case. Prints the median
+// figures, then the median and worst of each beside its goal, and the first
+// picture's time by stage.
 #include <QImage>
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "av_sync.h"
+#include "process_usage.h"
 #include "engine/tlx_pc_stm_mode_if.h"
 #include "support/live_session.h"
 
@@ -27,8 +33,12 @@ using namespace std::chrono_literals;
 using tlx::bench::playback::OnsetDetector;
 using tlx::bench::playback::PairOffsets;
 using tlx::bench::playback::Percentile;
+using tlx::bench::playback::SampleUsage;
 using tlx::bench::playback::SyncFigures;
 using tlx::bench::playback::SyncOf;
+using tlx::bench::playback::UsageBetween;
+using tlx::bench::playback::UsageFigures;
+using tlx::bench::playback::UsageSample;
 using tlx::bench::playback::WorstMagnitude;
 using tlx::test::LiveClip;
 using tlx::test::LiveSession;
@@ -48,6 +58,10 @@ struct Case {
   const char* video;
   const char* audio;
   int audioRate;
+  // ffmpeg's video filters for the work the player does after decoding: the
+  // MPEG-4 decoder's deblocking (horizontal and vertical, by the pictures'
+  // quantisers) and the conversion to RGB.
+  const char* referenceFilters;
 };
 
 // The stages of the first picture, as times since bRunMovie.
@@ -62,6 +76,7 @@ struct RunFigures {
   size_t flashes = 0;
   size_t clicks = 0;
   double stageEnds[kStageCount] = {};
+  UsageFigures usage;
 };
 
 double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -76,6 +91,7 @@ class Observations {
     started_ = true;
   }
 
+  // On the video renderer's streaming thread.
   void Picture(SteadyClock::time_point at, const QImage& picture) {
     double sum = 0;
     int count = 0;
@@ -88,7 +104,11 @@ class Observations {
     }
     std::lock_guard<std::mutex> hold(lock_);
     if (!started_) return;
-    if (std::isnan(firstPicture_)) firstPicture_ = Ms(at - origin_);
+    if (std::isnan(firstPicture_)) {
+      firstPicture_ = Ms(at - origin_);
+      steadyStart_ = SampleUsage();
+      videoThread_ = tlx::bench::playback::CurrentThreadId();
+    }
     flashes_.Feed(Ms(at - origin_), count > 0 ? sum / count / 255 : 0);
   }
 
@@ -125,12 +145,19 @@ class Observations {
     std::lock_guard<std::mutex> hold(lock_);
     return PairOffsets(flashes_.Onsets(), clicks_.Onsets(), kPairGapMs);
   }
+  // The cost from the first picture to `end`; zeros before a picture.
+  UsageFigures UsageUntil(const UsageSample& end) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::isnan(firstPicture_) ? UsageFigures{} : UsageBetween(steadyStart_, end, videoThread_);
+  }
 
  private:
   std::mutex lock_;
   SteadyClock::time_point origin_{};
   bool started_ = false;
   double firstPicture_ = NAN;
+  UsageSample steadyStart_;
+  pid_t videoThread_ = 0;
   OnsetDetector flashes_{0.6, kPairGapMs};
   OnsetDetector sound_{0.01, 0};
   OnsetDetector clicks_{0.4, kPairGapMs};
@@ -165,6 +192,7 @@ bool PlayOnce(const Case& c, int startMs, RunFigures& figures) {
     observations.Start(SteadyClock::now());
     if (session.Run() && session.WaitForNotify(8, 1, 15s)) {
       std::this_thread::sleep_until(session.runStart() + kPlayTime);
+      figures.usage = observations.UsageUntil(SampleUsage());
       played = true;
     }
     session.Stop();
@@ -201,10 +229,28 @@ bool PlayOnce(const Case& c, int startMs, RunFigures& figures) {
 double Median(const std::vector<double>& values) { return Percentile(values, 50); }
 double Worst(const std::vector<double>& values) { return values.empty() ? NAN : *std::max_element(values.begin(), values.end()); }
 
+// ffmpeg's processor seconds per second for the case's clip: the video and
+// the sound each read at their own pace (-re), decoded on one thread, the
+// video through the case's filters, both to the null output.
+double ReferenceCpuPerSecond(const Case& c) {
+  const std::string folder = std::string(PLAYBACK_CLIP_DIR) + "/";
+  // An elementary stream has no frame rate its reader takes: the clip's is
+  // given.
+  std::vector<std::string> arguments = {"-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-re",
+                                        "-framerate", "30"};
+  // The MPEG-4 decoder hands its quantisers to the deblocking filter.
+  if (std::string(c.name) == "mpeg4") arguments.insert(arguments.end(), {"-export_side_data", "venc_params"});
+  arguments.insert(arguments.end(), {"-i", folder + c.video, "-threads", "1", "-re", "-i", folder + c.audio, "-map",
+                                     "0:v", "-map", "1:a", "-filter_threads", "1", "-vf", c.referenceFilters, "-f",
+                                     "null", "-"});
+  return tlx::bench::playback::ChildCpuPerSecond(FFMPEG_PROGRAM, arguments, 60s);
+}
+
 }  // namespace
 
 int main() {
-  const Case cases[] = {{"mpeg4", "clip.m4v", "clip_24000.aac", 24000}, {"avc", "clip.h264", "clip_44100.aac", 44100}};
+  const Case cases[] = {{"mpeg4", "clip.m4v", "clip_24000.aac", 24000, "pp=hb/vb,format=bgra"},
+                        {"avc", "clip.h264", "clip_44100.aac", 44100, "format=bgra"}};
   std::random_device seed;
   std::mt19937 random(seed());
   constexpr int kSlotMs = 1000 / kRuns;
@@ -221,24 +267,37 @@ int main() {
         continue;
       }
       std::fprintf(stderr, "%s run %d: start %d ms, first picture %.0f ms, first sound %.0f ms, %zu flashes, %zu clicks, "
-                   "%zu pairs, offset p50 %.1f ms, p99 %.1f ms\n", c.name, run + 1, startMs, figures.firstPicture,
-                   figures.firstSound, figures.flashes, figures.clicks, figures.sync.pairs, figures.sync.p50, figures.sync.p99);
+                   "%zu pairs, offset p50 %.1f ms, p99 %.1f ms, cpu %.4f s/s, wake-ups %.0f/s (video thread %.0f/s)\n",
+                   c.name, run + 1, startMs, figures.firstPicture, figures.firstSound, figures.flashes, figures.clicks,
+                   figures.sync.pairs, figures.sync.p50, figures.sync.p99, figures.usage.cpuPerSecond,
+                   figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
       runs.push_back(figures);
     }
     if (runs.empty()) continue;
-    std::vector<double> picture, sound, p50, p99;
+    std::vector<double> picture, sound, p50, p99, cpu, wakeups, videoWakeups;
     for (const RunFigures& run : runs) {
       picture.push_back(run.firstPicture);
       sound.push_back(run.firstSound);
       p50.push_back(run.sync.p50);
       p99.push_back(run.sync.p99);
+      cpu.push_back(run.usage.cpuPerSecond);
+      wakeups.push_back(run.usage.wakeupsPerSecond);
+      videoWakeups.push_back(run.usage.threadWakeupsPerSecond);
     }
+    const double referenceCpu = ReferenceCpuPerSecond(c);
     std::printf("latency %s/first-picture %.0f\n", c.name, Median(picture));
     std::printf("latency %s/first-sound %.0f\n", c.name, Median(sound));
     std::printf("sync %s/av-offset-p50 %.1f\n", c.name, Median(p50));
     std::printf("sync %s/av-offset-p99 %.1f\n", c.name, Median(p99));
+    std::printf("rate playback/%s/wakeups-per-second %.0f\n", c.name, Median(wakeups));
+    if (referenceCpu > 0 && Median(cpu) > 0) {
+      std::printf("ratio playback/%s/cpu %.2f\n", c.name, referenceCpu / Median(cpu));
+    } else {
+      std::fprintf(stderr, "%s: no processor figure (ffmpeg %s)\n", c.name, referenceCpu > 0 ? "ran" : "failed");
+      status = 1;
+    }
 
-    char line[512];
+    char line[1024];
     const double pictureMedian = Median(picture);
     const double p99Worst = Worst(p99);
     std::snprintf(line, sizeof line,
@@ -246,11 +305,14 @@ int main() {
                   "  first picture   %6.0f / %6.0f   goal median <= %.0f: %s\n"
                   "  first sound     %6.0f / %6.0f\n"
                   "  offset p50      %6.1f / %6.1f   (picture after sound is positive)\n"
-                  "  offset p99 |x|  %6.1f / %6.1f   goal <= %.0f: %s\n",
+                  "  offset p99 |x|  %6.1f / %6.1f   goal <= %.0f: %s\n"
+                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f\n"
+                  "  wake-ups /s     %6.0f / %6.0f   video thread %.0f / %.0f\n",
                   c.name, runs.size(), pictureMedian, Worst(picture), kFirstPictureGoalMs,
                   pictureMedian <= kFirstPictureGoalMs ? "met" : "missed", Median(sound), Worst(sound), Median(p50),
                   WorstMagnitude(p50),
-                  Median(p99), p99Worst, kOffsetGoalMs, p99Worst <= kOffsetGoalMs ? "met" : "missed");
+                  Median(p99), p99Worst, kOffsetGoalMs, p99Worst <= kOffsetGoalMs ? "met" : "missed", Median(cpu),
+                  Worst(cpu), referenceCpu, Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
     summary += line;
     summary += "  first picture by stage (median ms since bRunMovie, then the stage's own median share):\n";
     for (size_t stage = 0; stage < kStageCount; ++stage) {

@@ -136,7 +136,10 @@ HRESULT CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) {
     return hr;
   }
   CMediaType type;
-  if (FAILED(type.Set(*mt))) return E_OUTOFMEMORY;
+  if (FAILED(type.Set(*mt))) {
+    BreakConnect();
+    return E_OUTOFMEMORY;
+  }
   hr = CheckProposedType(&type);
   if (FAILED(hr)) {
     BreakConnect();

@@ -30,6 +30,12 @@ HRESULT CRendererInputPin::EndFlush() {
   return CBaseInputPin::EndFlush();
 }
 
+HRESULT CRendererInputPin::CheckConnect(IPin* pin) {
+  HRESULT hr = CBaseInputPin::CheckConnect(pin);
+  if (FAILED(hr)) return hr;
+  return m_pRenderer->CheckConnect(pin);
+}
+
 HRESULT CRendererInputPin::BreakConnect() {
   HRESULT hr = m_pRenderer->BreakConnect();
   if (FAILED(hr)) return hr;
@@ -261,7 +267,14 @@ BOOL CBaseRenderer::ScheduleSample(IMediaSample* sample) {
     return TRUE;
   }
   m_SignalTime = stop;
-  hr = m_pClock->AdviseTime(m_tStart, start, static_cast<HEVENT>(m_RenderEvent), &m_dwAdvise);
+  // A time at or before the clock's zero has passed, and no advise takes it.
+  const REFERENCE_TIME runStart = m_tStart;
+  REFERENCE_TIME due;
+  if (!__builtin_add_overflow(runStart, start, &due) && due <= 0) {
+    m_RenderEvent.Set();
+    return TRUE;
+  }
+  hr = m_pClock->AdviseTime(runStart, start, static_cast<HEVENT>(m_RenderEvent), &m_dwAdvise);
   return SUCCEEDED(hr);
 }
 

@@ -1,5 +1,7 @@
 #include "dshow/internal/dsound_renderer.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -19,9 +21,12 @@ constexpr REFERENCE_TIME kMaxAhead = 500 * (UNITS / MILLISECONDS);
 // The looping buffer holds one second: the queue, the bytes already handed to
 // the device and room to spare.
 constexpr REFERENCE_TIME kRingTime = UNITS;
-// How often a waiting Receive and the service thread look at the cursor.
-constexpr DWORD kPollMilliseconds = 5;
+// The longest the service thread sleeps while the buffer plays: what has
+// played is silenced well before the cursor comes round to it again.
+constexpr REFERENCE_TIME kClearingPeriod = kRingTime / 2;
 constexpr DWORD kMinRate = 8000;
+// The service thread's name, as the system lists it.
+constexpr char kServiceThreadName[] = "dsound-service";
 constexpr DWORD kMaxRate = 96000;
 
 // The buffer format of an accepted input type (WAVE_FORMAT_PCM, 16 bits), or
@@ -50,6 +55,12 @@ WAVEFORMATEX PlayableFormat(const CMediaType& mt) {
   f.wFormatTag = WAVE_FORMAT_PCM;
   f.cbSize = 0;
   return f;
+}
+
+// A wait of at least `duration`, in whole milliseconds (at least 1).
+DWORD WaitMilliseconds(REFERENCE_TIME duration) {
+  const REFERENCE_TIME ms = (duration + MILLISECONDS_TO_100NS_UNITS(1) - 1) / MILLISECONDS_TO_100NS_UNITS(1);
+  return static_cast<DWORD>(std::clamp<REFERENCE_TIME>(ms, 1, INFINITE - 1));
 }
 
 REFERENCE_TIME SteadyNow() {
@@ -170,6 +181,8 @@ class DSoundRenderer final : public CBaseRenderer {
     if (m_State == State_Stopped) return S_OK;
     m_bEOS = TRUE;
     Ready();
+    // The service sends the completion once the queue has played out.
+    serviceWake_.Set();
     return SendEndOfStream();
   }
 
@@ -227,6 +240,9 @@ class DSoundRenderer final : public CBaseRenderer {
 
   void StartService();
   void StopService();
+  // Silences what has played and sends a completion that has fallen due;
+  // how long the service may then sleep (INFINITE while not playing).
+  DWORD ServiceRound();
 
   RendererClock* clock_ = nullptr;
   RendererVolume* volume_ = nullptr;
@@ -252,9 +268,14 @@ class DSoundRenderer final : public CBaseRenderer {
   REFERENCE_TIME lastClock_ = 0;
   REFERENCE_TIME lastClockAt_ = SteadyNow();
 
-  // Clears played bytes and sends EC_COMPLETE while the filter is active.
+  // Clears played bytes and sends EC_COMPLETE while the filter is active,
+  // waking when either falls due.
   std::thread service_;
   CAMEvent stopService_{TRUE};
+  // Play starting or stopping, or the end of the stream, changes what is
+  // due: for the service, and for a Receive that waits for room.
+  CAMEvent serviceWake_;
+  CAMEvent receiveWake_;
 };
 
 REFERENCE_TIME RendererClock::GetPrivateTime() { return renderer_->ClockTime(); }
@@ -312,6 +333,8 @@ void DSoundRenderer::SetPlaying(bool playing, REFERENCE_TIME start) {
   } else {
     buffer_->Stop();
   }
+  serviceWake_.Set();
+  receiveWake_.Set();
 }
 
 void DSoundRenderer::UpdateCursor() {
@@ -367,13 +390,13 @@ void DSoundRenderer::WriteRing(ULONGLONG position, const BYTE* data, DWORD size)
 bool DSoundRenderer::Append(const BYTE* data, ULONGLONG size) {
   const ULONGLONG limit = BytesFor(kMaxAhead);
   while (size != 0) {
-    ULONGLONG room = 0;
+    DWORD wait = INFINITE;
     {
       CAutoLock sound(&soundLock_);
       if (buffer_ == nullptr) return false;
       UpdateCursor();
       const ULONGLONG queued = written_ - played_;
-      room = queued < limit ? limit - queued : 0;
+      ULONGLONG room = queued < limit ? limit - queued : 0;
       room -= room % format_.nBlockAlign;
       if (room != 0) {
         const auto run = static_cast<DWORD>(std::min(room, size));
@@ -383,10 +406,15 @@ bool DSoundRenderer::Append(const BYTE* data, ULONGLONG size) {
         if (data != nullptr) data += run;
         continue;
       }
+      // The rest fits once the device has played what the queue holds over
+      // the limit less the rest; while it does not play, nothing frees.
+      if (playing_) wait = WaitMilliseconds(TimeFor(queued - limit + std::min(size, limit)));
     }
     // A full queue completes a pause as well as a written sample does.
     if (m_State == State_Paused) Ready();
-    if (WaitForSingleObject(m_ThreadSignal, kPollMilliseconds) == WAIT_OBJECT_0) return false;
+    // A stop or a flush breaks the wait off.
+    const HANDLE events[] = {m_ThreadSignal, receiveWake_};
+    if (WaitForMultipleObjects(2, events, FALSE, wait) == WAIT_OBJECT_0) return false;
   }
   return true;
 }
@@ -475,14 +503,23 @@ void DSoundRenderer::StartService() {
   if (service_.joinable()) return;
   stopService_.Reset();
   service_ = std::thread([this] {
-    while (!stopService_.Wait(kPollMilliseconds)) {
-      {
-        CAutoLock sound(&soundLock_);
-        UpdateCursor();
-      }
-      if (m_bEOS) SendEndOfStream();
-    }
+    pthread_setname_np(pthread_self(), kServiceThreadName);
+    DWORD wait = 0;
+    const HANDLE events[] = {stopService_, serviceWake_};
+    while (WaitForMultipleObjects(2, events, FALSE, wait) != WAIT_OBJECT_0) wait = ServiceRound();
   });
+}
+
+DWORD DSoundRenderer::ServiceRound() {
+  REFERENCE_TIME due = kClearingPeriod;
+  {
+    CAutoLock sound(&soundLock_);
+    UpdateCursor();
+    if (!playing_) return INFINITE;
+    if (m_bEOS && played_ < written_) due = std::min(due, TimeFor(written_ - played_));
+  }
+  if (m_bEOS) SendEndOfStream();
+  return WaitMilliseconds(due);
 }
 
 void DSoundRenderer::StopService() {

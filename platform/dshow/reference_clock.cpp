@@ -1,6 +1,7 @@
 #include "dshow/reference_clock.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "dshow/ref_time.h"
 #include "win32/threads.h"
@@ -56,6 +57,7 @@ HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
   advise.cookie = m_NextCookie++;
   m_Advises.push_back(advise);
   *cookie = advise.cookie;
+  m_AdviseAdded.Set();
   return S_OK;
 }
 
@@ -64,7 +66,7 @@ HRESULT CBaseReferenceClock::AdviseTime(REFERENCE_TIME baseTime, REFERENCE_TIME 
   if (cookie == nullptr) return E_POINTER;
   *cookie = 0;
   if (event == nullptr) return E_INVALIDARG;
-  // A time already past fires at the next poll.
+  // A time already past fires as soon as the advise thread sees it.
   REFERENCE_TIME when;
   if (__builtin_add_overflow(baseTime, streamTime, &when) || when <= 0) return E_INVALIDARG;
   return AddAdvise({0, event, when, 0}, cookie);
@@ -91,27 +93,42 @@ size_t CBaseReferenceClock::PendingAdvises() {
   return m_Advises.size();
 }
 
-void CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
+REFERENCE_TIME CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
   CAutoLock lock(&m_AdviseLock);
+  REFERENCE_TIME next = kNoAdvise;
   for (auto it = m_Advises.begin(); it != m_Advises.end();) {
-    if (it->time > now) {
-      ++it;
-    } else if (it->period == 0) {
+    if (it->time <= now && it->period == 0) {
       SetEvent(it->handle);
       it = m_Advises.erase(it);
-    } else {
-      ReleaseSemaphore(it->handle, 1, nullptr);
-      // After a jump, one release per poll until the advise catches up.
-      it->time += it->period;
-      ++it;
+      continue;
     }
+    if (it->time <= now) {
+      ReleaseSemaphore(it->handle, 1, nullptr);
+      // After a jump, one release per reading until the advise catches up.
+      it->time += it->period;
+    }
+    next = std::min(next, it->time);
+    ++it;
   }
+  return next;
 }
 
 DWORD CBaseReferenceClock::AdviseThreadProc() {
-  while (!m_StopThread.Wait(kPollMilliseconds)) {
-    if (PendingAdvises() == 0) continue;
-    TriggerAdvises(GetPrivateTime());
+  const HANDLE wakes[2] = {m_StopThread, m_AdviseAdded};
+  DWORD wait = INFINITE;
+  bool read = false;
+  REFERENCE_TIME lastClock = 0;
+  std::chrono::steady_clock::time_point lastWall;
+  while (WaitForMultipleObjects(2, wakes, FALSE, wait) != WAIT_OBJECT_0) {
+    const auto wall = std::chrono::steady_clock::now();
+    const REFERENCE_TIME now = GetPrivateTime();
+    const REFERENCE_TIME next = TriggerAdvises(now);
+    const REFERENCE_TIME wallPassed =
+        read ? std::chrono::duration_cast<std::chrono::nanoseconds>(wall - lastWall).count() / 100 : 0;
+    wait = AdviseWait(now, next, read ? now - lastClock : 0, wallPassed);
+    read = true;
+    lastClock = now;
+    lastWall = wall;
   }
   return 0;
 }

@@ -2,10 +2,12 @@
 // the callback always gets the buffer's own format in 10 ms periods.
 #include <SDL.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "dsound/backend.h"
 #include "dsound/dsound.h"
+#include "dsound/internal/paced_output.h"
 
 namespace tlx::dsound {
 namespace {
@@ -55,9 +57,14 @@ void PullCallback(void* stream, Uint8* out, int bytes) {
 
 class SdlBackend final : public Backend {
  public:
+  explicit SdlBackend(bool paceOurselves) : paceOurselves_(paceOurselves) {}
   ~SdlBackend() override { ReleaseAudioSystem(); }
 
   HRESULT Open(const WAVEFORMATEX& format, Stream* stream, std::unique_ptr<Output>* output) override {
+    if (paceOurselves_) {
+      *output = OpenPacedOutput(format, stream);
+      return DS_OK;
+    }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.nSamplesPerSec);
     want.format = AUDIO_S16SYS;
@@ -71,13 +78,20 @@ class SdlBackend final : public Backend {
     *output = std::make_unique<SdlOutput>(device);
     return DS_OK;
   }
+
+ private:
+  const bool paceOurselves_;
 };
 
 }  // namespace
 
 std::shared_ptr<Backend> CreateSdlBackend() {
   if (!AcquireAudioSystem()) return nullptr;
-  return std::make_shared<SdlBackend>();
+  // SDL's dummy driver rounds the period up to a power of two and sleeps
+  // whole milliseconds for it, so it takes sound at 0.62 (32 kHz) to 0.99 of
+  // real time; its outputs are paced here instead.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::make_shared<SdlBackend>(driver != nullptr && std::strcmp(driver, "dummy") == 0);
 }
 
 SdlOutputDevices QuerySdlOutputDevices() {

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QPointer>
 #include <QProcess>
 #include <QShortcut>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/window_table.h"
 #include "mfc/keys.h"
 #include "mfc/wnd.h"
 
@@ -92,10 +94,14 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
+// The cursor belongs to the GUI thread; other threads get the position it
+// last saw there.
 BOOL GetCursorPos(POINT* point) {
   if (point == nullptr) return FALSE;
+  if (!OnGuiThread()) return RecordedCursorPos(point) ? TRUE : FALSE;
   QPoint p = QCursor::pos();
   *point = POINT{p.x(), p.y()};
+  RecordCursorPos(*point);
   return TRUE;
 }
 
@@ -118,12 +124,54 @@ void AfxEndWaitCursor() {
   ApplyCursor();
 }
 
+namespace {
+
+// Nobody holds the capture any more; the window that had it learns it lost
+// it, to `gaining` (null: released, or a pop-up of no window of ours).
+void LoseCapture(HWND gaining) {
+  HWND old = GetCapture();
+  if (CWnd* wnd = CWnd::FromHandle(g_capture); wnd != nullptr && wnd->GetWidget() != nullptr) {
+    wnd->GetWidget()->releaseMouse();
+  }
+  g_capture = nullptr;
+  if (old != nullptr) ::SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(gaining));
+}
+
+// A pop-up of Qt's own (a menu, a combo box's list) takes the mouse as it
+// shows: the window holding the capture loses it, unless it is inside the
+// pop-up.
+class PopupWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || g_capture == nullptr || !watched->isWidgetType()) return false;
+    auto* popup = static_cast<QWidget*>(watched);
+    if (popup->windowType() != Qt::Popup) return false;
+    CWnd* holder = CWnd::FromHandle(g_capture);
+    QWidget* held = holder == nullptr ? nullptr : holder->GetWidget();
+    if (held != nullptr && (held == popup || popup->isAncestorOf(held))) return false;
+    CWnd* owner = WindowOfWidget(popup);
+    LoseCapture(owner == nullptr ? nullptr : owner->m_hWnd);
+    return false;
+  }
+};
+
+void WatchPopups() {
+  static QPointer<PopupWatch> watch;
+  if (watch != nullptr) return;
+  watch = new PopupWatch(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(watch);
+}
+
+}  // namespace
+
 // The window that had the capture learns it lost it, and to whom, once the
 // capture has moved.
 HWND SetCapture(HWND hwnd) {
   AssertGuiThread();
   HWND old = GetCapture();
   if (CWnd* wnd = CWnd::FromHandle(hwnd); wnd != nullptr && wnd->GetWidget() != nullptr) {
+    WatchPopups();
     wnd->GetWidget()->grabMouse();
     g_capture = hwnd;
     if (old != nullptr && old != hwnd) ::SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
@@ -133,12 +181,7 @@ HWND SetCapture(HWND hwnd) {
 
 BOOL ReleaseCapture() {
   AssertGuiThread();
-  HWND old = GetCapture();
-  if (CWnd* wnd = CWnd::FromHandle(g_capture); wnd != nullptr && wnd->GetWidget() != nullptr) {
-    wnd->GetWidget()->releaseMouse();
-  }
-  g_capture = nullptr;
-  if (old != nullptr) ::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  LoseCapture(nullptr);
   return TRUE;
 }
 

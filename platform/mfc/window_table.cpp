@@ -20,6 +20,8 @@ struct Table {
   std::unordered_map<uintptr_t, Record> windows;
   // The next handle value; it only grows, so no value comes back.
   uintptr_t next = 0x10000;
+  POINT cursor{0, 0};
+  bool cursorSeen = false;
 };
 
 Table& TheTable() {
@@ -159,6 +161,20 @@ HWND FindTopLevelWindow(const QString* className, const QString* title) {
     if (best == 0 || key < best) best = key;
   }
   return reinterpret_cast<HWND>(best);
+}
+
+void RecordCursorPos(const POINT& point) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.lock);
+  table.cursor = point;
+  table.cursorSeen = true;
+}
+
+bool RecordedCursorPos(POINT* point) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.lock);
+  if (table.cursorSeen) *point = table.cursor;
+  return table.cursorSeen;
 }
 
 bool AddPendingSend(HWND hwnd, const std::shared_ptr<PendingSend>& send) {

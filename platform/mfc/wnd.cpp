@@ -7,6 +7,7 @@
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/internal/wnd_bridge.h"
+#include "mfc/shell.h"
 #include "mfc/win_app.h"
 
 using namespace tlx::mfc;
@@ -150,6 +151,8 @@ BOOL CWnd::DestroyWindow() {
   AssertGuiThread();
   if (m_hWnd == nullptr) return FALSE;
   HWND self = m_hWnd;
+  // A window going away lets the mouse go first, and learns it did.
+  if (::GetCapture() == self) ::ReleaseCapture();
   SendMessage(WM_DESTROY);
   // Children go before the window is gone.
   if (m_pWidget != nullptr) {

@@ -335,6 +335,9 @@ bool WndBridge::WindowEvent(QEvent* event) {
       return false;
     default:  // shown, hidden, enabled or disabled
       wnd_->RecordState();
+      // A hidden window (or one in a hidden window) gets no mouse input: it
+      // lets the mouse go.
+      if (event->type() == QEvent::Hide && GetCapture() == wnd_->m_hWnd) ReleaseCapture();
       return false;
   }
 }
@@ -342,8 +345,11 @@ bool WndBridge::WindowEvent(QEvent* event) {
 bool WndBridge::PaintEvent(QEvent* event) {
   QWidget* w = wnd_->m_pWidget;
   painting_ = true;
+  paintEvent_ = event;
+  widgetPainted_ = false;
   bool painted = Paint();
   painting_ = false;
+  paintEvent_ = nullptr;
   if (overlay_.isNull() || wnd_->m_pWidget != w) return painted;
   if (!painted) static_cast<QObject*>(w)->event(event);  // the widget paints itself first
   QPainter painter(w);
@@ -351,7 +357,15 @@ bool WndBridge::PaintEvent(QEvent* event) {
   return true;
 }
 
+void WndBridge::PaintWidgetNow() {
+  if (paintEvent_ == nullptr || widgetPainted_ || wnd_->m_pWidget == nullptr) return;
+  widgetPainted_ = true;
+  static_cast<QObject*>(wnd_->m_pWidget)->event(paintEvent_);
+}
+
 bool WndBridge::MouseEvent(QMouseEvent* event) {
+  const QPoint global = event->globalPosition().toPoint();
+  RecordCursorPos(POINT{global.x(), global.y()});
   const QPoint client = event->position().toPoint() - QPoint(wnd_->m_nBorder, wnd_->m_nBorder);
   UINT keys = MouseKeys(event->buttons(), event->modifiers());
   switch (event->type()) {

@@ -9,6 +9,7 @@
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/internal/wnd_bridge.h"
+#include "mfc/shell.h"
 
 using namespace tlx::mfc;
 
@@ -158,6 +159,11 @@ BOOL CWnd::EnableWindow(BOOL enable) {
   BOOL wasDisabled = IsWindowEnabled() ? FALSE : TRUE;
   OnWindowThread(m_hWnd, [enable](CWnd* wnd) {
     const bool changed = (enable != FALSE) == ((wnd->m_dwStyle & WS_DISABLED) != 0);
+    // A window being disabled, with what is inside it, lets the mouse go.
+    if (CWnd* holder = CWnd::FromHandle(::GetCapture()); !enable && holder != nullptr &&
+        (holder == wnd || wnd->m_pWidget->isAncestorOf(holder->GetWidget()))) {
+      ::ReleaseCapture();
+    }
     wnd->m_pWidget->setEnabled(enable != FALSE);
     if (enable) {
       wnd->m_dwStyle &= ~WS_DISABLED;

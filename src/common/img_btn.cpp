@@ -1,7 +1,6 @@
 #include "common/tlx_pc_cmn_img_btn.h"
 
-#include <algorithm>
-
+#include "common/image_blit.h"
 #include "common/img_btn_look.h"
 #include "mfc/keys.h"
 #include "mfc/shell.h"
@@ -174,20 +173,8 @@ void CTlxPcCmnImgBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
   // Without an image for the state (a button without a normal image) only
   // the background and the text are drawn.
   dc->FillSolidRect(&item, m_crBkg);
-  if (look.image >= 0) {
-    CImgBitmap::Lock();
-    CBitmap* bitmap = m_pImg[look.image]->GetBitmap();
-    BITMAP bm{};
-    bitmap->GetBitmap(&bm);
-    CDC memory;
-    memory.CreateCompatibleDC(dc);
-    CBitmap* old = memory.SelectObject(bitmap);
-    // The image's part that the item covers, at the item's top-left corner.
-    dc->BitBlt(item.left, item.top, std::min<int>(item.Width(), bm.bmWidth), std::min<int>(item.Height(), bm.bmHeight),
-               &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-    CImgBitmap::Unlock();
-  }
+  // The image's part that the item covers, at the item's top-left corner.
+  if (look.image >= 0) BlitImage(dc, *m_pImg[look.image], item.left, item.top, item.Width(), item.Height());
 
   CString text = GetWindowTextString();
   if (!m_bShowText || text.IsEmpty()) return;

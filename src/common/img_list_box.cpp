@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "common/image_blit.h"
 #include "common/img_list_box_look.h"
-#include "common/tlx_pc_cmn_system.h"
 #include "common/tool_tip.h"
+#include "common/ui_font.h"
 #include "mfc/keys.h"
 
 using namespace tlx::common;
 
 namespace {
 
-constexpr UINT kFaceId = 20950;
-constexpr UINT kVistaFaceId = 20951;
 constexpr UINT kMarkTipId = 19116;
 constexpr UINT kDefaultPoints = 10;
 
@@ -20,21 +19,6 @@ void LoadIcons(HICON (&icons)[3], UINT selected, UINT normal, UINT hover) {
   icons[0] = ::LoadIcon(nullptr, MAKEINTRESOURCEW(selected));
   icons[1] = ::LoadIcon(nullptr, MAKEINTRESOURCEW(normal));
   icons[2] = ::LoadIcon(nullptr, MAKEINTRESOURCEW(hover));
-}
-
-// Copies the image at (x, y) at its own size.
-void DrawImage(CDC* dc, CImgBitmap& image, int x, int y) {
-  CImgBitmap::Lock();
-  if (CBitmap* bitmap = image.GetBitmap()) {
-    BITMAP bm{};
-    bitmap->GetBitmap(&bm);
-    CDC memory;
-    memory.CreateCompatibleDC(dc);
-    CBitmap* old = memory.SelectObject(bitmap);
-    dc->BitBlt(x, y, bm.bmWidth, bm.bmHeight, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-  }
-  CImgBitmap::Unlock();
 }
 
 }  // namespace
@@ -88,17 +72,7 @@ void CTlxPcCmnImgListBox::BuildTextColor(COLORREF normal, COLORREF selected, COL
   m_crHover = hover;
   m_nTextX = static_cast<int>(textX);
   m_nTextWidth = static_cast<int>(textWidth);
-  LOGFONT lf{};
-  static_cast<CFont*>(GetStockObject(DEFAULT_GUI_FONT))->GetLogFont(&lf);
-  CString face;
-  face.LoadString(TlxPcCmnIsWindowsVistaOrNewer() ? kVistaFaceId : kFaceId);
-  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
-  std::copy_n(face.GetString(), std::min(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
-  lf.lfHeight = static_cast<LONG>((pointSize != 0 ? pointSize : kDefaultPoints) * 10);
-  lf.lfWeight = FW_BOLD;
-  lf.lfQuality = CLEARTYPE_QUALITY;
-  m_font.DeleteObject();
-  m_font.CreatePointFontIndirect(&lf);
+  MakeUiFont(m_font, static_cast<int>(pointSize != 0 ? pointSize : kDefaultPoints), FW_BOLD);
 }
 
 void CTlxPcCmnImgListBox::BuildHXR1IconItem(UINT normal, UINT selected, UINT hover, UINT iconX) {
@@ -194,7 +168,10 @@ void CTlxPcCmnImgListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
                           {&m_bmpSelected, m_nSelectedId, m_crSelected, 0},
                           {&m_bmpHover, m_nHoverId, m_crHover, 2}};
     const Form& form = forms[static_cast<int>(look.look)];
-    if (form.backgroundId != 0) DrawImage(dc, *form.background, left, top);
+    if (form.backgroundId != 0) {
+      const CSize size = ImageSize(*form.background);
+      BlitImage(dc, *form.background, left, top, size.cx, size.cy);
+    }
     CRect text(left + m_nTextX, top, left + m_nTextX + m_nTextWidth, top + m_nItemHeight);
     CFont* oldFont = m_font.created ? dc->SelectObject(&m_font) : nullptr;
     dc->SetBkMode(TRANSPARENT);
@@ -289,7 +266,8 @@ int CTlxPcCmnImgListBox::VKeyToItem(UINT key, UINT caret) {
 }
 
 void CTlxPcCmnImgListBox::PaintBackRows(CDC* dc) {
-  for (int row = 0; row < m_nBackRows; ++row) DrawImage(dc, m_bmpNormal, 0, row * m_nItemHeight);
+  const CSize size = ImageSize(m_bmpNormal);
+  for (int row = 0; row < m_nBackRows; ++row) BlitImage(dc, m_bmpNormal, 0, row * m_nItemHeight, size.cx, size.cy);
 }
 
 BOOL CTlxPcCmnImgListBox::OnEraseBkgnd(CDC* dc) {

@@ -165,9 +165,10 @@ HRESULT CTlxPcStmFileSrcAVIf::hAddFilterCom(const GUID& clsid, const WCHAR* name
   return hAddFilter(name, filter);
 }
 
-void CTlxPcStmFileSrcAVIf::vAddFilterSteps() {
+void CTlxPcStmFileSrcAVIf::vAddFilterSteps(bool& hasAudioRenderer) {
   // Each step that fails writes its line and ends the filter steps; the
   // pointers release themselves.
+  hasAudioRenderer = false;
   ComPtr<IBaseFilter> source;
   HRESULT hr = hAddFilterCom(tlx::engine::kFileSourceRow, source.Receive(), &m_pFileSrcLoader);
   if (bCheckFailed(hr)) return vSetErrInfo(451, kErrGraph);
@@ -211,6 +212,7 @@ void CTlxPcStmFileSrcAVIf::vAddFilterSteps() {
   ComPtr<IBaseFilter> audioRenderer;
   hr = hAddFilter(CLSID_DSoundRender, u"Audio Renderer", audioRenderer.Receive());
   if (bCheckFailed(hr)) return vSetErrInfo(562, kErrGraph);
+  hasAudioRenderer = true;
   hr = hConnectFilters(audioDecoder.Get(), audioRenderer.Get());
   if (bCheckFailed(hr)) return vSetErrInfo(569, kErrGraph);
 }
@@ -221,11 +223,23 @@ int CTlxPcStmFileSrcAVIf::bInit(int) {
     vSetErrInfo(436, kErrGraph);
     return FALSE;
   }
-  vAddFilterSteps();
+  bool hasAudioRenderer = false;
+  vAddFilterSteps(hasAudioRenderer);
   hr = hGetInterface();
   if (bCheckFailed(hr)) {
     vSetErrInfo(582, kErrGraph);
     return FALSE;
+  }
+  if (!hasAudioRenderer) {
+    // The graph answers IBasicAudio whatever it holds, but without an audio
+    // renderer nothing takes a volume: the file plays without sound, and a
+    // volume is only remembered.
+    IBasicAudio* audio = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(m_stateLock);
+      audio = std::exchange(m_pBasicAudio, nullptr);
+    }
+    if (audio != nullptr) audio->Release();
   }
   CWnd* owner = nullptr;
   {

@@ -4,9 +4,9 @@
 
 namespace tlx::engine {
 
-PlacementRecord DefaultPlacement(int colourSystem, bool tvTuner) {
+PlacementRecord DefaultPlacement(int colourSystem, int scalingMode, bool tvTuner) {
   PlacementRecord record;
-  if (tvTuner) return record;
+  if (tvTuner || (scalingMode != 0 && scalingMode != 1)) return record;
   switch (colourSystem) {
     case 2:
     case 3:

@@ -25,10 +25,10 @@ struct PlacementRect {
   friend bool operator==(const PlacementRect&, const PlacementRect&) = default;
 };
 
-// The default record of the colour system (both scaling modes share them);
-// the colour-system-1 row with the TV tuner and for colour systems outside 1
-// to 4.
-PlacementRecord DefaultPlacement(int colourSystem, bool tvTuner);
+// The default record of the colour system in scaling modes 0 and 1 (both
+// share the rows); the colour-system-1 row with the TV tuner, for colour
+// systems outside 1 to 4 and for any other scaling mode.
+PlacementRecord DefaultPlacement(int colourSystem, int scalingMode, bool tvTuner);
 
 // The record with each field replaced by its key of section "Movie" when
 // present ("pos_x", ..., "scaling_source", "auto_adj"; the flags count as set

@@ -204,11 +204,9 @@ int LookupStep(int code) {
 }  // namespace
 
 const char* PresetEntry(int family, int block, int step) {
-  if (family < 0 || family >= kPresetFamilies || block < 0 || block >= kPresetBlocks || step < 0 ||
-      step >= kPresetSteps) {
-    return "";
-  }
-  return kPresets[family * kPresetBlocks * kPresetSteps + block * kPresetSteps + step];
+  // Steps 8 and 9 (codes ending in 8 or 9) reach into the next block.
+  const int index = family * kPresetBlocks * kPresetSteps + block * kPresetSteps + step;
+  return index >= 0 && index < kPresetEntries ? kPresets[index] : "";
 }
 
 std::string PresetQuality(const QualityRequest& request) {

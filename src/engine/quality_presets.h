@@ -11,8 +11,9 @@ inline constexpr int kPresetBlocks = 5;  // 0: TV tuner, 1 to 4: colour systems 
 inline constexpr int kPresetSteps = 8;   // 0: empty, 1 to 6: presets, 7: automatic or custom
 inline constexpr int kPresetEntries = kPresetFamilies * kPresetBlocks * kPresetSteps;
 
-// The preset string of entry family x 40 + block x 8 + step; "" outside the
-// table.
+// The preset string of entry family x 40 + block x 8 + step, so steps 8
+// and 9 give the next block's steps 0 and 1; "" when the index lies outside
+// the table.
 const char* PresetEntry(int family, int block, int step);
 
 // What the quality string is built from: the stream parameters of the

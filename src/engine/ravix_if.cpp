@@ -232,7 +232,7 @@ int CTlxPcStmRavixIf::bSetMoviePosition(int x, int y, int width, int height) {
   // Without a video window the area waits for the next graph.
   if (!hasWindow) return TRUE;
   using namespace tlx::engine;
-  const PlacementRecord record = ReadMoviePlacement(DefaultPlacement(colourSystem, GetTVTunerEnabled()));
+  const PlacementRecord record = ReadMoviePlacement(DefaultPlacement(colourSystem, scalingMode, GetTVTunerEnabled()));
   ComPtr<IBasicVideo> video = ComPtr<IBasicVideo>::Attach(pAddRefUnderLock(m_pBasicVideo));
   long videoWidth = 0;
   long videoHeight = 0;

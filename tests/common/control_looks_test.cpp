@@ -1,9 +1,12 @@
-// What the image button and the image list box decide, without a window.
+// What the image button, the image+text button and the image list box decide,
+// without a window.
 #include <gtest/gtest.h>
 
 #include "common/img_btn_look.h"
 #include "common/img_list_box_look.h"
+#include "common/img_txt_btn_layout.h"
 #include "common/tlx_pc_cmn_img_list_box.h"
+#include "common/tlx_pc_cmn_img_txt_btn.h"
 #include "mfc/controls.h"
 
 namespace {
@@ -93,6 +96,39 @@ TEST(ImgBtnLook, TheStyleGivesTheKind) {
                {BS_RADIOBUTTON, kKindRadio},     {0x5 /*BS_3STATE*/, kKindRadio}, {BS_AUTORADIOBUTTON, kKindRadio},
                {0x8, kKindPush},                 {BS_OWNERDRAW, kKindCheckBox},   {WS_GROUP | BS_AUTORADIOBUTTON, kKindRadio}};
   for (const Case& c : cases) EXPECT_EQ(ImgBtnKindOfStyle(c.style), c.kind) << std::hex << c.style;
+}
+
+TEST(ImgTxtBtnLayout, PressedComesBeforeDisabledThenHoverFocusAndNormal) {
+  EXPECT_EQ(ImgTxtBtnState(ODS_SELECTED | ODS_DISABLED | ODS_FOCUS, true), BTNSTATE_PRESSED);
+  EXPECT_EQ(ImgTxtBtnState(ODS_DISABLED | ODS_FOCUS, true), BTNSTATE_DISABLED);
+  EXPECT_EQ(ImgTxtBtnState(ODS_FOCUS, true), BTNSTATE_HOVER);
+  EXPECT_EQ(ImgTxtBtnState(ODS_FOCUS, false), BTNSTATE_FOCUS);
+  EXPECT_EQ(ImgTxtBtnState(0, false), BTNSTATE_NORMAL);
+}
+
+TEST(ImgTxtBtnLayout, InsideImagesGoByTheirBitsThePreviousPlaceOrTheirOwn) {
+  const SIZE base{60, 40};
+  const SIZE image{20, 10};
+  const POINT previous{7, 9};
+  struct Case {
+    UINT align;
+    int x, y;
+    POINT expected;
+  } cases[] = {
+      {CMNPOS_LEFT | CMNPOS_TOP, -1, -1, {0, 0}},
+      {CMNPOS_HCENTER | CMNPOS_VCENTER, -1, -1, {20, 15}},
+      {CMNPOS_RIGHT | CMNPOS_BOTTOM, -1, -1, {40, 30}},
+      {0, -1, -1, {7, 9}},                       // no bit: where the set before went
+      {CMNPOS_RIGHT, -1, -1, {40, 9}},           // each axis on its own
+      {CMNPOS_BOTTOM, -1, -1, {7, 30}},
+      {CMNPOS_LEFT | CMNPOS_TOP, 5, 6, {5, 6}},  // an explicit place wins
+      {CMNPOS_LEFT | CMNPOS_TOP, -1, 6, {-1, 6}},
+  };
+  for (const Case& c : cases) {
+    const POINT p = InsideImagePosition(c.align, c.x, c.y, base, image, previous);
+    EXPECT_EQ(p.x, c.expected.x) << std::hex << c.align << std::dec << " " << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.expected.y) << std::hex << c.align << std::dec << " " << c.x << "," << c.y;
+  }
 }
 
 TEST(ImgListBoxLook, TheRowsLooksAndMarkIcons) {

@@ -110,6 +110,14 @@ TEST_F(TextControls, APastedTextKeepsOnlyTheAllowedCharacters) {
   QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Edit()->text(), "123");
   EXPECT_EQ(Edit()->cursorPosition(), 3);
+
+  // A paste past the byte limit keeps what fits, with the caret at its end.
+  dlg_.m_edit.vSetAllowingCodes(0, 0);
+  dlg_.m_edit.SetLimitTextSjis(6);
+  QApplication::clipboard()->setText("ab\u3042cd");
+  QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Edit()->text(), "123ab");
+  EXPECT_EQ(Edit()->cursorPosition(), 5);
 }
 
 TEST_F(TextControls, WithoutTheInputMethodItIsOffOnlyWhileFocused) {

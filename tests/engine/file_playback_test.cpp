@@ -1,10 +1,14 @@
-// The file played to its end through the real filters: one restart 3 per
-// end, a replay from the start, and no thread left behind.
+// Files played to their end through the real filters: one restart 3 per
+// end, a replay from the start, video without sound, and no thread left
+// behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dshow/errors.h"
+#include "dshow/guids.h"
 #include "file_stream_fixture.h"
 #include "thread_count.h"
 
@@ -29,6 +33,27 @@ TEST_F(FileStreamTest, PlaysToTheEndOnceAndAgainFromTheStart) {
   EXPECT_TRUE(stream_.bCleanup());
   // The graph's threads and the graph-event thread are gone.
   EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
+}
+
+TEST_F(FileStreamTest, AFileWithoutPlayableSoundPlaysItsVideo) {
+  // No sound at all, and sound the AAC decoder refuses (AC-3): the graph
+  // has no audio renderer, the run and the volume still succeed, and the
+  // video plays to its end.
+  int ends = 0;
+  for (const char* name : {"video_only.mp4", "avc_ac3.mp4"}) {
+    SCOPED_TRACE(name);
+    stream_.bSetMovieFile(CString(Fixture(name).c_str()));
+    int autoAvailable = 0, avcAvailable = 0;
+    ASSERT_TRUE(stream_.bRunMovie(1, 0, 1, autoAvailable, avcAvailable, 0, 0, 0, 0, 0, 0));
+    const std::vector<CLSID> classes = stream_.FilterClasses();
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), CLSID_DSoundRender), 0);
+    EXPECT_TRUE(stream_.bSetVolume(6000));
+    long volume = 0;
+    stream_.bGetVolume(volume);
+    EXPECT_EQ(volume, 6000);
+    EXPECT_TRUE(WaitForEnds(++ends, 10s));
+    EXPECT_TRUE(stream_.bCleanup());
+  }
 }
 
 TEST_F(FileStreamTest, ACleanupThatCannotEndTheThreadReportsItAndDetachesIt) {

@@ -25,6 +25,12 @@ HRESULT TestFileStream::Raise(long code) {
   return sink ? sink->Notify(code, 0, 0) : E_FAIL;
 }
 
+HRESULT TestFileStream::RendererVolume(long* volume) {
+  ComPtr<IGraphBuilder> graph = ComPtr<IGraphBuilder>::Attach(pAddRefUnderLock(m_pGraph));
+  ComPtr<IBasicAudio> audio = graph.As<IBasicAudio>(IID_IBasicAudio);
+  return audio ? audio->get_Volume(volume) : E_NOINTERFACE;
+}
+
 void FileStreamTest::SetUp() {
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   ASSERT_TRUE(stream_.bInitialize(nullptr, nullptr, &FileStreamTest::OnRestart, nullptr, this));

@@ -28,6 +28,8 @@ class TestFileStream final : public CTlxPcStmFileSrcAVIf {
   std::vector<std::pair<CLSID, CLSID>> Connections();
   // Raises an event in the graph as a filter would.
   HRESULT Raise(long code);
+  // The volume the graph's audio renderer holds (the graph's IBasicAudio).
+  HRESULT RendererVolume(long* volume);
 };
 
 class FileStreamTest : public ::testing::Test {

@@ -78,6 +78,21 @@ TEST_F(FileStreamTest, BuildsTheGraphOfTheFile) {
   EXPECT_EQ(height, 240);
 }
 
+TEST_F(FileStreamTest, AVolumeSetBeforeAnyGraphIsWhereThePlayStarts) {
+  // Muted while no graph exists: remembered, and the built graph's audio
+  // renderer starts silent; a level set then goes on to the renderer.
+  EXPECT_TRUE(stream_.bSetVolume(0));
+  stream_.bSetMovieFile(CString(Fixture("av.mp4").c_str()));
+  int autoAvailable = 0, avcAvailable = 0;
+  ASSERT_TRUE(stream_.bRunMovie(1, 0, 1, autoAvailable, avcAvailable, 0, 0, 0, 0, 0, 0));
+  long volume = 1;
+  ASSERT_EQ(stream_.RendererVolume(&volume), S_OK);
+  EXPECT_EQ(volume, -10000);
+  EXPECT_TRUE(stream_.bSetVolume(7000));
+  ASSERT_EQ(stream_.RendererVolume(&volume), S_OK);
+  EXPECT_EQ(volume, -3000);
+}
+
 TEST_F(FileStreamTest, VideoTheDecoderRefusesLeavesNoVideoWindow) {
   // MPEG-4 visual: the AVC decoder does not take it, the audio steps are
   // skipped, and without a renderer there is no video window to own.

@@ -40,27 +40,32 @@ TEST(LiveGraphRules, VideoDecoderFromTheCodecMasks) {
 TEST(LiveGraphRules, WindowRectangleByColourSystem) {
   struct Case {
     int colourSystem;
+    int scalingMode;
     bool tvTuner;
     int width, height;
     PlacementRect window;
   };
   const Case cases[] = {
-      {1, false, 640, 480, {10, 20, 640, 480}},
-      {2, false, 640, 480, {1, 13, 672, 496}},
-      {3, false, 640, 480, {1, 13, 672, 496}},
-      {4, false, 640, 480, {3, 13, 696, 512}},
-      {2, true, 640, 480, {10, 20, 640, 480}},  // the tuner uses the first row
-      {0, false, 640, 480, {10, 20, 640, 480}},
-      {7, false, 640, 480, {10, 20, 640, 480}},
+      {1, 0, false, 640, 480, {10, 20, 640, 480}},
+      {2, 0, false, 640, 480, {1, 13, 672, 496}},
+      {3, 1, false, 640, 480, {1, 13, 672, 496}},
+      {4, 1, false, 640, 480, {3, 13, 696, 512}},
+      {2, 0, true, 640, 480, {10, 20, 640, 480}},  // the tuner uses the first row
+      {0, 0, false, 640, 480, {10, 20, 640, 480}},
+      {7, 1, false, 640, 480, {10, 20, 640, 480}},
+      // Scaling modes other than 0 and 1 use the first row too.
+      {2, 2, false, 640, 480, {10, 20, 640, 480}},
+      {4, -1, false, 640, 480, {10, 20, 640, 480}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.colourSystem);
-    EXPECT_EQ(WindowRect(DefaultPlacement(c.colourSystem, c.tvTuner), 10, 20, c.width, c.height), c.window);
+    SCOPED_TRACE(::testing::Message() << c.colourSystem << " mode " << c.scalingMode);
+    EXPECT_EQ(WindowRect(DefaultPlacement(c.colourSystem, c.scalingMode, c.tvTuner), 10, 20, c.width, c.height),
+              c.window);
   }
 }
 
 TEST(LiveGraphRules, AutomaticAdjustmentMovesBackByHalfTheExcess) {
-  PlacementRecord record = DefaultPlacement(1, false);
+  PlacementRecord record = DefaultPlacement(1, 0, false);
   record.auto_adj = true;
   // Wider than 4:3: x moves back by (640 - 360 * 4 / 3) / 2.
   EXPECT_EQ(WindowRect(record, 10, 20, 640, 360), (PlacementRect{-70, 20, 640, 360}));
@@ -77,19 +82,19 @@ TEST(LiveGraphRules, DestinationIsTheWholeWindowFromItsOwnCorner) {
     int x, y, width, height;
     PlacementRect window;
   };
-  PlacementRecord moved = DefaultPlacement(1, false);
+  PlacementRecord moved = DefaultPlacement(1, 0, false);
   moved.pos_x = 5;
   moved.pos_y = -3;
   moved.size_x_num = 400;
   moved.size_y_num = 300;
-  PlacementRecord adjusted = DefaultPlacement(1, false);
+  PlacementRecord adjusted = DefaultPlacement(1, 0, false);
   adjusted.auto_adj = true;
   const Case cases[] = {
-      {"area at the owner's corner", DefaultPlacement(1, false), 0, 0, 640, 480, {0, 0, 640, 480}},
-      {"area at (20, 20)", DefaultPlacement(1, false), 20, 20, 640, 480, {20, 20, 640, 480}},
-      {"area at (20, 0)", DefaultPlacement(1, false), 20, 0, 640, 480, {20, 0, 640, 480}},
+      {"area at the owner's corner", DefaultPlacement(1, 0, false), 0, 0, 640, 480, {0, 0, 640, 480}},
+      {"area at (20, 20)", DefaultPlacement(1, 0, false), 20, 20, 640, 480, {20, 20, 640, 480}},
+      {"area at (20, 0)", DefaultPlacement(1, 0, false), 20, 0, 640, 480, {20, 0, 640, 480}},
       {"pos_x, pos_y and sizes from the INI", moved, 20, 20, 640, 480, {25, 17, 320, 240}},
-      {"colour system 4", DefaultPlacement(4, false), 20, 20, 640, 480, {13, 13, 696, 512}},
+      {"colour system 4", DefaultPlacement(4, 0, false), 20, 20, 640, 480, {13, 13, 696, 512}},
       {"automatic adjustment", adjusted, 20, 20, 640, 360, {-60, 20, 640, 360}},
   };
   for (const Case& c : cases) {
@@ -104,13 +109,13 @@ TEST(LiveGraphRules, SourceRectangles) {
   EXPECT_EQ(ModeSourceRect(0, 320, 240), (PlacementRect{4, 4, 292, 226}));
   EXPECT_EQ(ModeSourceRect(0, 352, 288), (PlacementRect{4, 4, 321, 271}));
   EXPECT_EQ(ModeSourceRect(1, 320, 240), (PlacementRect{12, 8, 296, 224}));
-  EXPECT_EQ(ScaledSourceRect(DefaultPlacement(2, false), 10, 20, 352, 288), (PlacementRect{19, 27, 335, 278}));
+  EXPECT_EQ(ScaledSourceRect(DefaultPlacement(2, 0, false), 10, 20, 352, 288), (PlacementRect{19, 27, 335, 278}));
 }
 
 TEST(LiveGraphRules, MovieSectionOverridesTheRecord) {
   test::EngineIni ini(
       "[Movie]\npos_x=5\npos_y=-3\nsize_x_num=0x320\nsize_x_den=0\nsize_y_num=300\nscaling_source=2\nauto_adj=1\n");
-  const PlacementRecord record = ReadMoviePlacement(DefaultPlacement(4, false));
+  const PlacementRecord record = ReadMoviePlacement(DefaultPlacement(4, 0, false));
   EXPECT_EQ(record.pos_x, 5);
   EXPECT_EQ(record.pos_y, -3);
   EXPECT_EQ(record.size_x_num, 800);
@@ -120,7 +125,7 @@ TEST(LiveGraphRules, MovieSectionOverridesTheRecord) {
   EXPECT_TRUE(record.scaling_source);
   EXPECT_TRUE(record.auto_adj);
   ini.Rewrite("");
-  const PlacementRecord unchanged = ReadMoviePlacement(DefaultPlacement(4, false));
+  const PlacementRecord unchanged = ReadMoviePlacement(DefaultPlacement(4, 0, false));
   EXPECT_EQ(unchanged.pos_x, -7);
   EXPECT_EQ(unchanged.size_x_num, 870);
   EXPECT_FALSE(unchanged.auto_adj);

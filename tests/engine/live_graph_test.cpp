@@ -301,7 +301,8 @@ TEST_F(LiveGraphTest, Placement) {
       {2, false, 1, "", 320, 240, 640, 480,
        {"SetWindowPosition 1 13 672 496", "SetDestinationPosition 0 0 672 496",
         "SetSourcePosition 12 8 296 224"}},
-      {3, false, 2, "", 320, 240, 640, 480, {"SetWindowPosition 1 13 672 496"}},
+      // Scaling mode 2 places by the first row, whatever the colour system.
+      {3, false, 2, "", 320, 240, 640, 480, {"SetWindowPosition 10 20 640 480"}},
       {4, false, 0, "", 352, 288, 640, 480,
        {"SetWindowPosition 3 13 696 512", "SetDestinationPosition 0 0 696 512", "SetSourcePosition 4 4 321 271"}},
       {4, true, 2, "", 320, 240, 640, 480, {"SetWindowPosition 10 20 640 480"}},

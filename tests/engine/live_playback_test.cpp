@@ -167,6 +167,53 @@ TEST_P(LivePlaybackTest, PlaysTheBaseStationsStreamAndStopsCleanly) {
   });
 }
 
+// The graph's clock, which the audio renderer keeps from the sound it plays,
+// against the wall clock over 20 s of steady play: the upsampler stretches
+// the sound by at most 1.06 while little is queued, so the clock may fall
+// behind by that much and no more; it never runs ahead.
+TEST_P(LivePlaybackTest, TheGraphClockKeepsThePaceOfTheWallClock) {
+  const Scenario& scenario = GetParam();
+  LiveSession session(LiveClip{Fixture(scenario.video), scenario.codec, Fixture(scenario.audio), 0, scenario.audioRate},
+                      ", \"end\": \"loop\"");
+  ASSERT_TRUE(session.ready()) << session.error();
+  struct Reading {
+    REFERENCE_TIME clock;
+    SteadyClock::time_point at;
+  };
+  std::mutex lock;
+  std::vector<Reading> readings;
+  session.ObservePresents([&](const dshow::video::PresentedFrame& frame, SteadyClock::time_point at, const QImage&) {
+    std::lock_guard<std::mutex> hold(lock);
+    readings.push_back({frame.clockTime, at});
+  });
+  tlx::test::RunWithEventLoop([&] {
+    ASSERT_TRUE(session.Create()) << session.failure();
+    ASSERT_TRUE(session.Run()) << session.failure();
+    ASSERT_TRUE(session.WaitForNotify(8, 1, 20s));
+    // Two seconds to settle, then twenty of steady play.
+    std::this_thread::sleep_for(2s);
+    Reading first;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ASSERT_FALSE(readings.empty());
+      first = readings.back();
+    }
+    std::this_thread::sleep_for(20s);
+    Reading last;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      last = readings.back();
+    }
+    const double wall = std::chrono::duration<double>(last.at - first.at).count();
+    const double rate = static_cast<double>(last.clock - first.clock) / 1e7 / wall;
+    EXPECT_GE(rate, 1 / 1.06 - 0.01) << "over " << wall << " s";
+    EXPECT_LE(rate, 1.01) << "over " << wall << " s";
+    EXPECT_TRUE(session.Stop());
+    EXPECT_TRUE(session.Cleanup());
+    session.Destroy();
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, LivePlaybackTest,
                          ::testing::Values(Scenario{"Mpeg4", "video.m4v", "mpeg4", "audio_24000.aac", 24000},
                                            Scenario{"Avc", "video.h264", "avc", "audio_44100.aac", 44100}),

@@ -78,6 +78,25 @@ TEST(QualityPresets, ChoosesTheEntryByCodecColourSystemAndStep) {
   EXPECT_EQ(PresetQuality(Manual(502, 5, 1)), "");
 }
 
+TEST(QualityPresets, CodesEndingIn8Or9ReachIntoTheNextBlock) {
+  struct Case {
+    int code, colourSystem, codec;
+    std::string quality;
+  };
+  const Case cases[] = {
+      {509, 1, 1, Expected(0, 2, 1)},  // step 1 of colour system 2
+      {508, 1, 1, ""},                 // step 0 of colour system 2 is empty
+      {509, 4, 1, Expected(1, 0, 1)},  // family 0's last block into family 1's first
+      {509, 3, 4, Expected(2, 4, 1)},
+      {509, 4, 4, ""},  // past the table's end
+      {508, 4, 4, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PresetQuality(Manual(c.code, c.colourSystem, c.codec)), c.quality)
+        << c.code << " colour system " << c.colourSystem << " codec " << c.codec;
+  }
+}
+
 TEST(QualityPresets, TunerBlockFollowsAutomaticAvailability) {
   QualityRequest request = Manual(504, 0, 1);
   request.tvTuner = true;

@@ -123,6 +123,10 @@ TEST_F(AnetPeerTest, TheBasesEventsAreAnsweredAndOurStateIsReported) {
   ASSERT_EQ("done", peer->Command("{\"do\": \"send\", \"via\": \"link\", \"hex\": \"" +
                                   Hex(Message("ANET", 0, "")) + "\"}"));
   EXPECT_EQ(kAnetStateUp, AnetMgr_State());
+  // The shut-down takes the interface down and tells the base so, as an
+  // ANET event of its own.
+  AnetMgr_Cleanup();
+  EXPECT_TRUE(WaitRecords(*peer, {"\"event\": \"anet\"", "\"kind\": 1", "\"code\": 305,"}, 1));
 }
 
 TEST_F(AnetPeerTest, TheCommandQueueKeepsItsLimits) {

@@ -9,6 +9,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -69,7 +70,7 @@ Reports& reports() {
   return r;
 }
 
-void Collect(int ifIndex, const TLX_DISCOVERED_BASE* base) {
+void Collect(int ifIndex, const TLX_DISCOVERED_BASE* base, HANDLE) {
   Reports& r = reports();
   std::lock_guard guard(r.lock);
   r.found.push_back({ifIndex, *base});
@@ -289,9 +290,13 @@ TEST_F(DiscoveryTest, IdentityReadGivesTextsAndUpperCaseHex) {
 // The reporter of the library: events at code 0 and 255, and every copy freed.
 struct Events {
   std::mutex lock;
+  std::condition_variable changed;
   std::vector<int32_t> codes;
   std::vector<std::string> nonces;
   std::vector<int32_t> ifIndexes;
+  // How long each delivery takes, and whether deliveries wait for a release.
+  std::chrono::microseconds pause{0};
+  bool held = false;
 };
 
 Events& events() {
@@ -304,10 +309,29 @@ void OnDiscovery(void*, const TLX_EVENT_MSG* message) {
   ASSERT_EQ(message->length, sizeof event);
   std::memcpy(&event, message->payload, sizeof event);
   Events& e = events();
-  std::lock_guard guard(e.lock);
+  std::unique_lock lock(e.lock);
   e.codes.push_back(event.code);
   e.ifIndexes.push_back(event.ifIndex);
   if (event.code == 0 && event.base != nullptr) e.nonces.push_back(event.base->nonce);
+  e.changed.notify_all();
+  e.changed.wait(lock, [&] { return !e.held; });
+  if (e.pause.count() != 0) std::this_thread::sleep_for(e.pause);
+}
+
+// Forgets what was delivered and sets how the next deliveries behave.
+void ResetEvents(std::chrono::microseconds pause, bool held) {
+  Events& e = events();
+  std::lock_guard guard(e.lock);
+  e.codes.clear();
+  e.nonces.clear();
+  e.ifIndexes.clear();
+  e.pause = pause;
+  e.held = held;
+}
+
+size_t CodeCount(int32_t code) {
+  std::lock_guard guard(events().lock);
+  return static_cast<size_t>(std::count(events().codes.begin(), events().codes.end(), code));
 }
 
 TEST_F(DiscoveryTest, TheLibraryPostsEachBaseTwiceAndFreesItsCopy) {
@@ -332,15 +356,59 @@ TEST_F(DiscoveryTest, TheLibraryPostsEachBaseTwiceAndFreesItsCopy) {
   }
   EXPECT_EQ(tlxDiscoverBase(2, 0), 0);
 
-  // A hundred answers in a burst: whether or not each fits the event queue,
-  // no copy is left behind (the leak sanitizer checks the rest).
-  PeerProcess burst(Scenario("{" + Lines("BASE-1") + R"(, "repeat": 100, "interval_ms": 1})"));
+  EXPECT_EQ(tlxDiscoverBase(2, 0), 0);
+  EXPECT_EQ(tlxDiscoverBase(4, 0), -1);
+  eventMgrCallbackDetach(OnDiscovery);
+  EXPECT_EQ(eventMgrStop(), 0);
+}
+
+TEST_F(DiscoveryTest, EveryAnswerOfABurstIsReportedThoughTheEventQueueIsShort) {
+  ASSERT_EQ(eventMgrStart(), 0);
+  ASSERT_EQ(eventMgrCallbackAttach(OnDiscovery, nullptr, EVENT_ID_DISCOVERY), 0);
+  // A receiver a little slower than the answers come: the ten-event queue
+  // fills at once.
+  ResetEvents(std::chrono::microseconds(300), false);
+  PeerProcess burst(Scenario("{" + Lines("BASE-1") + R"(, "repeat": 100, "interval_ms": 0})"));
   ASSERT_TRUE(burst.running()) << burst.error();
-  ASSERT_EQ(tlxDiscoverBase(1, 300), 0);
+  ASSERT_EQ(tlxDiscoverBase(1, 500), 0);
   EXPECT_TRUE(WaitEnded(std::chrono::seconds(10)));
   EXPECT_EQ(tlxDiscoverBase(2, 0), 0);
+  EXPECT_EQ(CodeCount(0), 100u);
+  EXPECT_EQ(CodeCount(255), 100u);
   EXPECT_EQ(tlxDiscoveryCopiesOutstanding(), 0);
-  EXPECT_EQ(tlxDiscoverBase(4, 0), -1);
+  eventMgrCallbackDetach(OnDiscovery);
+  EXPECT_EQ(eventMgrStop(), 0);
+  ResetEvents({}, false);
+}
+
+TEST_F(DiscoveryTest, AStopDoesNotWaitForRoomInTheEventQueue) {
+  ASSERT_EQ(eventMgrStart(), 0);
+  ASSERT_EQ(eventMgrCallbackAttach(OnDiscovery, nullptr, EVENT_ID_DISCOVERY), 0);
+  ResetEvents({}, true);
+  // The receiver holds the first event: the queue fills and the search
+  // waits for room with answers still coming.
+  PeerProcess burst(Scenario("{" + Lines("BASE-1") + R"(, "repeat": 40, "interval_ms": 0})"));
+  ASSERT_TRUE(burst.running()) << burst.error();
+  ASSERT_EQ(tlxDiscoverBase(1, 5000), 0);
+  {
+    std::unique_lock lock(events().lock);
+    ASSERT_TRUE(events().changed.wait_for(lock, std::chrono::seconds(5), [] { return !events().codes.empty(); }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto start = Clock::now();
+  EXPECT_EQ(tlxDiscoveryStop(), 0);
+  EXPECT_LT(test::ElapsedMs(start), 100 + test::kSchedulingSlackMs);
+  EXPECT_FALSE(tlxDiscoveryRunning());
+  {
+    std::lock_guard guard(events().lock);
+    events().held = false;
+    events().changed.notify_all();
+  }
+  // What was posted is released, the releases the stop cut off included.
+  EXPECT_EQ(tlxDiscoverBase(2, 0), 0);
+  EXPECT_EQ(tlxDiscoveryCopiesOutstanding(), 0);
+  EXPECT_EQ(CodeCount(0), CodeCount(255));
+  EXPECT_LT(CodeCount(0), 40u);
   eventMgrCallbackDetach(OnDiscovery);
   EXPECT_EQ(eventMgrStop(), 0);
 }

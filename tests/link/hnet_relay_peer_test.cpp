@@ -87,8 +87,10 @@ TEST_F(HnetRelayPeerTest, WhatTheBaseSendsIsCheckedBeforeAnyGroupSeesIt) {
     EXPECT_TRUE(WaitUntil([] {
       return tlxCfgGet("network/ravix/port") == "87654321" && tlxCfgGet("network/ravix/useRavix") == "0123";
     }));
+    // Events reach the log through the event queue's own thread, which may
+    // still be delivering the good one when the last group message is in.
+    ASSERT_TRUE(events.WaitFor([](const EventLog::Event& e) { return e.id == EVENT_ID_TV; }));
     const auto relayed = events.events();
-    ASSERT_FALSE(relayed.empty());
     for (const auto& event : relayed) {
       if (event.id == EVENT_ID_NETWORK || event.id == EVENT_ID_ANET || event.id == EVENT_ID_NETCONFIG) continue;
       EXPECT_EQ(EVENT_ID_TV, event.id);

@@ -1,9 +1,11 @@
 // The keep-alive channel over UDP against the test peer's keep-alive end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link_peer_fixture.h"
 
@@ -121,6 +123,64 @@ TEST_F(KachPeerTest, TheFlagsByteFollowsTheNetworkState) {
     int flags = -1;
     EXPECT_TRUE(WaitUntil([&] { return (flags = PolledFlags(*peer)) == c.flags; }, 3s))
         << c.words[0] << "," << c.words[1] << " flags " << flags;
+  }
+}
+
+TEST_F(KachPeerTest, FlagBit0FollowsTheLinkFlagAsLastReportedWhileUp) {
+  auto peer = StartPeer();
+  ASSERT_TRUE(peer->running()) << peer->error();
+  UseLocalNetwork();
+  ASSERT_TRUE(WaitUntil([] { return KACH_LinkState() == kKachLinkUp; }));
+  // The base's bit 1 is its link flag; the player's bits 0 and 1 follow it,
+  // bit 0 also when the flag changes while the link stays up.
+  for (int baseFlags : {0x18, 0x1A}) {
+    SCOPED_TRACE(baseFlags);
+    ASSERT_EQ("done", peer->Command("{\"do\": \"kach_set\", \"flags\": " + std::to_string(baseFlags) + "}"));
+    const int expected = (baseFlags & 0x02) != 0 ? 0x03 : 0x00;
+    int flags = -1;
+    EXPECT_TRUE(WaitUntil([&] { return ((flags = PolledFlags(*peer)) & 0x03) == expected; }, 3s)) << flags;
+    EXPECT_EQ(kKachLinkUp, KACH_LinkState());
+  }
+}
+
+// The types of the notices the player's client sent, in order.
+std::vector<int> NoticeTypes(PeerProcess& peer) {
+  std::vector<int> types;
+  for (const std::string& line : peer.RecordLines()) {
+    if (line.find("\"event\": \"kach\"") == std::string::npos) continue;
+    const size_t at = line.find("\"type\": ");
+    if (at != std::string::npos) types.push_back(std::stoi(line.substr(at + 8)));
+  }
+  return types;
+}
+
+TEST_F(KachPeerTest, TheFifthMissedPeriodTurnsNoticesOfType7And8BackToPolls) {
+  auto peer = StartPeer();
+  ASSERT_TRUE(peer->running()) << peer->error();
+  UseLocalNetwork();
+  for (int notice : {KACH_MSG_NOTIFY_UP, KACH_MSG_POLL_VARIANT}) {
+    SCOPED_TRACE(notice);
+    ASSERT_EQ("done", peer->Command("{\"do\": \"kach_set\", \"silent\": false}"));
+    ASSERT_TRUE(WaitUntil([] { return KACH_LinkState() == kKachLinkUp; }));
+    const size_t before = NoticeTypes(*peer).size();
+    ASSERT_EQ("done", peer->Command("{\"do\": \"kach_set\", \"silent\": true}"));
+    KACH_SetNextNotice(notice);
+    ASSERT_TRUE(WaitUntil([] { return KACH_LinkState() == kKachLinkDown; }));
+    // Two more silent periods.
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto types = NoticeTypes(*peer);
+      return types.size() >= before + 2 && std::count(types.begin() + static_cast<long>(before), types.end(), notice) > 0 &&
+             types.back() == KACH_MSG_POLL && types[types.size() - 2] == KACH_MSG_POLL;
+    }));
+    // From the first of them, the notice goes out until the fifth miss and
+    // polls follow.
+    const auto types = NoticeTypes(*peer);
+    std::vector<int> sent(types.begin() + static_cast<long>(before), types.end());
+    sent.erase(sent.begin(), std::find(sent.begin(), sent.end(), notice));
+    const auto run = std::find(sent.begin(), sent.end(), KACH_MSG_POLL) - sent.begin();
+    EXPECT_GE(run, 3) << "the notice goes out in each missed period";
+    EXPECT_LE(run, 5);
+    EXPECT_TRUE(std::all_of(sent.begin() + run, sent.end(), [](int type) { return type == KACH_MSG_POLL; }));
   }
 }
 

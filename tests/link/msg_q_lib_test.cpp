@@ -161,19 +161,45 @@ TEST_F(MsgQueue, DeleteReleasesBlockedReceiverAndSenderWithMinusOne) {
     MSG_Q_ID queue = msgQCreate(1, 8, 0);
     ASSERT_EQ(Send(queue, "full"), 0);
     std::atomic<int> result{0};
-    std::atomic<bool> sending{false};
-    std::thread sender([&] {
-      sending = true;
-      result = Send(queue, "more", -1);
-    });
-    // The sender retries a full queue every 10 ms; once it has started, a few
-    // of its rounds pass before the delete.
-    while (!sending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::thread sender([&] { result = Send(queue, "more", -1); });
+    // Deleted while the sender waits for a slot.
+    while (win32::WaiterCount(queue->roomEvent()) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(msgQDelete(queue), 0);
     sender.join();
     EXPECT_EQ(result, -1);
   }
+}
+
+TEST_F(MsgQueue, AWaitingSenderTakesTheFreedSlotOrEndsAtItsCancelOrTimeOut) {
+  MSG_Q_ID queue = msgQCreate(1, 8, 0);
+  ASSERT_EQ(Send(queue, "full"), 0);
+  const HANDLE cancel = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  auto waitForSender = [&] {
+    while (win32::WaiterCount(queue->roomEvent()) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::atomic<int> result{-2};
+  // A receiver frees the slot: the waiting message goes in.
+  std::thread sender([&] { result = msgQSendUnless(queue, "more", 4, -1, cancel); });
+  waitForSender();
+  EXPECT_EQ(ReceiveOnTask(queue, 8, 0).bytes.c_str(), std::string("full"));
+  sender.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(msgQNumMsgs(queue), 1);
+  // The cancel ends the wait and stores nothing.
+  result = -2;
+  std::thread cancelled([&] { result = msgQSendUnless(queue, "lost", 4, -1, cancel); });
+  waitForSender();
+  SetEvent(cancel);
+  cancelled.join();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(msgQNumMsgs(queue), 1);
+  // A time-out of 6 ticks (100 ms) ends it too.
+  const auto start = Clock::now();
+  EXPECT_EQ(Send(queue, "late", 6), -1);
+  EXPECT_GE(ElapsedMs(start), 100 / TickScale() - 1);
+  EXPECT_EQ(ReceiveOnTask(queue, 8, 0).bytes.c_str(), std::string("more"));
+  CloseHandle(cancel);
+  msgQDelete(queue);
 }
 
 TEST_F(MsgQueue, NullQueueIsRefused) {

@@ -92,7 +92,17 @@ TEST(TvRules, BilingualTableAndKinds) {
     for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(table[kind][mode], TvMgr_NextBilingual(kind, mode)) << kind << mode;
   }
   EXPECT_EQ(-1, TvMgr_NextBilingual(9, 0));
-  EXPECT_EQ(-1, TvMgr_NextBilingual(0, 3));
+  // A mode outside the columns (kind 8's -1 among them) reads as mode 0.
+  for (int mode : {-1, 3}) {
+    EXPECT_EQ(0, TvMgr_NextBilingual(0, mode)) << mode;
+    EXPECT_EQ(2, TvMgr_NextBilingual(5, mode)) << mode;
+    EXPECT_EQ(-1, TvMgr_NextBilingual(8, mode)) << mode;
+  }
+  // Kinds past the table take the region's kind.
+  for (int kind : {9, 64, 127}) {
+    EXPECT_EQ(3, TvMgr_BilingualKind(kind, 0)) << kind;
+    EXPECT_EQ(7, TvMgr_BilingualKind(kind, 1)) << kind;
+  }
   for (int region : {0, 2, 0x10, 0x15}) EXPECT_EQ(3, TvMgr_BilingualKind(0, region)) << region;
   for (int region : {1, 3}) EXPECT_EQ(7, TvMgr_BilingualKind(0, region)) << region;
   EXPECT_EQ(5, TvMgr_BilingualKind(5, 1));

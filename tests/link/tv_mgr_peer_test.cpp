@@ -35,7 +35,7 @@ class TvPeerTest : public SessionPeerTest, public testing::WithParamInterface<bo
       UseLocalNetwork();
       WaitUntil([] { return KACH_LinkUp() && KACH_LinkState() == kKachLinkUp; });
     }
-    network.WaitFor([](const EventLog::Event& e) { return !e.words.empty() && e.words[0] == 0; });
+    EXPECT_TRUE(network.WaitFor([](const EventLog::Event& e) { return !e.words.empty() && e.words[0] == 0; }));
     std::this_thread::sleep_for(50ms);
     return peer;
   }
@@ -97,6 +97,8 @@ TEST_P(TvPeerTest, OneRecordInFlightAndOneWaiting) {
     TvMgr_Cleanup();
     KACH_Shutdown();
     tlxLinkMgrDisconnect();
+    // Off the road, so that the next case's road comes up with its event.
+    ASSERT_EQ(0, HnetMgr_ChangeLinkMode(kLinkNone));
   }
 }
 
@@ -136,6 +138,27 @@ TEST_P(TvPeerTest, UnansweredRequestsAreResentByTheirCount) {
   for (int i = 1; i < 12; ++i) {
     if (i != 6) EXPECT_EQ(-1, requests.back()[i]) << i;
   }
+}
+
+TEST_P(TvPeerTest, AStopSilencesTheAvReportUntilTheNextChannelChange) {
+  auto peer = Start();
+  ASSERT_TRUE(peer->running()) << peer->error();
+  auto reports = [&] { return Records(*peer, {"tv_record", "\"type\": 2"}).size(); };
+  // The base's AV-sending status 0 asks for the AV state.
+  Inject(*peer, TvEvent({TV_EV_AV_SEND, 0, 100}));
+  ASSERT_TRUE(WaitUntil([&] { return reports() == 1; }));
+  ASSERT_EQ(0, tlxTvMgr_Stop());
+  ASSERT_TRUE(WaitRequests(*peer, 1));
+  Inject(*peer, TvEvent({TV_EV_AV_SEND, 0, 100}));
+  // The event was sent before the video-input query, so its answer comes
+  // once the event has been handled.
+  EXPECT_EQ(1, tlxTvMgr_GetVideoIn());
+  EXPECT_EQ(1u, reports()) << "no report while stopping";
+  // A channel change ends the stop: the AV state is reported again.
+  ASSERT_EQ(0, tlxTvMgr_ChannelEnter(0, 30, 0, -1));
+  ASSERT_TRUE(WaitRequests(*peer, 3));
+  Inject(*peer, TvEvent({TV_EV_AV_SEND, 0, 100}));
+  EXPECT_TRUE(WaitUntil([&] { return reports() == 2; }));
 }
 
 TEST_P(TvPeerTest, BusyAndRefusedAnswers) {
@@ -193,6 +216,22 @@ TEST_P(TvPeerTest, EventsAndAnswersOfTheBaseAreCheckedFirst) {
   EXPECT_EQ(0, Requests(*peer)[1][1]);
   EXPECT_TRUE(WaitUntil([] { return tlxTvMgr_GetAudioBli() == 0; }));
   EXPECT_EQ(1, tlxTvMgr_ChangeAudioBli());
+  ASSERT_TRUE(WaitRequests(*peer, 3));
+  EXPECT_TRUE(WaitUntil([] { return tlxTvMgr_GetAudioBli() == 1; }));
+  // Kind 8 asks for mode -1; once the base has taken it, nothing changes.
+  ASSERT_EQ(0, tlxTvMgr_SetTVParams(8, "kind 8"));
+  EXPECT_EQ(-1, tlxTvMgr_ChangeAudioBli());
+  ASSERT_TRUE(WaitRequests(*peer, 4));
+  EXPECT_EQ(TV_ACT_BILINGUAL, Requests(*peer)[3][0]);
+  EXPECT_EQ(-1, Requests(*peer)[3][1]);
+  EXPECT_TRUE(WaitUntil([] { return tlxTvMgr_GetAudioBli() == -1; }));
+  EXPECT_EQ(0, tlxTvMgr_ChangeAudioBli());
+  // A kind past the table takes the region's: kind 3 turns mode -1 (read
+  // as 0) into 1.
+  ASSERT_EQ(0, tlxTvMgr_SetTVParams(9, "kind 9"));
+  EXPECT_EQ(1, tlxTvMgr_ChangeAudioBli());
+  ASSERT_TRUE(WaitRequests(*peer, 5));
+  EXPECT_EQ(1, Requests(*peer)[4][1]);
 }
 
 TEST_P(TvPeerTest, AutoPresetEndsWithItsResult) {

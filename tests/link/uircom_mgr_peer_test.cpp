@@ -199,7 +199,11 @@ TEST_F(UiRcomPeerTest, CodesGoOutWithPressAndReleaseTiming) {
        [&] {
          EXPECT_EQ(0, tlxUiRcomMgr_SendCommand(1, a, 5));
          std::this_thread::sleep_for(std::chrono::milliseconds(ScaledMs(500)));
+         // Nothing is pending any more, and still the release keeps its
+         // 20 ms after the last block.
+         const auto start = std::chrono::steady_clock::now();
          EXPECT_EQ(0, tlxUiRcomMgr_SendCommand(2, nullptr, 0));
+         EXPECT_GE(ElapsedMs(start), ScaledMs(20));
        },
        {{0, ha}, {-1, ""}}},
   };
@@ -261,6 +265,46 @@ TEST_F(UiRcomPeerTest, LearningWithoutAnswersEndsWithStatus6) {
   EXPECT_EQ((std::vector<std::pair<int, std::string>>{{6, ""}}), calls.Taken());
   std::this_thread::sleep_for(std::chrono::milliseconds(ScaledMs(3000)));
   EXPECT_EQ(6u, Records(*peer, {"uircom_learning", "\"id\": 51", "\"mode\": 1"}).size());
+  // The manager is idle again, so a retry with the base answering learns.
+  ASSERT_EQ("done", peer->Command("{\"do\": \"uircom_set\", \"silent\": false}"));
+  EXPECT_EQ(0, tlxUiRcomMgr_StartLearning(&Calls::Callback, 0, reinterpret_cast<intptr_t>(&calls)));
+  EXPECT_EQ(0, tlxUiRcomMgr_StopLearning(1));
+}
+
+TEST_F(UiRcomPeerTest, ARefusedCaptureStartStaysInLearningSoARetryCaptures) {
+  const std::string code = "0011223344556677";
+  auto peer = Start("\"capture_result\": 1, \"learned\": {\"code\": \"" + code + "\"}");
+  ASSERT_TRUE(peer->running()) << peer->error();
+  Calls calls;
+  ASSERT_EQ(0, tlxUiRcomMgr_StartLearning(&Calls::Callback, 0, reinterpret_cast<intptr_t>(&calls)));
+  ASSERT_EQ(0, tlxUiRcomMgr_StartCapture());
+  ASSERT_TRUE(calls.Wait(1));
+  ASSERT_EQ("done", peer->Command("{\"do\": \"uircom_set\", \"capture_result\": 0}"));
+  EXPECT_EQ(0, tlxUiRcomMgr_StartCapture());
+  ASSERT_TRUE(calls.Wait(2));
+  EXPECT_EQ((std::vector<std::pair<int, std::string>>{{2, ""}, {0, code}}), calls.Taken());
+  EXPECT_EQ(0, tlxUiRcomMgr_StopLearning(1));
+}
+
+TEST_F(UiRcomPeerTest, AStopTheBaseRefusesReachesTheCallbackBeforeTheStopReturns) {
+  auto peer = Start();
+  ASSERT_TRUE(peer->running()) << peer->error();
+  Calls calls;
+  ASSERT_EQ(0, tlxUiRcomMgr_StartLearning(&Calls::Callback, 0, reinterpret_cast<intptr_t>(&calls)));
+  ASSERT_EQ("done", peer->Command("{\"do\": \"uircom_set\", \"learn_result\": 1}"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, tlxUiRcomMgr_StopLearning(1));
+  // The answer ends the wait, well before its 5000 ms.
+  EXPECT_LT(ElapsedMs(start), ScaledMs(2500));
+  EXPECT_EQ((std::vector<std::pair<int, std::string>>{{3, ""}}), calls.Taken());
+  EXPECT_TRUE(WaitRecords(*peer, {"uircom_learning", "\"id\": 51", "\"mode\": 0"}, 1));
+  // The callback is forgotten and the manager idle: a new start is answered
+  // (refused, as the base now answers) on the new callback only.
+  Calls again;
+  EXPECT_EQ(2, tlxUiRcomMgr_StartLearning(&Calls::Callback, 0, reinterpret_cast<intptr_t>(&again)));
+  ASSERT_TRUE(again.Wait(1));
+  EXPECT_EQ((std::vector<std::pair<int, std::string>>{{2, ""}}), again.Taken());
+  EXPECT_EQ(1u, calls.Taken().size());
 }
 
 TEST_F(UiRcomPeerTest, LearningAndCapture) {

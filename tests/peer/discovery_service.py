@@ -16,6 +16,8 @@ latin-1) or "raw_hex" for a datagram sent as it stands, and:
   "delay_ms": n        wait before the first answer (default 0)
   "repeat": n          answers sent (default 1)
   "interval_ms": n     between them (default 0)
+  "ravix_port_self": true   a last line "Ravix_Port: <the peer's own port>",
+                       where its HTTP service listens
 
 The answer goes from the peer's port of 127.0.0.1 to the sender's address, at
 the port the SEARCH names in its "Port:" line when it has one, else to the port
@@ -55,14 +57,17 @@ def reply_port(headers, source_port):
     return source_port
 
 
-def build_notify(options):
+def build_notify(options, own_port):
     if "raw_hex" in options:
         return bytes.fromhex(options["raw_hex"])[:MAX_DATAGRAM]
     if "raw" in options:
         return options["raw"].encode("latin-1")[:MAX_DATAGRAM]
     end = options.get("line_end", "\r\n")
     text = options.get("first_line", NOTIFY) + end
-    for name, value in options.get("lines", []):
+    lines = list(options.get("lines", []))
+    if options.get("ravix_port_self"):
+        lines.append(["Ravix_Port", str(own_port)])
+    for name, value in lines:
         text += "%s: %s%s" % (name, value, end)
     return text.encode("latin-1")[:MAX_DATAGRAM]
 
@@ -89,7 +94,7 @@ def _answer(peer, bases, target):
     plan.sort()
     for moment, index in plan:
         time.sleep(max(0.0, start + moment - time.monotonic()))
-        peer.udp.sendto(build_notify(bases[index]), target)
+        peer.udp.sendto(build_notify(bases[index], peer.port), target)
 
 
 def _serve(peer, sock, options):

@@ -1,6 +1,7 @@
-// Helpers of the remote-code file tests: a scratch folder, whole files, code
-// records, and the transcript of a file read through the store's functions
-// (the same text the Python twin gives, rcd_twin.py).
+// Helpers of the remote-code file tests: an environment setting, a scratch
+// folder, whole files, code records, and the transcript of a file read
+// through the store's functions (the same text the Python twin gives,
+// rcd_twin.py).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "remote/data/utf_text.h"
 #include "remote/rcd_store.h"
 #include "remote/rcd_access.h"
+#include "scoped_env.h"
 #include "twin_runner.h"
 
 class ScratchFolder {

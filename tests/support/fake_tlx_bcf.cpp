@@ -18,12 +18,14 @@ constexpr size_t kPayloadWords = sizeof(TLX_EVENT_MSG::payload) / sizeof(uint32_
 constexpr std::string_view kScripted[] = {
     "tlxInit",
     "tlxHnetMgr_SetConnType",
+    "tlxAnetMgrAPI_SetConfig",
     "tlxRavixMgr_SetBitrate",
     "tlxRavixMgr_GetBaseInfo",
     "tlxRavixMgr_GetKeyKK",
     "tlxTvMgr_SelectEx",
     "tlxTvMgr_GetVideoIn",
     "tlxTvMgr_SetPictureCtrl",
+    "tlxTvMgr_SetPictureCtrlOffline",
     "tlxTvMgr_SetTVParams",
     "tlxTvMgr_ChangeAudioBli",
     "tlxUiRcomMgr_SendCommand",
@@ -31,12 +33,20 @@ constexpr std::string_view kScripted[] = {
     "tlxUiRcomMgr_StopLearning",
     "tlxUiRcomMgr_StartCapture",
     "tlxUiRcomMgr_StopCapture",
+    "tlxRegist_IsConnectableModel",
+    "tlxRegist_MakePassword",
+    "tlxAuth_RequestRegistration",
+    "tlxAuth_RequestEasyRegistration",
+    "tlxAnetMgrAPI_GetConfig",
+    "tlxUiRcomMgr_SetConfig",
 };
 
 std::atomic<FakeTlxBcf*> g_live{nullptr};
 thread_local bool t_onEventThread = false;
 
 std::chrono::milliseconds Ms(int timeoutMs) { return std::chrono::milliseconds(timeoutMs); }
+
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 
@@ -58,6 +68,14 @@ struct FakeTlxBcfEntry {
     Live().Record("tlxHnetMgr_SetConnType", {type});
     return Live().Result("tlxHnetMgr_SetConnType");
   }
+  static int SetConfig(int device, int cfgType, const void* data) {
+    std::string bytes;
+    if (device == 2 && cfgType == 6 && data != nullptr) {
+      bytes.assign(static_cast<const char*>(data), FakeTlxBcf::kInternetLinkRecordBytes);
+    }
+    Live().Record("tlxAnetMgrAPI_SetConfig", {device, cfgType, data != nullptr ? 1 : 0}, {}, std::move(bytes));
+    return Live().Result("tlxAnetMgrAPI_SetConfig");
+  }
   static int AuthInit() {
     Live().Record("tlxRavixMgr_AuthInit", {});
     return 0;
@@ -77,6 +95,10 @@ struct FakeTlxBcfEntry {
   static int SetPictureCtrl(int v1, int v2, int v3, int v4, int v5) {
     Live().Record("tlxTvMgr_SetPictureCtrl", {v1, v2, v3, v4, v5});
     return Live().Result("tlxTvMgr_SetPictureCtrl");
+  }
+  static int SetPictureCtrlOffline(int v1, int v2, int v3, int v4, int v5) {
+    Live().Record("tlxTvMgr_SetPictureCtrlOffline", {v1, v2, v3, v4, v5});
+    return Live().Result("tlxTvMgr_SetPictureCtrlOffline");
   }
   static int SetTVParams(int kind, const char* text) {
     Live().Record("tlxTvMgr_SetTVParams", {kind}, text != nullptr ? text : "");
@@ -104,11 +126,39 @@ struct FakeTlxBcfEntry {
     return Live().Result("tlxUiRcomMgr_StopCapture");
   }
   static int GetParameter(int id, char* out, int outLen) { return Live().GetParameter(id, out, outLen); }
+  static int IsConnectableModel(const char* baseModel) {
+    Live().Record("tlxRegist_IsConnectableModel", {}, baseModel != nullptr ? baseModel : "");
+    return Live().Result("tlxRegist_IsConnectableModel");
+  }
+  static int DiscoverBase(int type, int arg) { return Live().DiscoverBase(type, arg); }
+  static const char* GetRegValue(int type) { return Live().GetRegValue(type); }
+  static int GetBaseCapability(unsigned type, int index, void* out) {
+    return Live().GetBaseCapability(type, index, out);
+  }
+  static int MakePassword(char* out, int outLen, const char* nonce) { return Live().MakePassword(out, outLen, nonce); }
+  static int RequestRegistration(const char* code, const char* pcName) {
+    Live().Record("tlxAuth_RequestRegistration", {}, TextOf(code), {}, TextOf(pcName));
+    return Live().Result("tlxAuth_RequestRegistration");
+  }
+  static int RequestEasyRegistration(const char* code, const char* pcName) {
+    Live().Record("tlxAuth_RequestEasyRegistration", {}, TextOf(code), {}, TextOf(pcName));
+    return Live().Result("tlxAuth_RequestEasyRegistration");
+  }
+  static int GetConfig(int device, int cfgType, void* out) { return Live().GetConfig(device, cfgType, out); }
+  static int GetLdInfo(const char* name, void* out, int size) { return Live().GetLdInfo(name, out, size); }
+  static int SetRcomConfig(const UIRCOM_CONFIG* config) {
+    std::string bytes;
+    if (config != nullptr) bytes.assign(reinterpret_cast<const char*>(config), sizeof *config);
+    Live().Record("tlxUiRcomMgr_SetConfig", {config != nullptr ? 1 : 0}, {}, std::move(bytes));
+    return Live().Result("tlxUiRcomMgr_SetConfig");
+  }
 
   static constexpr TlxBcfApiTable kTable{
-      Init,         Cleanup,       SetConnType,  AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
-      GetKeyKK,     SelectEx,      GetVideoIn,   SetPictureCtrl, SetTVParams,  ChangeAudioBli, Attach,
+      Init,         Cleanup,       SetConnType,  SetConfig,    AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
+      GetKeyKK,     SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
+      IsConnectableModel, DiscoverBase, GetRegValue, GetBaseCapability, MakePassword, RequestRegistration,
+      RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig,
   };
 };
 
@@ -168,6 +218,36 @@ void FakeTlxBcf::SetBitrateOut(int value) {
 void FakeTlxBcf::SetParameter(int id, const std::string& text) {
   std::lock_guard lock(mutex_);
   parameters_[id] = text;
+}
+
+void FakeTlxBcf::SetDiscoverBaseResult(int type, int result) {
+  std::lock_guard lock(mutex_);
+  discoverResults_[type] = result;
+}
+
+void FakeTlxBcf::SetRegValue(int type, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  regValues_[type] = text;
+}
+
+void FakeTlxBcf::SetBaseCapability(unsigned type, int index, const std::string& record) {
+  std::lock_guard lock(mutex_);
+  capabilities_[{type, index}] = record;
+}
+
+void FakeTlxBcf::SetPassword(const std::string& password) {
+  std::lock_guard lock(mutex_);
+  password_ = password;
+}
+
+void FakeTlxBcf::SetConfigRecord(int device, int cfgType, const std::string& record) {
+  std::lock_guard lock(mutex_);
+  configRecords_[{device, cfgType}] = record;
+}
+
+void FakeTlxBcf::SetLdInfo(const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  ldInfo_[name] = value;
 }
 
 void FakeTlxBcf::FailAttach(unsigned mask, bool fail) { MarkFailing(failAttach_, mask, fail); }
@@ -240,15 +320,49 @@ std::vector<unsigned> FakeTlxBcf::AttachedMasks() const {
 
 uint64_t FakeTlxBcf::FireEvent(uint32_t eventId, const std::vector<uint32_t>& words) {
   if (words.size() > kPayloadWords) throw std::invalid_argument("FakeTlxBcf: more than 12 payload words");
+  return FireEventPayload(eventId,
+                          std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(uint32_t)));
+}
+
+uint64_t FakeTlxBcf::FireEventPayload(uint32_t eventId, const std::string& payload) {
+  if (payload.size() > sizeof(TLX_EVENT_MSG::payload)) {
+    throw std::invalid_argument("FakeTlxBcf: more than 48 payload bytes");
+  }
   Queued item{};
   TLX_EVENT_MSG& message = item.message;
   message.timeStamp = static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
   message.eventId = eventId;
-  message.length = static_cast<uint32_t>(words.size() * sizeof(uint32_t));
-  if (!words.empty()) std::memcpy(message.payload, words.data(), message.length);
+  message.length = static_cast<uint32_t>(payload.size());
+  std::memcpy(message.payload, payload.data(), payload.size());
   return Queue(std::move(item));
+}
+
+uint64_t FakeTlxBcf::FireDiscovery(int32_t code, const TLX_DISCOVERED_BASE* base, uint32_t length) {
+  return FireDiscoveryAt(code, Keep(base), length);
+}
+
+uint64_t FakeTlxBcf::FireDiscoveredBase(const TLX_DISCOVERED_BASE& base) {
+  TLX_DISCOVERED_BASE* kept = Keep(&base);
+  FireDiscoveryAt(0, kept, sizeof(TLX_DISCOVERY_EVENT));
+  return FireDiscoveryAt(255, kept, sizeof(TLX_DISCOVERY_EVENT));
+}
+
+TLX_DISCOVERED_BASE* FakeTlxBcf::Keep(const TLX_DISCOVERED_BASE* base) {
+  if (base == nullptr) return nullptr;
+  std::lock_guard lock(mutex_);
+  discovered_.push_back(std::make_unique<TLX_DISCOVERED_BASE>(*base));
+  return discovered_.back().get();
+}
+
+uint64_t FakeTlxBcf::FireDiscoveryAt(int32_t code, TLX_DISCOVERED_BASE* base, uint32_t length) {
+  TLX_DISCOVERY_EVENT event{};
+  event.code = code;
+  event.base = base;
+  event.ifIndex = -1;
+  const std::string payload(reinterpret_cast<const char*>(&event), sizeof event);
+  return FireEventPayload(EVENT_ID_DISCOVERY, payload.substr(0, std::min<size_t>(length, sizeof event)));
 }
 
 uint64_t FakeTlxBcf::FireLearning(int what, const std::string& bytes, int value) {
@@ -273,10 +387,11 @@ bool FakeTlxBcf::WaitDelivered(uint64_t number, int timeoutMs) const {
 
 std::thread::id FakeTlxBcf::EventThreadId() const { return eventThread_.get_id(); }
 
-void FakeTlxBcf::Record(const char* name, std::vector<int> ints, std::string text, std::string bytes) {
+void FakeTlxBcf::Record(const char* name, std::vector<int> ints, std::string text, std::string bytes,
+                        std::string text2) {
   {
     std::lock_guard lock(mutex_);
-    calls_.push_back({name, std::move(ints), std::move(text), std::move(bytes)});
+    calls_.push_back({name, std::move(ints), std::move(text), std::move(bytes), std::move(text2)});
   }
   changed_.notify_all();
 }
@@ -387,6 +502,64 @@ int FakeTlxBcf::GetParameter(int id, char* out, int outLen) {
     return -1;
   }
   std::memcpy(out, found->second.c_str(), found->second.size() + 1);
+  return 0;
+}
+
+int FakeTlxBcf::DiscoverBase(int type, int arg) {
+  Record("tlxRavixMgr_DiscoverBase", {type, arg});
+  std::lock_guard lock(mutex_);
+  auto found = discoverResults_.find(type);
+  return found != discoverResults_.end() ? found->second : 0;
+}
+
+const char* FakeTlxBcf::GetRegValue(int type) {
+  Record("tlxRegist_GetRegValue", {type});
+  thread_local std::string answer;
+  std::lock_guard lock(mutex_);
+  auto found = regValues_.find(type);
+  answer = found != regValues_.end() ? found->second : std::string();
+  return answer.c_str();
+}
+
+int FakeTlxBcf::GetBaseCapability(unsigned type, int index, void* out) {
+  Record("tlxRegist_GetBaseCapability", {static_cast<int>(type), index});
+  std::lock_guard lock(mutex_);
+  auto found = capabilities_.find({type, index});
+  if (found == capabilities_.end() || out == nullptr) return -1;
+  std::memcpy(out, found->second.data(), found->second.size());
+  return 0;
+}
+
+int FakeTlxBcf::MakePassword(char* out, int outLen, const char* nonce) {
+  Record("tlxRegist_MakePassword", {outLen}, TextOf(nonce));
+  const int result = Result("tlxRegist_MakePassword");
+  std::lock_guard lock(mutex_);
+  if (result == 0 && out != nullptr && outLen > 0) {
+    const size_t written = std::min(password_.size(), static_cast<size_t>(outLen) - 1);
+    std::memcpy(out, password_.data(), written);
+    out[written] = '\0';
+  }
+  return result;
+}
+
+int FakeTlxBcf::GetConfig(int device, int cfgType, void* out) {
+  Record("tlxAnetMgrAPI_GetConfig", {device, cfgType});
+  const int result = Result("tlxAnetMgrAPI_GetConfig");
+  std::lock_guard lock(mutex_);
+  auto found = configRecords_.find({device, cfgType});
+  if (result == 1 && found != configRecords_.end() && out != nullptr) {
+    std::memcpy(out, found->second.data(), found->second.size());
+  }
+  return result;
+}
+
+int FakeTlxBcf::GetLdInfo(const char* name, void* out, int size) {
+  Record("tlxSystem_GetLdInfo", {size}, TextOf(name));
+  std::lock_guard lock(mutex_);
+  auto found = ldInfo_.find(TextOf(name));
+  if (found == ldInfo_.end() || out == nullptr || size <= 0) return -1;
+  std::memset(out, 0, static_cast<size_t>(size));
+  std::memcpy(out, found->second.data(), std::min(found->second.size(), static_cast<size_t>(size)));
   return 0;
 }
 

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/tlx_bcf_api.h"
@@ -24,23 +26,43 @@ namespace tlx::test {
 struct FakeTlxBcfCall {
   std::string name;       // the function's name, "tlxRavixMgr_ChangeState"
   std::vector<int> ints;  // its integer arguments in order (see each function below)
-  std::string text;       // its text argument (tlxTvMgr_SetTVParams), else ""
-  std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, else ""
+  std::string text;       // its text argument (tlxTvMgr_SetTVParams, tlxRegist_IsConnectableModel,
+                          // tlxRegist_MakePassword, tlxSystem_GetLdInfo), the first of two
+                          // (the registrations), else ""
+  std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, the internet-link
+                          // record of tlxAnetMgrAPI_SetConfig, the block of
+                          // tlxUiRcomMgr_SetConfig, else ""
+  std::string text2;      // the second text argument of the registrations, else ""
 };
 
 // What each function records in `ints`:
 //   tlxInit: the six option words (none for a null pointer)
 //   tlxHnetMgr_SetConnType: type      tlxRavixMgr_ChangeState: state
+//   tlxAnetMgrAPI_SetConfig: device, category, 1 when `data` is not null else
+//     0 (for device 2 category 6, the internet link, the record's
+//     kInternetLinkRecordBytes bytes in `bytes`)
 //   tlxRavixMgr_SetBitrate: code, 1 when `out` is not null else 0
 //   tlxRavixMgr_GetBaseInfo: 1 when the record pointer is not null else 0
 //   tlxRavixMgr_GetKeyKK: size
-//   tlxTvMgr_SelectEx, tlxTvMgr_SetPictureCtrl: their five values
+//   tlxTvMgr_SelectEx, tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline:
+//     their five values
 //   tlxTvMgr_SetTVParams: kind (and the text in `text`)
 //   tlxEventMgrCallbackAttach: the mask
 //   tlxUiRcomMgr_SendCommand: the phase and the length (the `len` bytes of a
 //     non-null `data` in `bytes`)
 //   tlxUiRcomMgr_StartLearning: the flags      tlxUiRcomMgr_StopLearning: wait
 //   tlxUiRcomMgr_GetParameter: id and outLen
+//   tlxRegist_IsConnectableModel: nothing (the model in `text`)
+//   tlxRavixMgr_DiscoverBase: type and arg
+//   tlxRegist_GetRegValue: type
+//   tlxRegist_GetBaseCapability: type and index
+//   tlxRegist_MakePassword: outLen (the nonce in `text`, "" for null)
+//   tlxAuth_RequestRegistration, tlxAuth_RequestEasyRegistration: nothing
+//     (their two texts in `text` and `text2`, "" for null)
+//   tlxAnetMgrAPI_GetConfig: device and category
+//   tlxSystem_GetLdInfo: size (the name in `text`)
+//   tlxUiRcomMgr_SetConfig: 1 when the block is not null else 0 (its
+//     sizeof(UIRCOM_CONFIG) bytes in `bytes`)
 //   tlxCleanup, tlxRavixMgr_AuthInit, tlxTvMgr_GetVideoIn,
 //   tlxTvMgr_ChangeAudioBli, tlxEventMgrCallbackDetach,
 //   tlxUiRcomMgr_StartCapture, tlxUiRcomMgr_StopCapture: nothing
@@ -55,16 +77,25 @@ class FakeTlxBcf {
   FakeTlxBcf(const FakeTlxBcf&) = delete;
   FakeTlxBcf& operator=(const FakeTlxBcf&) = delete;
 
+  // The size of the internet-link record (category 6) that
+  // tlxAnetMgrAPI_SetConfig takes: a 16-bit connect kind, the port text at
+  // byte 4, the host at byte 16 in 52 bytes.
+  static constexpr size_t kInternetLinkRecordBytes = 68;
+
   // --- Scripted results (every result is 0 until set; tlxCleanup and
   // tlxRavixMgr_AuthInit always return 0) ---
 
   // The result of `function`, one of tlxInit, tlxHnetMgr_SetConnType,
-  // tlxRavixMgr_SetBitrate, tlxRavixMgr_GetBaseInfo, tlxRavixMgr_GetKeyKK,
-  // tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it reports),
-  // tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
+  // tlxAnetMgrAPI_SetConfig, tlxRavixMgr_SetBitrate, tlxRavixMgr_GetBaseInfo,
+  // tlxRavixMgr_GetKeyKK, tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it
+  // reports), tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline,
+  // tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
   // tlxUiRcomMgr_SendCommand, tlxUiRcomMgr_StartLearning,
-  // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture and
-  // tlxUiRcomMgr_StopCapture.
+  // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture,
+  // tlxUiRcomMgr_StopCapture, tlxRegist_IsConnectableModel,
+  // tlxRegist_MakePassword, tlxAuth_RequestRegistration,
+  // tlxAuth_RequestEasyRegistration, tlxAnetMgrAPI_GetConfig and
+  // tlxUiRcomMgr_SetConfig.
   // Throws std::invalid_argument for any other name.
   void SetResult(std::string_view function, int result);
   // The result of tlxRavixMgr_ChangeState(state).
@@ -86,6 +117,26 @@ class FakeTlxBcf {
   // zero, result 0, when `outLen` holds it; -1 for an id without a text or a
   // buffer too small (nothing written).
   void SetParameter(int id, const std::string& text);
+  // The result of tlxRavixMgr_DiscoverBase(type, ...).
+  void SetDiscoverBaseResult(int type, int result);
+  // The text tlxRegist_GetRegValue(type) answers ("" until set). Like the
+  // library's, the text lives in a buffer of the calling thread that its next
+  // call overwrites.
+  void SetRegValue(int type, const std::string& text);
+  // The record tlxRegist_GetBaseCapability(type, index, out) copies into
+  // `out`, result 0; -1 (out untouched) for a type and index without one.
+  void SetBaseCapability(unsigned type, int index, const std::string& record);
+  // The password tlxRegist_MakePassword writes when its result is 0, with its
+  // terminating zero and cut to outLen ("0123456789abcdef0123456789abcdef"
+  // until set).
+  void SetPassword(const std::string& password);
+  // The bytes tlxAnetMgrAPI_GetConfig(device, category, out) writes into
+  // `out` when its result is 1 (nothing until set).
+  void SetConfigRecord(int device, int cfgType, const std::string& record);
+  // tlxSystem_GetLdInfo(name, out, size) zeroes `size` bytes, copies at most
+  // `size` bytes of `value` and returns 0; -1 (out untouched) for a name
+  // without a value, a null `out` or a size of 0 or less.
+  void SetLdInfo(const std::string& name, const std::string& value);
   // tlxEventMgrCallbackAttach with exactly this mask returns -1 and attaches
   // nothing (fail false: works again).
   void FailAttach(unsigned mask, bool fail = true);
@@ -137,6 +188,16 @@ class FakeTlxBcf {
   // 0, until a tlxUiRcomMgr_StopLearning that returns 0; without one the call
   // is dropped. Returns its number for WaitDelivered.
   uint64_t FireLearning(int what, const std::string& bytes, int value);
+  // Queues an event with `eventId` and the payload bytes (at most 48).
+  uint64_t FireEventPayload(uint32_t eventId, const std::string& payload);
+  // Queues an EVENT_ID_DISCOVERY event whose TLX_DISCOVERY_EVENT payload
+  // (`length` bytes of it) carries `code` and the address of a copy of
+  // `base` (null for none), which the fake keeps until it is destroyed.
+  uint64_t FireDiscovery(int32_t code, const TLX_DISCOVERED_BASE* base, uint32_t length = sizeof(TLX_DISCOVERY_EVENT));
+  // One base found as the library reports it: code 0 with a copy of
+  // `base`, then code 255 with the same address. Returns the second's
+  // number.
+  uint64_t FireDiscoveredBase(const TLX_DISCOVERED_BASE& base);
   // The fake's event thread, on which the callbacks run.
   std::thread::id EventThreadId() const;
 
@@ -157,7 +218,8 @@ class FakeTlxBcf {
   };
 
   // Appends one call and wakes the waiters.
-  void Record(const char* name, std::vector<int> ints, std::string text = {}, std::string bytes = {});
+  void Record(const char* name, std::vector<int> ints, std::string text = {}, std::string bytes = {},
+              std::string text2 = {});
   // The scripted result of `function`, 0 when none was set.
   int Result(std::string_view function) const;
   // Adds `mask` to `failing` (fail) or takes it out.
@@ -172,6 +234,12 @@ class FakeTlxBcf {
   int StartLearning(TLX_UIRCOM_CALLBACK callback, int flags, intptr_t user);
   int StopLearning(int wait);
   int GetParameter(int id, char* out, int outLen);
+  int DiscoverBase(int type, int arg);
+  const char* GetRegValue(int type);
+  int GetBaseCapability(unsigned type, int index, void* out);
+  int MakePassword(char* out, int outLen, const char* nonce);
+  int GetConfig(int device, int cfgType, void* out);
+  int GetLdInfo(const char* name, void* out, int size);
   // As the library's 16-slot table: -1 for a null callback, a full table, a
   // scripted failure or a call from the event thread.
   int Attach(TLX_EVENT_CALLBACK callback, void* context, unsigned mask);
@@ -179,6 +247,10 @@ class FakeTlxBcf {
   // thread; waits for a delivery in progress, so once it returns the callback
   // is not called again.
   int Detach(TLX_EVENT_CALLBACK callback);
+  // A copy of `base` (null for none) that lives as long as the fake.
+  TLX_DISCOVERED_BASE* Keep(const TLX_DISCOVERED_BASE* base);
+  // Queues a discovery event with the record's address, `length` bytes of it.
+  uint64_t FireDiscoveryAt(int32_t code, TLX_DISCOVERED_BASE* base, uint32_t length);
   // Queues `item` for the event thread; returns its number.
   uint64_t Queue(Queued item);
   // The event thread: delivers the queued events in order until stopping_.
@@ -204,6 +276,13 @@ class FakeTlxBcf {
   std::vector<FakeTlxBcfCall> calls_;
   std::vector<Slot> slots_;
   std::map<int, std::string> parameters_;
+  std::map<int, int> discoverResults_;
+  std::map<int, std::string> regValues_;
+  std::map<std::pair<unsigned, int>, std::string> capabilities_;
+  std::string password_ = "0123456789abcdef0123456789abcdef";
+  std::map<std::pair<int, int>, std::string> configRecords_;
+  std::map<std::string, std::string, std::less<>> ldInfo_;
+  std::vector<std::unique_ptr<TLX_DISCOVERED_BASE>> discovered_;
   TLX_UIRCOM_CALLBACK learning_ = nullptr;
   intptr_t learningUser_ = 0;
   std::vector<Queued> queue_;

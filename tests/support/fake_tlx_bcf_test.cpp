@@ -176,6 +176,37 @@ TEST(FakeTlxBcfRemoteCommander, SendsRecordTheirBytesAndResultsAndParametersAreS
   EXPECT_EQ(fake.CallsOf("tlxUiRcomMgr_GetParameter")[1].ints, (std::vector<int>{4097, 8}));
 }
 
+// The network configuration write keeps the internet-link record byte by
+// byte (the port and host text included); other writes keep their integers.
+TEST(FakeTlxBcfNetwork, SetConfigRecordsTheInternetLinkRecordAndOfflinePictureItsValues) {
+  FakeTlxBcf fake;
+  const TlxBcfApiTable& api = TlxBcfApi();
+  char record[FakeTlxBcf::kInternetLinkRecordBytes] = {};
+  record[0] = 49;
+  std::memcpy(record + 4, "5021", 5);
+  std::memcpy(record + 16, "192.0.2.7", 10);
+  record[67] = '\x5A';
+  EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig(2, 6, record), 0);
+  fake.SetResult("tlxAnetMgrAPI_SetConfig", 6);
+  EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig(1, 7, record), 6);
+  fake.SetResult("tlxTvMgr_SetPictureCtrlOffline", -1);
+  EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline(15, 14, 13, 12, 7), -1);
+
+  std::vector<FakeTlxBcfCall> writes = fake.CallsOf("tlxAnetMgrAPI_SetConfig");
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].ints, (std::vector<int>{2, 6, 1}));
+  EXPECT_EQ(writes[0].bytes, std::string(record, sizeof(record)));
+  EXPECT_EQ(writes[1].ints, (std::vector<int>{1, 7, 1}));
+  EXPECT_EQ(writes[1].bytes, "");
+  EXPECT_EQ(fake.CallsOf("tlxTvMgr_SetPictureCtrlOffline").at(0).ints, (std::vector<int>{15, 14, 13, 12, 7}));
+}
+
+TEST(FakeTlxBcfNetwork, TheTableDefaultsToTheLinkLibrary) {
+  const TlxBcfApiTable& api = TlxBcfApi();
+  EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig, &tlxAnetMgrAPI_SetConfig);
+  EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline, &tlxTvMgr_SetPictureCtrlOffline);
+}
+
 struct Learned {
   std::mutex mutex;
   std::thread::id thread;
@@ -225,6 +256,108 @@ TEST(FakeTlxBcfRemoteCommander, TheTableDefaultsToTheLinkLibrary) {
   EXPECT_EQ(api.tlxUiRcomMgr_StartCapture, &tlxUiRcomMgr_StartCapture);
   EXPECT_EQ(api.tlxUiRcomMgr_StopCapture, &tlxUiRcomMgr_StopCapture);
   EXPECT_EQ(api.tlxUiRcomMgr_GetParameter, &tlxUiRcomMgr_GetParameter);
+}
+
+}  // namespace
+}  // namespace tlx::test
+
+namespace tlx::test {
+namespace {
+
+// What a discovery callback saw: each payload's code, record address and
+// length, and the identifier while the record was readable.
+struct Discovered {
+  std::mutex mutex;
+  std::vector<std::tuple<int32_t, const void*, uint32_t, std::string>> events;
+};
+
+void Discover(void* context, const TLX_EVENT_MSG* message) {
+  auto* seen = static_cast<Discovered*>(context);
+  TLX_DISCOVERY_EVENT event{};
+  std::memcpy(&event, message->payload, std::min<size_t>(message->length, sizeof event));
+  const bool whole = message->length >= sizeof event;
+  std::string identifier = whole && event.code == 0 && event.base != nullptr ? event.base->identifier : "";
+  std::lock_guard lock(seen->mutex);
+  seen->events.emplace_back(event.code, event.base, message->length, identifier);
+}
+
+// A base is reported as the link library reports it: code 0 with a record
+// that can be read, then 255 with the same address; a payload can also be
+// cut short or carry no record.
+TEST(FakeTlxBcfDiscovery, ABaseComesAsAnswerAndReleaseAroundOneRecord) {
+  FakeTlxBcf fake;
+  Discovered seen;
+  ASSERT_EQ(TlxBcfApi().tlxEventMgrCallbackAttach(Discover, &seen, EVENT_ID_DISCOVERY), 0);
+  TLX_DISCOVERED_BASE base{};
+  std::strcpy(base.identifier, "base-1");
+  fake.FireDiscoveredBase(base);
+  fake.FireDiscovery(0, nullptr);
+  ASSERT_TRUE(fake.WaitDelivered(fake.FireDiscovery(0, &base, 12)));
+
+  std::lock_guard lock(seen.mutex);
+  ASSERT_EQ(seen.events.size(), 4u);
+  EXPECT_EQ(std::get<0>(seen.events[0]), 0);
+  EXPECT_EQ(std::get<3>(seen.events[0]), "base-1");
+  EXPECT_EQ(std::get<0>(seen.events[1]), 255);
+  EXPECT_EQ(std::get<1>(seen.events[1]), std::get<1>(seen.events[0]));
+  EXPECT_NE(std::get<1>(seen.events[0]), nullptr);
+  EXPECT_EQ(std::get<1>(seen.events[2]), nullptr);
+  EXPECT_EQ(std::get<2>(seen.events[2]), sizeof(TLX_DISCOVERY_EVENT));
+  EXPECT_EQ(std::get<2>(seen.events[3]), 12u);
+}
+
+// The settings' entries answer as scripted: registration values in a buffer
+// of the calling thread, capability records byte for byte, the monitor
+// record only with result 1, system information zero-filled to its size.
+TEST(FakeTlxBcfSettings, ScriptedValuesRecordsAndTheirCalls) {
+  FakeTlxBcf fake;
+  const TlxBcfApiTable& api = TlxBcfApi();
+  fake.SetRegValue(6, "QZA-K20JP");
+  const char* first = api.tlxRegist_GetRegValue(6);
+  EXPECT_STREQ(first, "QZA-K20JP");
+  EXPECT_STREQ(api.tlxRegist_GetRegValue(7), "");
+  EXPECT_STREQ(first, "");  // the thread's next call took the buffer
+
+  fake.SetBaseCapability(3, 0, std::string("\x02\x00\x00\x00", 4));
+  int32_t functions = -7;
+  EXPECT_EQ(api.tlxRegist_GetBaseCapability(3, 0, &functions), 0);
+  EXPECT_EQ(functions, 2);
+  EXPECT_EQ(api.tlxRegist_GetBaseCapability(3, 1, &functions), -1);
+
+  fake.SetConfigRecord(2, 6, "abc");
+  char record[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(api.tlxAnetMgrAPI_GetConfig(2, 6, record), 0);
+  EXPECT_EQ(record[0], 'x');
+  fake.SetResult("tlxAnetMgrAPI_GetConfig", 1);
+  EXPECT_EQ(api.tlxAnetMgrAPI_GetConfig(2, 6, record), 1);
+  EXPECT_EQ(std::string(record, 4), "abcx");
+
+  fake.SetLdInfo("SYSID_WLAN_MAC_ADDR_P", "00112233AABB");
+  char mac[16];
+  std::memset(mac, 'x', sizeof mac);
+  EXPECT_EQ(api.tlxSystem_GetLdInfo("SYSID_WLAN_MAC_ADDR_P", mac, 14), 0);
+  EXPECT_EQ(std::string(mac, 16), std::string("00112233AABB\0\0xx", 16));
+  EXPECT_EQ(api.tlxSystem_GetLdInfo("OTHER", mac, 14), -1);
+
+  EXPECT_EQ(api.tlxAuth_RequestRegistration("code", "pc"), 0);
+  const FakeTlxBcfCall registration = fake.CallsOf("tlxAuth_RequestRegistration").at(0);
+  EXPECT_EQ(registration.text, "code");
+  EXPECT_EQ(registration.text2, "pc");
+  EXPECT_EQ(fake.CallsOf("tlxRegist_GetBaseCapability").at(1).ints, (std::vector<int>{3, 1}));
+}
+
+// Without a stand-in the settings' entries reach the link library.
+TEST(FakeTlxBcfSettings, TheTableDefaultsToTheLinkLibrary) {
+  const TlxBcfApiTable& api = TlxBcfApi();
+  EXPECT_EQ(api.tlxRavixMgr_DiscoverBase, &tlxRavixMgr_DiscoverBase);
+  EXPECT_EQ(api.tlxRegist_GetRegValue, &tlxRegist_GetRegValue);
+  EXPECT_EQ(api.tlxRegist_GetBaseCapability, &tlxRegist_GetBaseCapability);
+  EXPECT_EQ(api.tlxRegist_MakePassword, &tlxRegist_MakePassword);
+  EXPECT_EQ(api.tlxAuth_RequestRegistration, &tlxAuth_RequestRegistration);
+  EXPECT_EQ(api.tlxAuth_RequestEasyRegistration, &tlxAuth_RequestEasyRegistration);
+  EXPECT_EQ(api.tlxAnetMgrAPI_GetConfig, &tlxAnetMgrAPI_GetConfig);
+  EXPECT_EQ(api.tlxSystem_GetLdInfo, &tlxSystem_GetLdInfo);
+  EXPECT_EQ(api.tlxUiRcomMgr_SetConfig, &tlxUiRcomMgr_SetConfig);
 }
 
 }  // namespace

@@ -9,10 +9,18 @@
 // worker pool, the atomics of its containers) is invisible and what its
 // threads allocate and copy looks unordered: reports whose racing access is a
 // call made from inside Qt are left out; races in our code stay reported.
+//
+// The window layer's posts cross to the GUI thread as Qt events, through
+// Qt's own queue and its lock: the event made on the posting thread and read
+// on the GUI thread look unordered too, when the GUI thread takes the event
+// while it is awake anyway (without the wake-up that would order them).
+// Reports whose racing write is the making of such an event are left out.
 #define TLX_QT_TSAN_SUPPRESSIONS \
   "called_from_lib:libQt6Core.so.6\n" \
   "called_from_lib:libQt6Gui.so.6\n" \
-  "called_from_lib:libQt6Widgets.so.6\n"
+  "called_from_lib:libQt6Widgets.so.6\n" \
+  "race:tlx::mfc::RunOnGui\n" \
+  "race:tlx::mfc::QueueWindowMessage\n"
 
 // fontconfig keeps its configuration until the process ends, and the tests'
 // application is never torn down: no leak of ours.

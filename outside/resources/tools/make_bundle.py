@@ -7,9 +7,11 @@
       Writes DIR/bundle.qrc naming every file of the folders by its path below
       its folder; the folders are merged in order, the source folders first,
       then the generated ones, a later folder's file standing in for an
-      earlier one's of the same path. With a depfile, writes there the rule
-      that makes BUNDLE depend on every folder and file read. With an inventory, the module's pending entries get stand-ins
-      in the stage folder: a pending string becomes "[id]" in the neutral
+      earlier one's of the same path; a folder's skins/ (the skin tables its
+      pictures are drawn from) is left out. With a depfile, writes there the
+      rule that makes BUNDLE depend on every folder and file read. With an
+      inventory, the module's pending entries get stand-ins in the stage
+      folder: a pending string becomes "[id]" in the neutral
       table (strings/0.json) unless some table of the source has it, and a
       pending BITMAP, IMAGE or ICON becomes a placeholder PNG of the listed
       size (32x32 when none is listed) that shows its id.
@@ -31,6 +33,8 @@ from xml.sax.saxutils import quoteattr
 INVENTORY_COLUMNS = ["id", "type", "module", "user", "size", "state"]
 # The inventory types whose pending entries get a placeholder picture.
 PICTURE_TYPES = ("BITMAP", "IMAGE", "ICON")
+# A source folder's skin tables, which the pictures are drawn from: not packed.
+SKIN_TABLES = "skins/"
 
 # Digits three pixels wide and five high, for the placeholder labels.
 DIGITS = {
@@ -109,7 +113,9 @@ def source_files(folders):
             read.append(os.path.abspath(root))
             for name in sorted(names):
                 path = os.path.join(root, name)
-                files[os.path.relpath(path, folder).replace(os.sep, "/")] = os.path.abspath(path)
+                relative = os.path.relpath(path, folder).replace(os.sep, "/")
+                if not relative.startswith(SKIN_TABLES):
+                    files[relative] = os.path.abspath(path)
     return files, read
 
 

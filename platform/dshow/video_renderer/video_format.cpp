@@ -23,72 +23,49 @@ size_t RgbRowBytes(int width, int bytesPerPixel) { return (static_cast<size_t>(w
 
 int Half(int n) { return (n + 1) / 2; }
 
-uint8_t Clip(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-
-// BT.601 studio range to full-range RGB, in 16.16 fixed point: Y scaled by
-// 255/219, the colour differences by the matrix's factors times 255/224.
-QRgb YuvToRgb(int y, int u, int v) {
-  const int c = 76309 * (y - 16) + 32768;
-  const int d = u - 128;
-  const int e = v - 128;
-  return qRgb(Clip((c + 104597 * e) >> 16), Clip((c - 25675 * d - 53279 * e) >> 16), Clip((c + 132201 * d) >> 16));
-}
-
-// 5 or 6 bits widened to 8 by repeating the top bits.
-int Widen5(int v) { return (v << 3) | (v >> 2); }
-int Widen6(int v) { return (v << 2) | (v >> 4); }
-
-void ConvertRgb(const VideoFormat& f, const BYTE* data, QImage* image) {
+void ConvertRgb(const VideoFormat& f, const BYTE* data, const RowConverters& rows, QImage* image) {
   const int bytesPerPixel = f.layout == PixelLayout::kRGB32 ? 4 : f.layout == PixelLayout::kRGB24 ? 3 : 2;
+  const auto convert = f.layout == PixelLayout::kRGB32   ? rows.rgb32
+                       : f.layout == PixelLayout::kRGB24 ? rows.rgb24
+                       : f.layout == PixelLayout::kRGB565 ? rows.rgb565
+                                                          : rows.rgb555;
   const size_t rowBytes = RgbRowBytes(f.width, bytesPerPixel);
   for (int y = 0; y < f.height; ++y) {
     const BYTE* row = data + rowBytes * (f.bottomUp ? f.height - 1 - y : y);
-    auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
-    for (int x = 0; x < f.width; ++x) {
-      const BYTE* p = row + static_cast<size_t>(x) * bytesPerPixel;
-      const int word = p[0] | (p[1] << 8);
-      switch (f.layout) {
-        case PixelLayout::kRGB32:
-        case PixelLayout::kRGB24:
-          out[x] = qRgb(p[2], p[1], p[0]);
-          break;
-        case PixelLayout::kRGB565:
-          out[x] = qRgb(Widen5(word >> 11), Widen6((word >> 5) & 0x3F), Widen5(word & 0x1F));
-          break;
-        default:
-          out[x] = qRgb(Widen5((word >> 10) & 0x1F), Widen5((word >> 5) & 0x1F), Widen5(word & 0x1F));
-          break;
-      }
-    }
+    convert(row, reinterpret_cast<QRgb*>(image->scanLine(y)), f.width);
   }
 }
 
-void ConvertYuy2(const VideoFormat& f, const BYTE* data, QImage* image) {
+void ConvertYuy2(const VideoFormat& f, const BYTE* data, const RowConverters& rows, QImage* image) {
   const size_t rowBytes = static_cast<size_t>(Half(f.width)) * 4;
-  for (int y = 0; y < f.height; ++y) {
-    const BYTE* row = data + rowBytes * y;
-    auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
-    for (int x = 0; x < f.width; ++x) {
-      const BYTE* group = row + static_cast<size_t>(x / 2) * 4;
-      out[x] = YuvToRgb(group[(x & 1) * 2], group[1], group[3]);
-    }
-  }
+  for (int y = 0; y < f.height; ++y) rows.yuy2(data + rowBytes * y, reinterpret_cast<QRgb*>(image->scanLine(y)), f.width);
 }
 
-void ConvertYv12(const VideoFormat& f, const BYTE* data, QImage* image) {
+void ConvertYv12(const VideoFormat& f, const BYTE* data, const RowConverters& rows, QImage* image) {
   const size_t chromaStride = Half(f.width);
   const BYTE* planeV = data + static_cast<size_t>(f.width) * f.height;
   const BYTE* planeU = planeV + chromaStride * Half(f.height);
   for (int y = 0; y < f.height; ++y) {
-    const BYTE* luma = data + static_cast<size_t>(f.width) * y;
-    const BYTE* rowV = planeV + chromaStride * (y / 2);
-    const BYTE* rowU = planeU + chromaStride * (y / 2);
-    auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
-    for (int x = 0; x < f.width; ++x) out[x] = YuvToRgb(luma[x], rowU[x / 2], rowV[x / 2]);
+    rows.planar(data + static_cast<size_t>(f.width) * y, planeU + chromaStride * (y / 2),
+                planeV + chromaStride * (y / 2), reinterpret_cast<QRgb*>(image->scanLine(y)), f.width);
   }
 }
 
 }  // namespace
+
+int PresentationRank(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::kRGB32:
+      return 0;
+    case PixelLayout::kYUY2:
+    case PixelLayout::kYV12:
+      return 1;
+    case PixelLayout::kRGB24:
+      return 2;
+    default:
+      return 3;
+  }
+}
 
 size_t VideoFormat::ImageSize() const {
   const size_t h = static_cast<size_t>(height);
@@ -143,19 +120,19 @@ HRESULT ReadVideoFormat(const AM_MEDIA_TYPE& mt, VideoFormat* format) {
   return S_OK;
 }
 
-QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length) {
+QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length, const RowConverters& rows) {
   if (data == nullptr || length < format.ImageSize()) return {};
   QImage image(format.width, format.height, QImage::Format_RGB32);
   if (image.isNull()) return {};
   switch (format.layout) {
     case PixelLayout::kYV12:
-      ConvertYv12(format, data, &image);
+      ConvertYv12(format, data, rows, &image);
       break;
     case PixelLayout::kYUY2:
-      ConvertYuy2(format, data, &image);
+      ConvertYuy2(format, data, rows, &image);
       break;
     default:
-      ConvertRgb(format, data, &image);
+      ConvertRgb(format, data, rows, &image);
       break;
   }
   return image;

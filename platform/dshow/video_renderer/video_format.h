@@ -8,13 +8,14 @@
 // - YUY2: top row first, rows of Y0 U Y1 V groups, ceil(W / 2) groups a row.
 // - YV12: top row first, the Y plane (W bytes a row), then the V plane and
 //   the U plane, each ceil(W / 2) bytes a row and ceil(H / 2) rows.
-// YUV is BT.601 studio range.
+// YUV is BT.601 studio range (picture_rows.h).
 #pragma once
 
 #include <QImage>
 #include <cstddef>
 
 #include "dshow/media_type.h"
+#include "picture_rows.h"
 
 namespace tlx::dshow::video {
 
@@ -33,6 +34,13 @@ struct VideoFormat {
   size_t ImageSize() const;
 };
 
+// Where a picture of the layout stands among the layouts by what it costs
+// the upstream filter and the renderer together, the cheapest first: RGB32
+// (a decoder's four-byte conversion, then a copy here), YUV (a decoder's own
+// form, converted here), RGB24 (a decoder's slower three-byte conversion,
+// then widened here), and the 16-bit layouts, which have lost colour depth.
+int PresentationRank(PixelLayout layout);
+
 // The largest picture side the renderer takes.
 inline constexpr int kMaxPictureSide = 8192;
 
@@ -41,8 +49,10 @@ inline constexpr int kMaxPictureSide = 8192;
 // picture size of 0 or beyond kMaxPictureSide.
 HRESULT ReadVideoFormat(const AM_MEDIA_TYPE& mt, VideoFormat* format);
 
-// Converts one picture to RGB32 at its own size. A null image when the data
+// Converts one picture to RGB32 at its own size with a set of row
+// converters (every set gives the same image). A null image when the data
 // is shorter than the format's ImageSize.
-QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length);
+QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length,
+                      const RowConverters& rows = kPlainRowConverters);
 
 }  // namespace tlx::dshow::video

@@ -1,7 +1,5 @@
 #include "video_renderer_filter.h"
 
-#include "dshow/reference_clock.h"
-
 namespace tlx::dshow::video {
 
 CVideoRenderer::CVideoRenderer(REFCLSID clsid, IUnknown* outer, HRESULT* hr)
@@ -59,8 +57,47 @@ HRESULT CVideoRenderer::GetState(DWORD milliseconds, FILTER_STATE* state) {
 // ---------------------------------------------------------------- the type
 
 HRESULT CVideoRenderer::CheckMediaType(const CMediaType* mt) {
+  if (mt == nullptr) return E_POINTER;
   VideoFormat format;
-  return mt == nullptr ? E_POINTER : ReadVideoFormat(*mt, &format);
+  HRESULT hr = ReadVideoFormat(*mt, &format);
+  if (FAILED(hr)) return hr;
+  com::ComPtr<IPin> connecting;
+  {
+    std::lock_guard lock(formatLock_);
+    connecting = connecting_;
+  }
+  return connecting && OffersCheaperType(connecting.Get(), format.layout) ? VFW_E_TYPE_NOT_ACCEPTED : S_OK;
+}
+
+bool CVideoRenderer::OffersCheaperType(IPin* pin, PixelLayout layout) {
+  // A pin offers a handful of types; a longer list is not read to its end.
+  constexpr int kMostTypesRead = 64;
+  IEnumMediaTypes* types = nullptr;
+  if (FAILED(pin->EnumMediaTypes(&types)) || types == nullptr) return false;
+  bool found = false;
+  for (int read = 0; !found && read < kMostTypesRead; ++read) {
+    AM_MEDIA_TYPE* next = nullptr;
+    ULONG fetched = 0;
+    if (types->Next(1, &next, &fetched) != S_OK || fetched != 1 || next == nullptr) break;
+    VideoFormat offered;
+    found = SUCCEEDED(ReadVideoFormat(*next, &offered)) &&
+            PresentationRank(offered.layout) < PresentationRank(layout) && pin->QueryAccept(next) == S_OK;
+    DeleteMediaType(next);
+  }
+  types->Release();
+  return found;
+}
+
+HRESULT CVideoRenderer::CheckConnect(IPin* pin) {
+  std::lock_guard lock(formatLock_);
+  connecting_ = com::ComPtr<IPin>(pin);
+  return S_OK;
+}
+
+HRESULT CVideoRenderer::CompleteConnect(IPin*) {
+  std::lock_guard lock(formatLock_);
+  connecting_.Reset();
+  return S_OK;
 }
 
 HRESULT CVideoRenderer::SetMediaType(const CMediaType* mt) {
@@ -84,6 +121,7 @@ HRESULT CVideoRenderer::BreakConnect() {
   {
     std::lock_guard lock(formatLock_);
     connected_ = false;
+    connecting_.Reset();
   }
   surface_->Update([](SurfaceState& s) { s.picture = QSize(); });
   return CBaseRenderer::BreakConnect();
@@ -96,60 +134,6 @@ HRESULT CVideoRenderer::ConnectedFormat(VideoFormat* format) {
   return S_OK;
 }
 
-// -------------------------------------------------------------- scheduling
-
-BOOL CVideoRenderer::ScheduleSample(IMediaSample* sample) {
-  {
-    std::lock_guard lock(scheduleLock_);
-    dueSet_ = false;
-  }
-  REFERENCE_TIME start = 0, stop = 0;
-  HRESULT hr = GetSampleTimes(sample, &start, &stop);
-  if (FAILED(hr)) return FALSE;
-  if (hr == S_OK) {
-    m_RenderEvent.Set();
-    return TRUE;
-  }
-  std::lock_guard lock(scheduleLock_);
-  dueSet_ = true;
-  due_ = m_tStart + start;
-  dueClock_ = com::ComPtr<IReferenceClock>(m_pClock);
-  return TRUE;
-}
-
-bool CVideoRenderer::Due() {
-  com::ComPtr<IReferenceClock> clock;
-  REFERENCE_TIME due;
-  {
-    std::lock_guard lock(scheduleLock_);
-    if (!dueSet_ || !m_bStreaming) return false;
-    clock = dueClock_;
-    due = due_;
-  }
-  REFERENCE_TIME now = 0;
-  return clock && SUCCEEDED(clock->GetTime(&now)) && now >= due;
-}
-
-HRESULT CVideoRenderer::WaitForRenderTime() {
-  // Stop and flush set the first event, a sample to show at once the second.
-  HANDLE events[2] = {m_ThreadSignal, m_RenderEvent};
-  DWORD wait = 0;
-  for (;;) {
-    DWORD result = WaitForMultipleObjects(2, events, FALSE, wait);
-    if (result == WAIT_OBJECT_0) return VFW_E_STATE_CHANGED;
-    if (result == WAIT_OBJECT_0 + 1 || Due()) return S_OK;
-    wait = CBaseReferenceClock::kPollMilliseconds;
-  }
-}
-
-HRESULT CVideoRenderer::OnStopStreaming() {
-  // Paused again: the held sample waits for the next Run to schedule it.
-  std::lock_guard lock(scheduleLock_);
-  dueSet_ = false;
-  dueClock_.Reset();
-  return S_OK;
-}
-
 // ------------------------------------------------------------ presentation
 
 HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
@@ -159,7 +143,7 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
   BYTE* data = nullptr;
   if (FAILED(sample->GetPointer(&data))) return E_POINTER;
   const LONG length = sample->GetActualDataLength();
-  QImage picture = ConvertToRgb32(format, data, length > 0 ? static_cast<size_t>(length) : 0);
+  QImage picture = ConvertToRgb32(format, data, length > 0 ? static_cast<size_t>(length) : 0, rows_);
   if (picture.isNull()) return E_INVALIDARG;
   surface_->Present(std::move(picture));
   ++presented_;

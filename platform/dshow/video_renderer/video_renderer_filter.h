@@ -1,6 +1,8 @@
 // The video renderer filter: takes uncompressed video, converts each picture
 // to RGB32 on the streaming thread and presents it when the graph clock
-// reaches its time, in the widget of its surface. It serves the video window,
+// reaches its time (the clock's advise wakes the streaming thread; untimed
+// samples and those without a clock are shown at once), in the widget of its
+// surface. It serves the video window,
 // the picture rectangles and, as a mixing renderer, the aspect-ratio mode;
 // seeking passes upstream through the base renderer.
 #pragma once
@@ -43,19 +45,16 @@ class CVideoRenderer final : public CBaseRenderer,
   STDMETHODIMP Run(REFERENCE_TIME start) override;
   STDMETHODIMP GetState(DWORD milliseconds, FILTER_STATE* state) override;
 
+  // A type the renderer takes; while a pin connects, not one when the pin
+  // would also deliver a type that costs less to present
+  // (PresentationRank), so that the pin goes on to that type.
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT SetMediaType(const CMediaType* mt) override;
+  HRESULT CheckConnect(IPin* pin) override;
+  HRESULT CompleteConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
   // Converts and presents; a sample shorter than its picture is not shown.
   HRESULT DoRenderSample(IMediaSample* sample) override;
-
-  // The sample is due at run start + its start time; WaitForRenderTime reads
-  // the clock every few milliseconds until then, because the audio
-  // renderer's clock stalls and jumps. Untimed samples and those without a
-  // clock are shown at once.
-  BOOL ScheduleSample(IMediaSample* sample) override;
-  HRESULT WaitForRenderTime() override;
-  HRESULT OnStopStreaming() override;
 
   // IVideoWindow: the calls change the surface's state and return at once.
   TLX_VIDEO_WINDOW_METHODS(TLX_DECLARE_OVERRIDE)
@@ -84,20 +83,18 @@ class CVideoRenderer final : public CBaseRenderer,
   // The window, source or destination as a box, read from the state.
   using RectOfState = RECT (SurfaceState::*)() const;
   HRESULT GetBox(RectOfState which, Box* box, bool needsConnection);
-  // True when the sample's time on the clock has come.
-  bool Due();
   HRESULT ConnectedFormat(VideoFormat* format);
+  // True when `pin` offers and accepts a type of a lower rank than `layout`.
+  static bool OffersCheaperType(IPin* pin, PixelLayout layout);
 
   std::shared_ptr<Surface> surface_ = std::make_shared<Surface>();
+
+  const RowConverters& rows_ = ProcessorRowConverters();
 
   std::mutex formatLock_;
   bool connected_ = false;
   VideoFormat format_;
-
-  std::mutex scheduleLock_;
-  bool dueSet_ = false;
-  REFERENCE_TIME due_ = 0;
-  com::ComPtr<IReferenceClock> dueClock_;
+  com::ComPtr<IPin> connecting_;  // between CheckConnect and the end of that attempt
 
   std::mutex hookLock_;
   PresentHook hook_;

@@ -8,6 +8,7 @@
 #include "mfc/controls/group_box.h"
 #include "mfc/internal/child_windows.h"
 #include "mfc/internal/control_classes.h"
+#include "mfc/shell.h"
 
 using namespace tlx::mfc;
 
@@ -80,6 +81,14 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       // A group box is not hit: a click on it goes to the window beneath.
       if (GetButtonStyle() == BS_GROUPBOX) return HTTRANSPARENT;
+      return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      // The button holds the mouse while its left button is down, so it sees
+      // the button go up wherever that happens.
+      SetCapture(m_hWnd);
+      return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_LBUTTONUP:
+      if (GetCapture() == m_hWnd) ReleaseCapture();
       return CWnd::DefWindowProc(message, wParam, lParam);
     case BM_SETSTYLE:
       m_dwStyle = (m_dwStyle & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);

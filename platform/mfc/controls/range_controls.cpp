@@ -9,8 +9,20 @@
 
 #include "mfc/controls/control_widget.h"
 #include "mfc/internal/control_classes.h"
+#include "mfc/internal/wnd_bridge.h"
 
 using namespace tlx::mfc;
+
+namespace {
+
+// The default painting (WM_PAINT) of a range control: its widget paints its
+// own look now, under what the window's handler draws after.
+LRESULT PaintOwnLook(CWnd* control) {
+  if (WndBridge* bridge = WndBridge::Of(control->GetWidget())) bridge->PaintWidgetNow();
+  return 0;
+}
+
+}  // namespace
 
 // Up-down arrows.
 
@@ -88,6 +100,10 @@ QWidget* CSliderCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT&) {
     }
   });
   QObject::connect(slider, &QAbstractSlider::sliderMoved, slider, [scroll] { scroll(SB_THUMBTRACK); });
+  // A new position repaints the trackbar, as a program's repaint would.
+  QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [slider] {
+    if (CWnd* self = Owner(slider)) self->Invalidate(FALSE);
+  });
   QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [scroll] { scroll(SB_THUMBPOSITION); });
   return slider;
 }
@@ -98,11 +114,18 @@ void CSliderCtrl::SetRange(int minimum, int maximum, BOOL) {
 }
 
 void CSliderCtrl::SetPos(int pos) {
-  QSignalBlocker quiet(m_pWidget);
-  As<QSlider>(m_pWidget)->setValue(pos);
+  {
+    QSignalBlocker quiet(m_pWidget);
+    As<QSlider>(m_pWidget)->setValue(pos);
+  }
+  Invalidate(FALSE);
 }
 
 int CSliderCtrl::GetPos() const { return As<QSlider>(m_pWidget)->sliderPosition(); }
+
+int CSliderCtrl::GetRangeMin() const { return As<QSlider>(m_pWidget)->minimum(); }
+
+int CSliderCtrl::GetRangeMax() const { return As<QSlider>(m_pWidget)->maximum(); }
 
 void CSliderCtrl::GetThumbRect(LPRECT rect) const {
   const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect));
@@ -110,6 +133,7 @@ void CSliderCtrl::GetThumbRect(LPRECT rect) const {
 
 LRESULT CSliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   auto* slider = As<QSlider>(m_pWidget);
+  if (message == WM_PAINT) return PaintOwnLook(this);
   if (message != TBM_GETTHUMBRECT || slider == nullptr || lParam == 0) {
     return CWnd::DefWindowProc(message, wParam, lParam);
   }
@@ -126,6 +150,15 @@ LRESULT CSliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Progress bars.
+
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+
+void CProgressCtrl::GetRange(int& lower, int& upper) {
+  PBRANGE range{};
+  SendMessage(PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  lower = range.iLow;
+  upper = range.iHigh;
+}
 
 QWidget* CProgressCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
   auto* bar = new QProgressBar(parent);
@@ -160,6 +193,11 @@ LRESULT CProgressCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case PBM_GETPOS:
       return pos;
+    case PBM_GETRANGE:
+      if (lParam != 0) *reinterpret_cast<PBRANGE*>(lParam) = PBRANGE{bar->minimum(), bar->maximum()};
+      return wParam ? bar->minimum() : bar->maximum();
+    case WM_PAINT:
+      return PaintOwnLook(this);
     default:
       return CWnd::DefWindowProc(message, wParam, lParam);
   }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "win32/messages.h"
 #include "win32/rect.h"
 #include "win32/types.h"
 
@@ -71,6 +72,12 @@ HWND FindTopLevelWindow(const QString* className, const QString* title);
 // Ties a waiting sender to the window, so its destruction answers it; false
 // when the window is gone already.
 bool AddPendingSend(HWND hwnd, const std::shared_ptr<PendingSend>& send);
+
+// The cursor position the GUI thread last saw (when it read the cursor or a
+// window of ours got a mouse event), for the other threads' GetCursorPos.
+void RecordCursorPos(const POINT& point);
+// false until the GUI thread has seen the cursor once.
+bool RecordedCursorPos(POINT* point);
 
 // The lock and record behind UpdateWindowState.
 WindowState* LockedState(HWND hwnd, std::unique_lock<std::mutex>& lock);

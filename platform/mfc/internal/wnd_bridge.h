@@ -30,6 +30,10 @@ class WndBridge : public QObject {
 
   // True while the window's widget paints.
   bool Painting() const { return painting_; }
+  // While the window paints (its WM_PAINT handler): the widget paints its own
+  // look now, once, under what the handler draws after. The default painting
+  // of the controls that have a look of their own.
+  void PaintWidgetNow();
   // What a client DC drew outside painting (client coordinates, transparent
   // where nothing was drawn): it stays over the window's own painting until
   // the program invalidates that part of the window.
@@ -73,5 +77,8 @@ class WndBridge : public QObject {
   // The control's palette carries colours a WM_CTLCOLOR handler chose.
   bool coloured_ = false;
   bool painting_ = false;
+  // The paint event being handled, and whether the widget painted itself in it.
+  QEvent* paintEvent_ = nullptr;
+  bool widgetPainted_ = false;
   QImage overlay_;
 };

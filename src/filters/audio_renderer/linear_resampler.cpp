@@ -74,12 +74,16 @@ int CLinearResampler::Push(const BYTE* data, UINT size, REFERENCE_TIME startTime
 
   const int d = static_cast<int>(m_decim);
   const int step = static_cast<int>(m_decim - m_interp);
+  // The weights run up to D, which some rate pairs put far past 65536, so
+  // a sample times its weight may not fit 32 bits: the sum is taken in 64.
+  const int64_t d64 = d;
   const UINT frames = size / 2 / m_channels;
   UINT index = 0;
   for (UINT c = 0; c < m_channels; ++c) m_current[c] = SampleAt(data, c);
   for (;;) {
     for (UINT c = 0; c < m_channels; ++c) {
-      const int value = (m_previous[c] * m_w0 + m_current[c] * m_w1 + d / 2) / d;
+      const int64_t value =
+          (static_cast<int64_t>(m_previous[c]) * m_w0 + static_cast<int64_t>(m_current[c]) * m_w1 + d64 / 2) / d64;
       PutSample(m_frame.data(), m_fill++, static_cast<int16_t>(value));
     }
     if (m_fill == m_frameSamples) {

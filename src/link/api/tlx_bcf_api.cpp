@@ -9,6 +9,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxInit,
     tlxCleanup,
     tlxHnetMgr_SetConnType,
+    tlxAnetMgrAPI_SetConfig,
     tlxRavixMgr_AuthInit,
     tlxRavixMgr_ChangeState,
     tlxRavixMgr_SetBitrate,
@@ -17,6 +18,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxTvMgr_SelectEx,
     tlxTvMgr_GetVideoIn,
     tlxTvMgr_SetPictureCtrl,
+    tlxTvMgr_SetPictureCtrlOffline,
     tlxTvMgr_SetTVParams,
     tlxTvMgr_ChangeAudioBli,
     tlxEventMgrCallbackAttach,
@@ -27,6 +29,16 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxUiRcomMgr_StartCapture,
     tlxUiRcomMgr_StopCapture,
     tlxUiRcomMgr_GetParameter,
+    tlxRegist_IsConnectableModel,
+    tlxRavixMgr_DiscoverBase,
+    tlxRegist_GetRegValue,
+    tlxRegist_GetBaseCapability,
+    tlxRegist_MakePassword,
+    tlxAuth_RequestRegistration,
+    tlxAuth_RequestEasyRegistration,
+    tlxAnetMgrAPI_GetConfig,
+    tlxSystem_GetLdInfo,
+    tlxUiRcomMgr_SetConfig,
 };
 
 std::atomic<const TlxBcfApiTable*> g_table{&kLinkLibrary};

@@ -95,9 +95,9 @@ int tlxTvMgr_SetPictureCtrl(int v1, int v2, int v3, int v4, int v5);
 // Only stores them.
 int tlxTvMgr_SetPictureCtrlOffline(int v1, int v2, int v3, int v4, int v5);
 int tlxTvMgr_GetAudioBli();
-// The next bilingual mode (only while the base reports bilingual state 2):
-// 0 when it does not change, -1 when not bilingual or the table has none,
-// else sends action 7 and returns the mode.
+// The next bilingual mode (only while the base reports bilingual state 2,
+// else -1): 0 when it does not change, else sends action 7 and returns the
+// mode (-1 for kind 8).
 int tlxTvMgr_ChangeAudioBli();
 // Stop: action 1 with every parameter -1, resent twice at most.
 int tlxTvMgr_Stop();
@@ -131,10 +131,11 @@ int TvMgr_PresetEntries(int band);
 // The picture word of five values (-1: the field all ones; the fifth picks
 // the table entry, clamped to 0..14).
 int32_t TvMgr_PictureWord(const int values[5]);
-// The bilingual mode after `mode` for the kind (kinds 0..8, modes 0..2).
+// The bilingual mode after `mode` for the kind (0..8; kind 8 gives -1); a
+// mode outside 0..2 counts as 0. -1 for a kind outside the table.
 int TvMgr_NextBilingual(int kind, int mode);
-// The kind of the table: the TV-parameter kind when it is non-zero with bit
-// 7 clear and in the table, else 7 for region codes 1 and 3, else 3.
+// The kind of the table: the TV-parameter kind when it is 1..8, else (0, 9
+// and above, negative) 7 for region codes 1 and 3, else 3.
 int TvMgr_BilingualKind(int parameterKind, int regionCode);
 // Bit-rate adaptation: the level rate, the minimum for a reference value,
 // the optimal rate after errors, and the code after the network was down

@@ -83,8 +83,8 @@ int tlxTvMgr_ChangeAudioBli() {
   Manager& m = mgr();
   std::lock_guard guard(m.lock);
   if (m.biliState != 2) return -1;
+  // Kind 8 asks for mode -1, which goes out like any other mode.
   const int mode = TvMgr_NextBilingual(TvMgr_BilingualKind(m.parameterKind, static_cast<int>(m.region)), m.biliMode);
-  if (mode == -1) return -1;
   if (mode == m.biliMode) return 0;
   TvRecord r = Blank(TV_ACT_BILINGUAL);
   r.w[1] = mode;

@@ -71,11 +71,13 @@ int32_t TvMgr_PictureWord(const int values[5]) {
 }
 
 int TvMgr_NextBilingual(int kind, int mode) {
-  if (kind < 0 || kind > 8 || mode < 0 || mode > 2) return -1;
-  return kBilingualTable[kind][mode];
+  if (kind < 0 || kind > 8) return -1;
+  // A mode outside the table's columns (-1 after kind 8) reads as mode 0.
+  return kBilingualTable[kind][mode >= 0 && mode <= 2 ? mode : 0];
 }
 
 int TvMgr_BilingualKind(int parameterKind, int regionCode) {
+  // Kinds 9 and above have no row: they take the region's kind, as 0 does.
   if (parameterKind > 0 && parameterKind <= 8) return parameterKind;
   return regionCode == 1 || regionCode == kRegionKr ? 7 : 3;
 }

@@ -107,6 +107,11 @@ struct Manager {
   int resendTimer = -1;
   bool configAnswered = false;
   int configStatus = -1;
+  // The base answered the learning stop (either way).
+  bool stopAnswered = false;
+  // Callbacks made under the lock and not yet returned; a stop that waits
+  // returns only once none is left, so no call comes after it.
+  int reporting = 0;
 };
 
 Manager& mgr() {
@@ -157,21 +162,37 @@ void Press(std::vector<uint8_t> block) {
 
 int Release() {
   Manager& m = mgr();
-  bool sent = false;
   {
     std::lock_guard guard(m.repeatLock);
     if (!m.pendingBlock.empty()) {
       SendBlock(std::move(m.pendingBlock), 1);
       m.pendingBlock.clear();
-      sent = true;
     }
   }
-  if (sent) std::this_thread::sleep_for(Scaled(kReleaseGapMs));
+  // The release keeps its distance from the last block, also when the
+  // repeater sent that block earlier and nothing is pending now.
+  std::this_thread::sleep_for(Scaled(kReleaseGapMs));
   const uint8_t release[1] = {kRcomRelease};
   return SendFrame(release, 1);
 }
 
 void ResendTimer(int, intptr_t arm);
+
+// Counts a callback made under learnLock as in flight. Under learnLock.
+Report InFlight(Manager& m, Report report) {
+  if (report) ++m.reporting;
+  return report;
+}
+
+// Calls a callback counted by InFlight, outside learnLock, and counts it
+// done.
+void Call(Manager& m, const Report& report) {
+  if (!report) return;
+  report();
+  std::lock_guard guard(m.learnLock);
+  --m.reporting;
+  m.changed.notify_all();
+}
 
 // Arms the resend timer for the kept message. Outside learnLock.
 void ArmResend(uint64_t arm) {
@@ -215,12 +236,12 @@ void ResendTimer(int, intptr_t arm) {
     } else {
       StopResending(m);
       m.state = kIdle;
-      report = StatusReport(m, kStatusNoAnswer);
+      report = InFlight(m, StatusReport(m, kStatusNoAnswer));
       m.changed.notify_all();
     }
   }
   if (again != 0) ArmResend(again);
-  if (report) report();
+  Call(m, report);
 }
 
 // The learned code of answer 153 (already checked), plain or sealed.
@@ -255,6 +276,7 @@ Report Learning(Manager& m, const uint8_t* d, int n) {
       }
       if (m.state == kStopSent && d[2] == 0) {
         StopResending(m);
+        m.stopAnswered = true;
         if (d[1] == 0) {
           m.state = kIdle;
           return {};
@@ -336,10 +358,10 @@ int UiRcomMsg::handleMsg(const TLX_MSG_HEADER& header, const uint8_t* f) {
   Report report;
   {
     std::lock_guard guard(m.learnLock);
-    report = Learning(m, f + 4, data);
+    report = InFlight(m, Learning(m, f + 4, data));
     m.changed.notify_all();
   }
-  if (report) report();
+  Call(m, report);
   return 0;
 }
 
@@ -498,6 +520,7 @@ int tlxUiRcomMgr_StopLearning(int wait) {
     }
   }
   if (result == 0 && m.state != kIdle) {
+    m.stopAnswered = false;
     arm = SendKept(m, {kRcomLearn, 0});
     if (arm != 0) {
       m.state = kStopSent;
@@ -515,11 +538,14 @@ int tlxUiRcomMgr_StopLearning(int wait) {
     ArmResend(arm);
     lock.lock();
   }
-  m.callback = nullptr;
   if (wait) {
-    m.changed.wait_for(lock, Scaled(kLearnWaitMs), [&] { return m.state != kStopSent; });
+    // The callback stays for the answer, so a stop the base refuses reaches
+    // the caller (status 3) before this returns.
+    m.changed.wait_for(lock, Scaled(kLearnWaitMs),
+                       [&] { return (m.state != kStopSent || m.stopAnswered) && m.reporting == 0; });
     Reset(m);
   }
+  m.callback = nullptr;
   return 0;
 }
 

@@ -61,7 +61,8 @@ void UiRcomMgr_Cleanup();
 // is opened first (-1 when it does not open to bytes; a kind-6 code that
 // opens to 5 bytes goes out as kind 1). Kinds 1 and 6: a code of 5..255
 // bytes is pressed (0; other lengths are ignored: 0). Kind 2: releases the
-// press (the pending block with phase 1, 20 ms, then {2}); the send result.
+// press (the pending block with phase 1 if any, 20 ms, then {2}); the send
+// result.
 // Other kinds -1.
 int UiRcomMgr_SendCode(int kind, const uint8_t* code, int length);
 // The command entry: kind 1 with more than 5 bytes is sent as kind 6.
@@ -74,8 +75,9 @@ int tlxUiRcomMgrSend(const uint8_t* code, int length);
 // learning (within 5000 ms), else 2. Flags bit 0 asks for sealed codes.
 int tlxUiRcomMgr_StartLearning(TLX_UIRCOM_CALLBACK callback, int flags, intptr_t user);
 // Stops learning (and a capture first); with `wait`, up to 5000 ms for the
-// base's answer. 0 or the error code; outside session state 2 it only
-// resets. The callback is forgotten in every case.
+// base's answer, during which the callback still hears of a refused stop
+// (status 3). 0 or the error code; outside session state 2 it only resets.
+// The callback is forgotten in every case, after the wait.
 int tlxUiRcomMgr_StopLearning(int wait);
 // Capture: 3 without the manager or outside session state 2 (stop: 0
 // outside state 2), else 0 or the error code (3 wrong state, 6 not sent).

@@ -23,6 +23,7 @@
 #include "link/os/tlx_log.h"
 #include "ses/ses_random.h"
 #include "win32/sockets.h"
+#include "win32/synch.h"
 
 namespace tlx::link {
 namespace {
@@ -50,6 +51,9 @@ struct Discovery {
   std::vector<Descriptor> interfaces;
   Descriptor wake;
   TlxDiscoveryReporter reporter = nullptr;
+  // Set from a stop until the next start; a reporter that waits ends its
+  // wait on it. Lives as long as the process.
+  const HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 };
 
 Discovery& state() {
@@ -118,12 +122,12 @@ void Report(int ifIndex, const char* datagram, size_t length, const sockaddr_in&
   if (!tlxDiscoveryParseNotify(std::string_view(datagram, length), &base)) return;
   tlxFormatAddress(from.sin_addr, base.address);
   TlxDiscoveryReporter reporter;
+  Discovery& s = state();
   {
-    Discovery& s = state();
     std::lock_guard guard(s.lock);
     reporter = s.reporter;
   }
-  if (reporter != nullptr) reporter(ifIndex, &base);
+  if (reporter != nullptr) reporter(ifIndex, &base, s.stopped);
 }
 
 void DiscoveryTask(intptr_t) {
@@ -191,6 +195,7 @@ int tlxDiscoveryStart(int timeoutMs) {
   char model[kModelSize];
   if (tlxIdentityRead(4100, sizeof model, model) != 0) model[0] = '\0';
   s.stop = false;
+  ResetEvent(s.stopped);
   s.timeoutMs = timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs;
   const std::vector<uint32_t> broadcasts = tlxDiscoveryBroadcasts(tlxDiscoveryInterfaces(), tlxDiscoveryExtraRanges());
   Descriptor reply = BindReply(s);
@@ -220,6 +225,7 @@ int tlxDiscoveryStop() {
   std::unique_lock lock(s.lock);
   if (!s.running) return 0;
   s.stop = true;
+  SetEvent(s.stopped);
   const uint64_t one = 1;
   if (write(s.wake.get(), &one, sizeof one) != sizeof one) tlxLog("[ERR] discovery wake failed\n");
   if (!s.ended.wait_for(lock, kStopLimit, [&] { return !s.running; })) {

@@ -6,12 +6,15 @@
 #pragma once
 
 #include "link/tlx_bcf.h"
+#include "win32/types.h"
 
 namespace tlx::link {
 
 // Called on "tDiscovery" for each complete answer, with the interface it came
-// on (-1: the reply socket) and the record, valid during the call only.
-using TlxDiscoveryReporter = void (*)(int ifIndex, const TLX_DISCOVERED_BASE* base);
+// on (-1: the reply socket), the record, valid during the call only, and an
+// event that a stop of the search signals: a reporter that waits ends its
+// wait on it, so a stop never waits for the reporter.
+using TlxDiscoveryReporter = void (*)(int ifIndex, const TLX_DISCOVERED_BASE* base, HANDLE stopped);
 
 // Reads the player's model, binds the reply socket, sends the SEARCH on each
 // interface and starts the task; timeoutMs 0 or less means 5000. -1, with

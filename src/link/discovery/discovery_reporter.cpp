@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "link/discovery/discovery.h"
 #include "link/os/event_mgr.h"
@@ -16,8 +17,12 @@ namespace {
 
 constexpr int32_t kCodeFound = 0;
 constexpr int32_t kCodeRelease = 255;
-// The release is posted with a wait, so a full queue delays the next answer
-// rather than losing the copy; the whole wait is bounded.
+// Each answer waits for room in the event queue, so a burst of answers
+// delays the next one rather than losing it; a stop of the search ends the
+// wait.
+constexpr int kPostWithoutLimit = -1;
+// A release the stop cut off is posted by the stop itself, with a bounded
+// wait.
 constexpr int kReleasePostTicks = 600;
 constexpr auto kReleaseWaitLimit = std::chrono::seconds(5);
 
@@ -25,6 +30,8 @@ struct Copies {
   std::mutex lock;
   std::condition_variable released;
   int outstanding = 0;
+  // Events posted whose release a stop cut off.
+  std::vector<TLX_DISCOVERY_EVENT> unreleased;
 };
 
 Copies& copies() {
@@ -48,7 +55,21 @@ void ReleaseCopy(void*, const TLX_EVENT_MSG* message) {
   if (event.code == kCodeRelease && event.base != nullptr) Forget(event.base);
 }
 
-void ReportBase(int ifIndex, const TLX_DISCOVERED_BASE* base) {
+// Posts the release of a posted event's copy.
+void PostRelease(TLX_DISCOVERY_EVENT event, int timeoutTicks, HANDLE cancel) {
+  event.code = kCodeRelease;
+  if (eventMgrPost(EVENT_ID_DISCOVERY, &event, sizeof event, timeoutTicks, cancel) == 0) return;
+  if (cancel == nullptr) {
+    // The receivers may still see the copy: it stays.
+    tlxLog("[ERR] discovery release not posted\n");
+    return;
+  }
+  Copies& c = copies();
+  std::lock_guard guard(c.lock);
+  c.unreleased.push_back(event);
+}
+
+void ReportBase(int ifIndex, const TLX_DISCOVERED_BASE* base, HANDLE stopped) {
   TLX_DISCOVERY_EVENT event{};
   event.code = kCodeFound;
   event.ifIndex = ifIndex;
@@ -63,16 +84,12 @@ void ReportBase(int ifIndex, const TLX_DISCOVERED_BASE* base) {
       ++c.outstanding;
     }
   }
-  if (eventMgrPost(EVENT_ID_DISCOVERY, &event, sizeof event, 0) != 0) {
+  if (eventMgrPost(EVENT_ID_DISCOVERY, &event, sizeof event, kPostWithoutLimit, stopped) != 0) {
     // Nobody will see the copy.
     if (event.base != nullptr) Forget(event.base);
     return;
   }
-  if (event.base == nullptr) return;
-  event.code = kCodeRelease;
-  if (eventMgrPost(EVENT_ID_DISCOVERY, &event, sizeof event, kReleasePostTicks) != 0) {
-    tlxLog("[ERR] discovery release not posted\n");
-  }
+  if (event.base != nullptr) PostRelease(event, kPostWithoutLimit, stopped);
 }
 
 }  // namespace
@@ -88,8 +105,14 @@ int tlxDiscoverBase(int type, int arg) {
       return tlxDiscoveryStart(arg);
     case 2: {
       tlxDiscoveryStop();
+      Copies& c = copies();
+      std::vector<TLX_DISCOVERY_EVENT> unreleased;
       {
-        Copies& c = copies();
+        std::lock_guard guard(c.lock);
+        unreleased.swap(c.unreleased);
+      }
+      for (const TLX_DISCOVERY_EVENT& event : unreleased) PostRelease(event, kReleasePostTicks, nullptr);
+      {
         std::unique_lock lock(c.lock);
         c.released.wait_for(lock, kReleaseWaitLimit, [&] { return c.outstanding == 0; });
       }

@@ -215,7 +215,7 @@ uint64_t eventMgrStamp() {
   return uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec) / 1000;
 }
 
-int eventMgrPost(uint32_t eventId, const void* payload, int length, int timeoutTicks) {
+int eventMgrPost(uint32_t eventId, const void* payload, int length, int timeoutTicks, HANDLE cancel) {
   if (payload == nullptr || length < 0 || length > kEventPayloadMax) return -1;
   Operation operation(false);
   if (!operation) return -1;
@@ -224,7 +224,7 @@ int eventMgrPost(uint32_t eventId, const void* payload, int length, int timeoutT
   message.eventId = eventId;
   message.length = static_cast<uint32_t>(length);
   std::memcpy(message.payload, payload, static_cast<size_t>(length));
-  return msgQSend(operation.queue(), &message, sizeof message, timeoutTicks, 0);
+  return msgQSendUnless(operation.queue(), &message, sizeof message, timeoutTicks, cancel);
 }
 
 int eventMgrCallbackAttach(TLX_EVENT_CALLBACK callback, void* context, uint32_t mask) {

@@ -21,9 +21,11 @@ int eventMgrStart();
 // From a callback (on "tEventMgr" itself) it returns -1 and stops nothing.
 int eventMgrStop();
 // Queues one event (at most 48 payload bytes), waiting up to `timeoutTicks`
-// for room. 0, or -1 for a null or too long payload, a full queue or a
-// manager that is not started.
-int eventMgrPost(uint32_t eventId, const void* payload, int length, int timeoutTicks);
+// for room, and no longer once `cancel` (an event; null for none) is
+// signalled. 0, or -1 for a null or too long payload, a full queue, a
+// cancelled wait or a manager that is not started. A stop of the manager
+// ends every wait.
+int eventMgrPost(uint32_t eventId, const void* payload, int length, int timeoutTicks, HANDLE cancel = nullptr);
 // The time stamp an event posted now carries (microseconds, from the
 // millisecond tick), for comparing a moment with an event's post.
 uint64_t eventMgrStamp();

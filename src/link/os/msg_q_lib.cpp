@@ -16,7 +16,6 @@ namespace tlx::link {
 namespace {
 
 constexpr LONG kMaximumStored = 10000;
-constexpr DWORD kFullQueuePollMs = 10;
 
 // Holds one Enter of a queue and leaves it on every path out, thrown ones too.
 class QueueUse {
@@ -35,16 +34,18 @@ class QueueUse {
 
 }  // namespace
 
-MessageQueue::MessageQueue(int depth, int slotSize, HANDLE semaphore, HANDLE deadEvent)
+MessageQueue::MessageQueue(int depth, int slotSize, HANDLE semaphore, HANDLE roomEvent, HANDLE deadEvent)
     : depth_(depth),
       slotSize_(slotSize),
       data_(new uint8_t[static_cast<size_t>(depth) * static_cast<size_t>(slotSize)]),
       lengths_(new int32_t[static_cast<size_t>(depth)]()),
       semaphore_(semaphore),
+      roomEvent_(roomEvent),
       deadEvent_(deadEvent) {}
 
 MessageQueue::~MessageQueue() {
   CloseHandle(semaphore_);
+  CloseHandle(roomEvent_);
   CloseHandle(deadEvent_);
   if (notification_ != nullptr) CloseHandle(notification_);
 }
@@ -57,7 +58,7 @@ bool MessageQueue::Put(const void* data, int length) {
     if (copied > 0) std::memcpy(&data_[static_cast<size_t>(writeIndex_) * slotSize_], data, copied);
     lengths_[writeIndex_] = copied;
     writeIndex_ = (writeIndex_ + 1) % depth_;
-    ++count_;
+    if (++count_ == depth_) ResetEvent(roomEvent_);
     // The receivers' count first: a task woken by the notification finds the
     // message with a receive that does not wait.
     ReleaseSemaphore(semaphore_, 1, nullptr);
@@ -73,6 +74,7 @@ bool MessageQueue::Get(void* buffer, int length) {
   if (copied > 0) std::memcpy(buffer, &data_[static_cast<size_t>(readIndex_) * slotSize_], copied);
   readIndex_ = (readIndex_ + 1) % depth_;
   --count_;
+  SetEvent(roomEvent_);
   return true;
 }
 
@@ -116,13 +118,15 @@ void MessageQueue::Kill() {
 MSG_Q_ID msgQCreate(int depth, int maxLength, int) {
   if (depth <= 0 || depth > kMaximumStored || maxLength <= 0) return nullptr;
   const HANDLE semaphore = CreateSemaphore(nullptr, 0, kMaximumStored, nullptr);
+  const HANDLE roomEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
   const HANDLE deadEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  if (semaphore != nullptr && deadEvent != nullptr) {
-    auto* queue = new (std::nothrow) MessageQueue(depth, maxLength, semaphore, deadEvent);
+  if (semaphore != nullptr && roomEvent != nullptr && deadEvent != nullptr) {
+    auto* queue = new (std::nothrow) MessageQueue(depth, maxLength, semaphore, roomEvent, deadEvent);
     if (queue != nullptr) return queue;
   }
-  if (semaphore != nullptr) CloseHandle(semaphore);
-  if (deadEvent != nullptr) CloseHandle(deadEvent);
+  for (HANDLE made : {semaphore, roomEvent, deadEvent}) {
+    if (made != nullptr) CloseHandle(made);
+  }
   return nullptr;
 }
 
@@ -133,19 +137,28 @@ int msgQDelete(MSG_Q_ID queue) {
 }
 
 int msgQSend(MSG_Q_ID queue, const void* data, int length, int timeoutTicks, int) {
+  return msgQSendUnless(queue, data, length, timeoutTicks, nullptr);
+}
+
+int msgQSendUnless(MSG_Q_ID queue, const void* data, int length, int timeoutTicks, HANDLE cancel) {
   if (data == nullptr && length > 0) return -1;
   QueueUse use(queue);
   if (!use) return -1;
-  if (queue->Put(data, length)) return 0;
   const DWORD timeoutMs = TimeoutMilliseconds(timeoutTicks, TimeoutUnit::kTicks);
   const DWORD start = GetTickCount();
-  while (timeoutMs != 0) {
-    Sleep(kFullQueuePollMs);
+  const HANDLE handles[] = {queue->roomEvent(), queue->deadEvent(), cancel};
+  const DWORD count = cancel != nullptr ? 3 : 2;
+  for (;;) {
     if (queue->Put(data, length)) return 0;
-    if (WaitForSingleObject(queue->deadEvent(), 0) == WAIT_OBJECT_0) return -1;
-    if (timeoutMs != INFINITE && GetTickCount() - start >= timeoutMs) return -1;
+    DWORD wait = timeoutMs;
+    if (timeoutMs != INFINITE) {
+      const DWORD spent = GetTickCount() - start;
+      if (spent >= timeoutMs) return -1;
+      wait = timeoutMs - spent;
+    }
+    // Several senders may wake for one free slot: the others wait again.
+    if (WaitForMultipleObjects(count, handles, FALSE, wait) != WAIT_OBJECT_0) return -1;
   }
-  return -1;
 }
 
 int msgQReceive(MSG_Q_ID queue, void* buffer, int length, int timeoutTicks) {

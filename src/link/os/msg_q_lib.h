@@ -18,9 +18,13 @@ MSG_Q_ID msgQCreate(int depth, int maxLength, int options);
 // Deletes the queue. Receivers and senders waiting on it return -1; its memory
 // goes when the last of them has left.
 int msgQDelete(MSG_Q_ID queue);
-// Stores the message (cut to the slot size). A full queue is retried every
-// 10 ms until the time-out; 0 on success, -1 when still full or deleted.
+// Stores the message (cut to the slot size). A full queue is waited on until
+// a slot frees or the time-out passes; 0 on success, -1 when still full or
+// deleted.
 int msgQSend(MSG_Q_ID queue, const void* data, int length, int timeoutTicks, int priority);
+// msgQSend whose wait for a slot also ends, with -1, once `cancel` (an
+// event, or null for none) is signalled.
+int msgQSendUnless(MSG_Q_ID queue, const void* data, int length, int timeoutTicks, HANDLE cancel);
 // Takes the oldest message, cut to `length` (the rest of it is lost). 0 when a
 // message was copied; -1 on time-out, deletion or a null queue. A task that is
 // asked to stop ends here. On a thread that is not a task it returns -1 at once.
@@ -35,7 +39,7 @@ int msgQEvStop(MSG_Q_ID queue);
 // an Enter/Leave pair, so deletion can wait for the last of them.
 class MessageQueue {
  public:
-  MessageQueue(int depth, int slotSize, HANDLE semaphore, HANDLE deadEvent);
+  MessageQueue(int depth, int slotSize, HANDLE semaphore, HANDLE roomEvent, HANDLE deadEvent);
   ~MessageQueue();
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
@@ -57,6 +61,7 @@ class MessageQueue {
   void Kill();
 
   HANDLE semaphore() const { return semaphore_; }
+  HANDLE roomEvent() const { return roomEvent_; }
   HANDLE deadEvent() const { return deadEvent_; }
 
  private:
@@ -65,6 +70,7 @@ class MessageQueue {
   const std::unique_ptr<uint8_t[]> data_;
   const std::unique_ptr<int32_t[]> lengths_;
   const HANDLE semaphore_;  // counts stored messages
+  const HANDLE roomEvent_;  // manual-reset, set while a slot is free
   const HANDLE deadEvent_;  // manual-reset, set when deleted
 
   std::mutex lock_;

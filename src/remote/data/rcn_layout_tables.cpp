@@ -102,6 +102,10 @@ const RcnButtonRow kRcnButtonTable[] = {
     {1, 5, 21497, 21031, 32, 432, 20639, 20640, -1},
     {1, 5, 21498, 21011, 88, 432, 20631, 20632, -1},
     {1, 5, 21499, 21043, 144, 432, 20635, 20636, -1},
+    // The other kinds' rows, written by the region's layout tool.
+#define TLX_RCN_BUTTON_ROWS
+#include "remote/data/rcn_layout_rows.inc"
+#undef TLX_RCN_BUTTON_ROWS
     {-1, -1, -1, -1, -1, -1, -1, -1, -1},
 };
 
@@ -118,6 +122,9 @@ const RcnLabelRow kRcnLabelTable[] = {
     {11, 5, -1, -1, 20597, 167, 286},
     {11, 5, -1, -1, 20604, 26, 325},
     {11, 5, -1, -1, 20590, 167, 325},
+#define TLX_RCN_LABEL_ROWS
+#include "remote/data/rcn_layout_rows.inc"
+#undef TLX_RCN_LABEL_ROWS
     {-1, -1, -1, -1, -1, -1, -1},
 };
 

@@ -1,8 +1,10 @@
 // rcnpack: packs a UTF-8 text into a region data table.
 //
-//   rcnpack [--plain] <source text> <bundle folder> <resource type> <id>
+//   rcnpack [--plain] [--language <lang>] <source text> <bundle folder> <resource type> <id>
 //
-// writes <bundle folder>/<resource type>/<id>.bin: the text (given a final
+// writes <bundle folder>/<resource type>/<id>.bin, or with a language (a
+// decimal language id) the table's form in that language,
+// <bundle folder>/<resource type>/<lang>/<id>.bin: the text (given a final
 // line break when it has none) as UTF-16LE without a byte-order mark, then
 // Base64 with CR LF after every 76 characters, then, unless --plain, the
 // character scramble whose running value starts at the table's byte length.
@@ -16,45 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "remote/data/rcn_scramble.h"
-#include "remote/data/utf_text.h"
-#include "ses/ses_coding.h"
+#include "remote/data/rcn_pack.h"
 
 namespace {
 
 // Sources are small hand-written tables; anything larger is a mistake.
 constexpr std::uintmax_t kMaxSource = 16 * 1024 * 1024;
-constexpr size_t kLineLength = 76;
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "rcnpack: %s\n", message.c_str());
   return 1;
-}
-
-// The table's bytes for a UTF-8 text; false when the text is not valid UTF-8
-// (it would not come back as written).
-bool pack(std::string text, bool scrambled, std::string& table) {
-  if (text.empty() || (text.back() != '\n' && text.back() != '\r')) text += '\n';
-  std::u16string wide = tlxUtf16Of(text);
-  if (tlxUtf8Of(wide) != text) return false;
-  std::string utf16le;
-  for (char16_t unit : wide) {
-    utf16le += static_cast<char>(unit & 0xFF);
-    utf16le += static_cast<char>(unit >> 8);
-  }
-  std::string base64(4 * ((utf16le.size() + 2) / 3) + 1, '\0');
-  base64.resize(static_cast<size_t>(
-      sesBase64Encode(utf16le.data(), static_cast<int>(utf16le.size()), base64.data())));
-  table.clear();
-  for (size_t at = 0; at < base64.size(); at += kLineLength) {
-    table += base64.substr(at, kLineLength);
-    if (at + kLineLength <= base64.size()) table += "\r\n";
-  }
-  if (scrambled) {
-    RcnScrambleTables tables;
-    tables.scramble(reinterpret_cast<uint8_t*>(table.data()), table.size(), table.size());
-  }
-  return true;
 }
 
 }  // namespace
@@ -66,8 +39,17 @@ int main(int argc, char** argv) {
     scrambled = false;
     args.erase(args.begin());
   }
+  std::string language;
+  if (args.size() >= 2 && args.front() == "--language") {
+    language = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+    if (language.empty() || language.size() > 5 || language.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(language) == 0 || std::stoul(language) > 0xFFFF) {
+      return fail("the language must be a decimal language id");
+    }
+  }
   if (args.size() != 4) {
-    return fail("usage: rcnpack [--plain] <source text> <bundle folder> <resource type> <id>");
+    return fail("usage: rcnpack [--plain] [--language <lang>] <source text> <bundle folder> <resource type> <id>");
   }
   const std::filesystem::path source = args[0];
   const std::string& type = args[2];
@@ -84,8 +66,9 @@ int main(int argc, char** argv) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return fail("cannot read " + source.string());
   std::string table;
-  if (!pack(text, scrambled, table)) return fail(source.string() + " is not valid UTF-8 text");
-  const std::filesystem::path folder = std::filesystem::path(args[1]) / type;
+  if (!tlxRcnPackText(text, scrambled, table)) return fail(source.string() + " is not valid UTF-8 text");
+  std::filesystem::path folder = std::filesystem::path(args[1]) / type;
+  if (!language.empty()) folder /= language;
   std::filesystem::create_directories(folder, error);
   if (error) return fail("cannot make " + folder.string() + ": " + error.message());
   const std::filesystem::path target = folder / (id + ".bin");

@@ -118,6 +118,34 @@ TEST(LinearResampler, LongInputKeepsConstantsAndRampsAndTheRatio) {
   }
 }
 
+TEST(LinearResampler, FullScaleConstantsSurviveRatesWithALargeDenominator) {
+  // Mono rates near 1.06 of 64 and 96 kHz whose ratio does not reduce: D is
+  // past 65536, so a full-scale sample times its weight passes 32 bits.
+  struct Case {
+    UINT inputRate;
+    UINT outputRate;
+  };
+  const Case cases[] = {{64000, 67839}, {96000, 101759}, {96000, 99001}};
+  const UINT frame = 4096;
+  for (const Case& c : cases) {
+    // +D/2 and the truncation towards zero move a negative constant up by
+    // one, as on the hand-worked frames.
+    for (const auto& [constant, expected] : {std::pair<int16_t, int16_t>{32000, 32000}, {32767, 32767},
+                                             {-32768, -32767}, {-20000, -19999}}) {
+      SCOPED_TRACE(::testing::Message() << c.inputRate << " -> " << c.outputRate << ", " << constant);
+      Sink sink;
+      CLinearResampler r(&sink);
+      ASSERT_EQ(r.Configure(1, c.inputRate, c.outputRate, frame, c.inputRate * 2), 0);
+      ASSERT_GT(r.Decimation(), 65536u);
+      auto data = Bytes(std::vector<int16_t>(frame / 2, constant));
+      for (int push = 0; push < 4; ++push) ASSERT_EQ(r.Push(data.data(), frame, 0, nullptr), 0);
+      const auto out = sink.All();
+      ASSERT_FALSE(out.empty());
+      for (size_t i = 1; i < out.size(); ++i) ASSERT_EQ(out[i], expected) << i;
+    }
+  }
+}
+
 TEST(LinearResampler, EqualRatesPassFramesThroughBehindTheCarriedBytes) {
   Sink sink;
   CLinearResampler r(&sink);

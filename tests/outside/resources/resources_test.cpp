@@ -65,17 +65,25 @@ QByteArray FileBytes(const std::string& path) {
 }
 
 // The shell library, loaded as the launcher loads it, for one test.
-class ShellLibrary {
+// A library loaded as the player loads it, whose built-in resources join the
+// chain while it is loaded.
+class LoadedLibrary {
  public:
-  ShellLibrary() : module_(LoadLibraryA("TlxPcApplication.dll")) { EXPECT_NE(nullptr, module_); }
-  ~ShellLibrary() {
+  explicit LoadedLibrary(const char* name) : module_(LoadLibraryA(name)) { EXPECT_NE(nullptr, module_) << name; }
+  ~LoadedLibrary() {
     if (module_ != nullptr) FreeLibrary(module_);
   }
-  ShellLibrary(const ShellLibrary&) = delete;
-  ShellLibrary& operator=(const ShellLibrary&) = delete;
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
  private:
   HMODULE module_;
+};
+
+// The shell library, which carries its own string table.
+class ShellLibrary : public LoadedLibrary {
+ public:
+  ShellLibrary() : LoadedLibrary("TlxPcApplication.dll") {}
 };
 
 std::string FixturePath(const char* relative) { return std::string(TLX_FIXTURE_DIR) + "/" + relative; }
@@ -301,15 +309,19 @@ std::vector<InventoryEntry> ReadInventory() {
   return entries;
 }
 
-// The region's and the shell's bundles hold every string and picture of the
-// inventory (pending ones as stand-ins, pictures in the listed size); what is
-// pending is listed.
+// The region's bundle and the shell's and the common library's built-in ones
+// hold every string and picture of the inventory (pending ones as stand-ins,
+// pictures in the listed size); what is pending is listed.
 TEST(Resources, TheBuiltBundlesHoldTheInventory) {
   Loaded region(TlxPcLoadResourceLibrary("TlxPcResourceJP.dll"));
   ASSERT_NE(nullptr, static_cast<HINSTANCE>(region));
   ShellLibrary library;
   const HINSTANCE shell = AfxFindStringResourceHandle(256);
   ASSERT_NE(nullptr, shell);
+  LoadedLibrary commonLibrary("TlxPcCommon.dll");
+  const HINSTANCE common = AfxFindStringResourceHandle(11000);
+  ASSERT_NE(nullptr, common);
+  ASSERT_NE(shell, common);
   const std::vector<InventoryEntry> inventory = ReadInventory();
   ASSERT_FALSE(inventory.empty());
   std::string pending;
@@ -319,8 +331,9 @@ TEST(Resources, TheBuiltBundlesHoldTheInventory) {
       pending += " " + entry.type + ":" + std::to_string(entry.id);
       ++pendingCount;
     }
-    if (entry.module == "common") continue;  // the common library's bundle
-    HINSTANCE module = entry.module == "shell" ? shell : static_cast<HINSTANCE>(region);
+    HINSTANCE module = entry.module == "shell"    ? shell
+                       : entry.module == "common" ? common
+                                                  : static_cast<HINSTANCE>(region);
     if (entry.type == "string") {
       const QString text = String(module, entry.id);
       EXPECT_FALSE(text.isEmpty()) << entry.id;

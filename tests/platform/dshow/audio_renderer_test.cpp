@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -334,6 +337,35 @@ TEST_F(AudioRendererTest, PauseHoldsTheCursor) {
   EXPECT_EQ(Play(192 * 20), std::vector<BYTE>(192 * 20, 0));
   ASSERT_EQ(control->Run(), S_OK);
   EXPECT_EQ(Play(192 * 60), Slice(pcm, 192 * 40, 192 * 60));
+}
+
+// Voluntary context switches of the process's thread named `name`; -1 when
+// there is none.
+long SwitchesOf(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (!std::getline(comm, line) || line != name) continue;
+    std::ifstream status(task.path() / "status");
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(status, line)) {
+      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+  }
+  return -1;
+}
+
+TEST_F(AudioRendererTest, ItsServiceWakesOnlyWhenSomethingFallsDue) {
+  Connect(PcmType(2, 48000));
+  const auto pcm = Pattern(192 * 1000, 14);
+  ASSERT_TRUE(Start(Samples(pcm, 192, 100, 10), 50));
+  // The service thread names itself once it runs, which can come after Run.
+  long before = -1;
+  ASSERT_TRUE(WaitFor([&] { return (before = SwitchesOf("dsound-service")) >= 0; }));
+  std::this_thread::sleep_for(1s);
+  // Playing, with the queue full: only the silencing of what has played
+  // falls due, twice a second (a 5 ms tick woke it 200 times).
+  EXPECT_LE(SwitchesOf("dsound-service") - before, 6);
 }
 
 }  // namespace

@@ -85,6 +85,33 @@ TEST_F(ClockTest, RefusesBadAdvises) {
   CloseHandle(event);
 }
 
+TEST(AdviseWait, SleepsUntilTheNextAdviseWithinItsBounds) {
+  constexpr REFERENCE_TIME kNone = CBaseReferenceClock::kNoAdvise;
+  constexpr DWORD kLongest = CBaseReferenceClock::kLongestAdviseWait;
+  constexpr DWORD kStalled = CBaseReferenceClock::kStalledClockWait;
+  struct Case {
+    REFERENCE_TIME now, next, clockPassed, wallPassed;
+    DWORD wait;
+  };
+  const Case cases[] = {
+      {1000 * kMs, kNone, 0, 0, INFINITE},                          // nothing to wait for
+      {1000 * kMs, 1033 * kMs, 0, 0, 33},                           // the first reading
+      {1000 * kMs, 1033 * kMs, 33 * kMs, 33 * kMs, 33},             // a running clock
+      {1000 * kMs, 1033 * kMs, 16 * kMs, 33 * kMs, kStalled},       // under half the pace
+      {1000 * kMs, 1033 * kMs, 17 * kMs, 33 * kMs, 33},             // at half the pace
+      {1000 * kMs, 1002 * kMs, 0, 33 * kMs, 2},                     // stalled, but due sooner
+      {1000 * kMs, 1000 * kMs + 1, 1 * kMs, 1 * kMs, 1},            // part of a millisecond rounds up
+      {1000 * kMs, 1000 * kMs, 1 * kMs, 1 * kMs, 1},                // a periodic advise catching up
+      {1000 * kMs, 1000 * kMs - 5, 1 * kMs, 1 * kMs, 1},
+      {1000 * kMs, 5000 * kMs, 40 * kMs, 40 * kMs, kLongest},       // far off: a jump must not be missed long
+      {0, INT64_MAX - 1, 40 * kMs, 40 * kMs, kLongest},             // as far off as an advise can be
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.next - c.now << " " << c.clockPassed << "/" << c.wallPassed);
+    EXPECT_EQ(CBaseReferenceClock::AdviseWait(c.now, c.next, c.clockPassed, c.wallPassed), c.wait);
+  }
+}
+
 TEST(SystemClock, FollowsTheTickCount) {
   ComPtr<IReferenceClock> clock;
   ASSERT_EQ(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,

@@ -1,6 +1,7 @@
 // Looping buffers on SDL audio's dummy and disk drivers, in real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,10 +24,10 @@ using std::chrono::steady_clock;
 // A device and one secondary buffer on the driver the environment names.
 class SdlBuffer {
  public:
-  HRESULT Open(DWORD size, WORD channels = 2) {
+  HRESULT Open(DWORD size, WORD channels = 2, DWORD rate = 48000) {
     HRESULT hr = DirectSoundCreate8(nullptr, &sound_, nullptr);
     if (FAILED(hr)) return hr;
-    const WAVEFORMATEX format = tlx::dsound::test::PcmFormat(channels, 48000);
+    const WAVEFORMATEX format = tlx::dsound::test::PcmFormat(channels, rate);
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
     desc.dwFlags = 0x18188;
@@ -147,29 +148,50 @@ TEST_F(SdlOutputTest, DiskFileHoldsTheRingScaledByTheVolume) {
   }
 }
 
-TEST_F(SdlOutputTest, DummyDevicePlaysAtItsByteRateWithAMonotonicCursor) {
+// The tests and benchmarks play through the dummy driver: at each rate
+// their streams use, the bytes played over 5 s match the wall clock within
+// 1 %. A case per rate, so that CTest runs them side by side.
+//
+// The device plays by absolute due times, so a wake-up that a loaded machine
+// delays only leaves it behind until its next period catches up. The check
+// therefore takes, over the last second, the reading that is furthest along
+// against the clock: a device that runs slow stays below 0.99 in every
+// reading, and none may run ahead by more than 1 % and one period.
+class DummyPace : public SdlOutputTest, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(DummyPace, PlaysInRealTimeWithAMonotonicCursor) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const DWORD rate = GetParam();
+  const DWORD size = rate * 4;  // one second of stereo
+  const double period = 0.010;  // the device's period, in seconds
   SdlBuffer buffer;
-  const DWORD size = 192000;
-  ASSERT_EQ(buffer.Open(size), DS_OK);
+  ASSERT_EQ(buffer.Open(size, 2, rate), DS_OK);
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   DWORD previous = 0;
+  ASSERT_EQ(buffer->GetCurrentPosition(&previous, nullptr), DS_OK);
   uint64_t played = 0;
+  double best_late_ratio = 0.0;
   const auto start = steady_clock::now();
-  while (steady_clock::now() - start < milliseconds(2000)) {
-    std::this_thread::sleep_for(milliseconds(3));
+  for (;;) {
+    std::this_thread::sleep_for(milliseconds(5));
     DWORD cursor = 0;
     ASSERT_EQ(buffer->GetCurrentPosition(&cursor, nullptr), DS_OK);
+    const double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
     ASSERT_LT(cursor, size);
     const DWORD step = (cursor + size - previous) % size;
     ASSERT_LT(step, size / 2) << "the cursor went back from " << previous << " to " << cursor;
     played += step;
     previous = cursor;
+    const double played_seconds = static_cast<double>(played) / size;
+    ASSERT_LE(played_seconds, seconds * 1.01 + period) << "ahead of the clock at " << seconds << " s";
+    if (seconds >= 4.0) best_late_ratio = std::max(best_late_ratio, played_seconds / seconds);
+    if (seconds >= 5.0) break;
   }
-  const double seconds = std::chrono::duration<double>(steady_clock::now() - start).count();
-  EXPECT_NEAR(static_cast<double>(played), seconds * 192000, seconds * 192000 * 0.2);
+  EXPECT_GE(best_late_ratio, 0.99);
   EXPECT_EQ(buffer->Stop(), DS_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, DummyPace, ::testing::Values(24000, 32000, 44100, 48000));
 
 TEST_F(SdlOutputTest, UnknownDriverFailsToOpen) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

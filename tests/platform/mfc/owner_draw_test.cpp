@@ -295,3 +295,45 @@ TEST(OwnerDrawnLists, APressOnTheItemsReachesTheListsProcedureFirst) {
 }
 
 }  // namespace
+
+// A progress bar whose painting handler leaves the default painting first and
+// then marks its top-left corner.
+class MarkedProgress : public CProgressCtrl {
+ protected:
+  void OnPaint() override {
+    CProgressCtrl::OnPaint();
+    CClientDC dc(this);
+    dc.FillSolidRect(0, 0, 4, 4, kChosen);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(MarkedProgress, CProgressCtrl)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(OwnerDraw, ARangeControlsDefaultPaintingIsItsOwnLookUnderWhatItsHandlerDraws) {
+  ListParent parent;
+  CProgressCtrl plain;
+  MarkedProgress marked;
+  ASSERT_TRUE(plain.Create(u"msctls_progress32", nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &parent, 1));
+  ASSERT_TRUE(marked.Create(u"msctls_progress32", nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 40, 110, 60), &parent, 2));
+  for (CProgressCtrl* bar : {&plain, static_cast<CProgressCtrl*>(&marked)}) {
+    bar->SetRange(0, 40);
+    bar->SetPos(10);
+    int lower = -1, upper = -1;
+    bar->GetRange(lower, upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 40);
+  }
+  parent.ShowWindow(SW_SHOW);
+  const QImage own = plain.GetWidget()->grab().toImage();
+  QImage shown = marked.GetWidget()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(1, 1), QColor(0xC0, 0x30, 0x30));
+  // Outside the mark the bar looks as the plain one does.
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) shown.setPixelColor(x, y, own.pixelColor(x, y));
+  }
+  EXPECT_EQ(shown, own);
+  EXPECT_NE(own.pixelColor(5, 10), own.pixelColor(95, 10));  // a quarter filled: the look is not blank
+}

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWidget>
+#include <functional>
 
 #include "support/gui_app.h"
 
@@ -86,26 +88,41 @@ TEST(Shell, TheCursorCounterAndTheWaitCursorAreBalanced) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
-// A window that records the capture it loses and its enabled-state changes
-// through its message map.
+// A window that records the capture it loses, its enabled-state changes and
+// its destruction through its message map: a top-level pop-up, or a shown
+// child of `parent`.
 class StateWnd : public CWnd {
  public:
-  StateWnd() {
+  explicit StateWnd(CWnd* parent = nullptr) {
     mfc_test::EnsureApp();
-    CreateEx(0, nullptr, u"state", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+    if (parent == nullptr) {
+      CreateEx(0, nullptr, u"state", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+    } else {
+      CreateEx(0, nullptr, u"child", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent->m_hWnd, 1);
+    }
   }
   std::vector<HWND> lostTo;
   std::vector<BOOL> enabled;
+  // WM_CAPTURECHANGED, WM_ENABLE and WM_DESTROY in the order they came.
+  std::vector<UINT> order;
 
  protected:
-  void OnCaptureChanged(CWnd* gaining) override { lostTo.push_back(gaining == nullptr ? nullptr : gaining->m_hWnd); }
-  void OnEnable(BOOL enable) override { enabled.push_back(enable); }
+  void OnCaptureChanged(CWnd* gaining) override {
+    lostTo.push_back(gaining == nullptr ? nullptr : gaining->m_hWnd);
+    order.push_back(WM_CAPTURECHANGED);
+  }
+  void OnEnable(BOOL enable) override {
+    enabled.push_back(enable);
+    order.push_back(WM_ENABLE);
+  }
+  void OnDestroy() override { order.push_back(WM_DESTROY); }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(StateWnd, CWnd)
   ON_WM_CAPTURECHANGED()
   ON_WM_ENABLE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST(Shell, TheWindowLosingTheCaptureLearnsWhoTookIt) {
@@ -137,6 +154,77 @@ TEST(Shell, TheWindowLosingTheCaptureLearnsWhoTookIt) {
   EXPECT_EQ(lostWhenShown, 2u);
   EXPECT_EQ(first.lostTo.back(), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST(Shell, AWindowLetsTheMouseGoWhenItCanNoLongerTakeIt) {
+  struct Case {
+    const char* what;
+    std::function<void(StateWnd& top, StateWnd& holder, StateWnd& sibling)> act;
+    UINT after;  // the message the loss comes before (0: none)
+  } cases[] = {
+      {"destroyed", [](StateWnd&, StateWnd& holder, StateWnd&) { holder.DestroyWindow(); }, WM_DESTROY},
+      {"disabled", [](StateWnd&, StateWnd& holder, StateWnd&) { holder.EnableWindow(FALSE); }, WM_ENABLE},
+      {"its window disabled", [](StateWnd& top, StateWnd&, StateWnd&) { top.EnableWindow(FALSE); }, 0},
+      {"hidden", [](StateWnd&, StateWnd& holder, StateWnd&) { holder.ShowWindow(SW_HIDE); }, 0},
+      {"its window hidden", [](StateWnd& top, StateWnd&, StateWnd&) { top.ShowWindow(SW_HIDE); }, 0},
+  };
+  for (const Case& c : cases) {
+    StateWnd top;
+    top.ShowWindow(SW_SHOW);
+    StateWnd holder(&top);
+    StateWnd sibling(&top);
+    SetCapture(holder.m_hWnd);
+    // What happens to another window leaves the capture where it is.
+    sibling.EnableWindow(FALSE);
+    sibling.ShowWindow(SW_HIDE);
+    sibling.DestroyWindow();
+    EXPECT_EQ(GetCapture(), holder.m_hWnd) << c.what;
+    c.act(top, holder, sibling);
+    EXPECT_EQ(GetCapture(), nullptr) << c.what;
+    EXPECT_EQ(holder.lostTo, std::vector<HWND>{nullptr}) << c.what;
+    if (c.after != 0) EXPECT_EQ(holder.order, (std::vector<UINT>{WM_CAPTURECHANGED, c.after})) << c.what;
+    top.DestroyWindow();
+  }
+}
+
+TEST(Shell, AQtPopUpTakesTheMouseFromTheWindowHoldingIt) {
+  StateWnd holder;
+  QWidget popup(nullptr, Qt::Popup);
+  popup.resize(20, 20);
+  popup.show();  // nobody holds the mouse: nothing to lose
+  popup.close();
+  SetCapture(holder.m_hWnd);
+  popup.show();
+  EXPECT_EQ(holder.lostTo, std::vector<HWND>{nullptr});
+  EXPECT_EQ(GetCapture(), nullptr);
+  popup.close();
+}
+
+// A button that records the capture it loses.
+class CaptureButton : public CButton {
+ public:
+  std::vector<HWND> lostTo;
+
+ protected:
+  void OnCaptureChanged(CWnd* gaining) override { lostTo.push_back(gaining == nullptr ? nullptr : gaining->m_hWnd); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CaptureButton, CButton)
+  ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+TEST(Shell, AButtonHoldsTheMouseWhileItsLeftButtonIsDown) {
+  StateWnd top;
+  top.ShowWindow(SW_SHOW);
+  CaptureButton button;
+  ASSERT_TRUE(button.Create(u"Button", u"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 40, 20), &top, 5));
+  QTest::mousePress(button.GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(GetCapture(), button.m_hWnd);
+  QTest::mouseRelease(button.GetWidget(), Qt::LeftButton, {}, QPoint(60, 5));  // let go away from it
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(button.lostTo, std::vector<HWND>{nullptr});
+  top.DestroyWindow();
 }
 
 TEST(Shell, EnableWindowTellsTheWindowOfEachChange) {

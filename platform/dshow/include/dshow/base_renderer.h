@@ -20,6 +20,7 @@ class CRendererInputPin : public CBaseInputPin {
   STDMETHODIMP BeginFlush() override;
   STDMETHODIMP EndFlush() override;
 
+  HRESULT CheckConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
   HRESULT CompleteConnect(IPin* receivePin) override;
   HRESULT SetMediaType(const CMediaType* mt) override;
@@ -54,7 +55,10 @@ class CBaseRenderer : public CBaseFilter {
   virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
   virtual HRESULT SetMediaType(const CMediaType*) { return S_OK; }
 
-  // Connection and streaming hooks.
+  // Connection and streaming hooks. CheckConnect sees the pin that connects
+  // before any of its types is checked; BreakConnect or CompleteConnect ends
+  // every connection attempt that CheckConnect accepted.
+  virtual HRESULT CheckConnect(IPin*) { return S_OK; }
   virtual HRESULT BreakConnect();
   virtual HRESULT CompleteConnect(IPin*) { return S_OK; }
   virtual HRESULT Active() { return S_OK; }
@@ -73,8 +77,8 @@ class CBaseRenderer : public CBaseFilter {
   virtual HRESULT GetSampleTimes(IMediaSample* sample, REFERENCE_TIME* start, REFERENCE_TIME* stop);
   // A quality hook: decides from the times whether and when to show.
   virtual HRESULT ShouldDrawSampleNow(IMediaSample* sample, REFERENCE_TIME* start, REFERENCE_TIME* stop);
-  // Asks the clock to signal the render event at the sample's time; FALSE
-  // when the sample is to be dropped.
+  // Asks the clock to signal the render event at the sample's time (at once
+  // for a time already past); FALSE when the sample is to be dropped.
   virtual BOOL ScheduleSample(IMediaSample* sample);
   // Waits for the render event, or for a stop or flush (an error then).
   virtual HRESULT WaitForRenderTime();

@@ -3,6 +3,7 @@
 // monotonic tick.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "com/unknown_base.h"
@@ -36,14 +37,33 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   // Advises pending at the moment.
   size_t PendingAdvises();
 
-  // How often the advise thread reads the clock. It polls rather than sleeping
-  // until the next advise, because a clock driven by a device may stall and
-  // jump.
-  static constexpr DWORD kPollMilliseconds = 2;
+  // What TriggerAdvises gives when no advise is pending.
+  static constexpr REFERENCE_TIME kNoAdvise = INT64_MAX;
+
+  // The advise thread sleeps until the next advise is due, read at the pace
+  // of wall-clock time, and reads the clock again then. It sleeps at most
+  // kLongestAdviseWait, and kStalledClockWait while the clock keeps less
+  // than half the pace of wall-clock time: a clock driven by a device stalls
+  // and jumps, and a jump must not leave an advise waiting long.
+  static constexpr DWORD kLongestAdviseWait = 50;
+  static constexpr DWORD kStalledClockWait = 5;
+  // The advise thread's sleep in milliseconds, with the clock at `now`, the
+  // next advise at `next`, and the clock and wall-clock time that passed
+  // since its previous reading (both 0 for none).
+  static constexpr DWORD AdviseWait(REFERENCE_TIME now, REFERENCE_TIME next, REFERENCE_TIME clockPassed,
+                                    REFERENCE_TIME wallPassed) {
+    if (next == kNoAdvise) return INFINITE;
+    const REFERENCE_TIME ahead = next > now ? next - now : 0;
+    const REFERENCE_TIME remaining = ahead / 10000 + (ahead % 10000 != 0);
+    const bool stalled = clockPassed < wallPassed / 2;
+    const REFERENCE_TIME longest = stalled ? kStalledClockWait : kLongestAdviseWait;
+    return static_cast<DWORD>(remaining < 1 ? 1 : remaining > longest ? longest : remaining);
+  }
 
  protected:
-  // Fires every advise that is due at `now`.
-  void TriggerAdvises(REFERENCE_TIME now);
+  // Fires every advise that is due at `now`; returns the time of the next
+  // pending advise, or kNoAdvise when none is left.
+  REFERENCE_TIME TriggerAdvises(REFERENCE_TIME now);
   // Ends the advise thread. A derived clock whose GetTime reads its own
   // members calls this first in its destructor.
   void StopAdviseThread();
@@ -67,6 +87,7 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   DWORD_PTR m_NextCookie = 1;
   HANDLE m_hThread = nullptr;
   CAMEvent m_StopThread{TRUE};
+  CAMEvent m_AdviseAdded;  // wakes the advise thread for an advise it has not seen
 };
 
 // The clock a graph takes when no filter offers one.

@@ -59,7 +59,9 @@ void SetBackendFactory(BackendFactory factory);
 
 // SDL audio: the audio subsystem is started with the first backend alive and
 // shut down with the last; every output is an SDL audio device in the buffer's
-// format with a period of 10 ms. Null when the subsystem cannot start.
+// format with a period of 10 ms, except on SDL's dummy driver, whose outputs
+// take their 10 ms periods at real time on a thread of their own. Null when
+// the subsystem cannot start.
 std::shared_ptr<Backend> CreateSdlBackend();
 
 // SDL audio's own answer about output devices: the driver it starts and the

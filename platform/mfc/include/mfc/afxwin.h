@@ -13,6 +13,7 @@
 #include "mfc/keys.h"
 #include "mfc/menu.h"
 #include "mfc/message_ids.h"
+#include "mfc/screen_saver.h"
 #include "mfc/shell.h"
 #include "mfc/win_app.h"
 #include "mfc/win_thread.h"

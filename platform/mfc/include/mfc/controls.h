@@ -174,7 +174,12 @@ inline constexpr UINT PBM_SETRANGE = 0x0401;
 inline constexpr UINT PBM_SETPOS = 0x0402;
 inline constexpr UINT PBM_SETSTEP = 0x0404;
 inline constexpr UINT PBM_STEPIT = 0x0405;
+inline constexpr UINT PBM_GETRANGE = 0x0407;
 inline constexpr UINT PBM_GETPOS = 0x0408;
+struct PBRANGE {
+  int iLow;
+  int iHigh;
+};
 
 class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
@@ -356,6 +361,8 @@ class CSliderCtrl : public CWnd {
   void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
   void SetPos(int pos);
   int GetPos() const;
+  int GetRangeMin() const;
+  int GetRangeMax() const;
   void GetThumbRect(LPRECT rect) const;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -364,11 +371,14 @@ class CSliderCtrl : public CWnd {
 };
 
 class CProgressCtrl : public CWnd {
+  DECLARE_DYNAMIC(CProgressCtrl)
+
  public:
   const WCHAR* GetWindowClassName() const override { return u"msctls_progress32"; }
   void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
   int SetPos(int pos) { return static_cast<int>(SendMessage(PBM_SETPOS, pos)); }
   int GetPos() { return static_cast<int>(SendMessage(PBM_GETPOS)); }
+  void GetRange(int& lower, int& upper);
   int SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, step)); }
   int StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

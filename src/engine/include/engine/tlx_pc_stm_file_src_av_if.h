@@ -44,8 +44,9 @@ class CTlxPcStmFileSrcAVIf : public CTlxPcStmModeIf {
   int bStopMovie() override;
   // Remembers the area; places the video window when there is one, else TRUE.
   int bSetMoviePosition(int x, int y, int width, int height) override;
-  // The base class's when the graph has audio, else the volume is only
-  // remembered; TRUE then.
+  // The base class's when the graph has an audio renderer, else (no graph,
+  // or a file without playable sound) the volume is only remembered; TRUE
+  // then. The next graph starts at the remembered volume.
   int bSetVolume(long volume) override;
   int bSetSelectChannel(int source, int band, int channel, int flush) override;
   int bGetVideoIn(int& input) override;
@@ -71,7 +72,9 @@ class CTlxPcStmFileSrcAVIf : public CTlxPcStmModeIf {
                                 CTlxPcStmComLoader** loader);
   // Builds the graph (lines 436 to 569, id 24); a failed filter step or a
   // file that does not load skips the remaining filter steps. Always then the
-  // interfaces (582) and the owner window (586); TRUE when both succeed.
+  // interfaces (582) and the owner window (586); TRUE when both succeed. A
+  // graph without the audio renderer keeps no IBasicAudio, so the file plays
+  // its video without sound.
   int bInit(int autoAvailable);
   // Starts the graph-event thread.
   int bInitCallback();
@@ -82,7 +85,9 @@ class CTlxPcStmFileSrcAVIf : public CTlxPcStmModeIf {
   int bCleanupLocked();
   int bStopMovieLocked();
   int bResetLocked();
-  void vAddFilterSteps();
+  // The filter steps; `hasAudioRenderer` tells whether the audio renderer
+  // reached the graph.
+  void vAddFilterSteps(bool& hasAudioRenderer);
 
   CTlxPcStmComLoader* m_pFileSrcLoader = nullptr;
   CTlxPcStmComLoader* m_pADecLoader = nullptr;

@@ -11,6 +11,7 @@ struct TlxBcfApiTable {
   int (*tlxInit)(int* option);
   int (*tlxCleanup)();
   int (*tlxHnetMgr_SetConnType)(int type);
+  int (*tlxAnetMgrAPI_SetConfig)(int device, int cfgType, const void* data);
   int (*tlxRavixMgr_AuthInit)();
   int (*tlxRavixMgr_ChangeState)(int state);
   int (*tlxRavixMgr_SetBitrate)(int bitrate, int* out);
@@ -19,6 +20,7 @@ struct TlxBcfApiTable {
   int (*tlxTvMgr_SelectEx)(int input, int mode, int channel, int p4, int p5);
   int (*tlxTvMgr_GetVideoIn)();
   int (*tlxTvMgr_SetPictureCtrl)(int v1, int v2, int v3, int v4, int v5);
+  int (*tlxTvMgr_SetPictureCtrlOffline)(int v1, int v2, int v3, int v4, int v5);
   int (*tlxTvMgr_SetTVParams)(int kind, const char* text);
   int (*tlxTvMgr_ChangeAudioBli)();
   int (*tlxEventMgrCallbackAttach)(TLX_EVENT_CALLBACK callback, void* context, unsigned eventMask);
@@ -29,6 +31,16 @@ struct TlxBcfApiTable {
   int (*tlxUiRcomMgr_StartCapture)();
   int (*tlxUiRcomMgr_StopCapture)();
   int (*tlxUiRcomMgr_GetParameter)(int id, char* out, int outLen);
+  int (*tlxRegist_IsConnectableModel)(const char* baseModel);
+  int (*tlxRavixMgr_DiscoverBase)(int type, int arg);
+  const char* (*tlxRegist_GetRegValue)(int type);
+  int (*tlxRegist_GetBaseCapability)(unsigned type, int index, void* out);
+  int (*tlxRegist_MakePassword)(char* out, int outLen, const char* nonce);
+  int (*tlxAuth_RequestRegistration)(const char* code, const char* text2);
+  int (*tlxAuth_RequestEasyRegistration)(const char* code, const char* text2);
+  int (*tlxAnetMgrAPI_GetConfig)(int device, int cfgType, void* out);
+  int (*tlxSystem_GetLdInfo)(const char* name, void* out, int size);
+  int (*tlxUiRcomMgr_SetConfig)(const UIRCOM_CONFIG* config);
 };
 
 // The table in use: the link library's own exports unless another was

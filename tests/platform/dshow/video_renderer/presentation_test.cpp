@@ -100,6 +100,45 @@ TEST_F(VideoRendererTypes, TakesTheListedLayoutsAndRefusesTheRest) {
   }
 }
 
+TEST_F(VideoRendererTypes, ConnectsWithTheTypeCheapestToPresentThatTheSourceOffers) {
+  struct Case {
+    std::vector<const GUID*> offered;
+    const GUID* connected;
+  };
+  const Case cases[] = {
+      // The AVC decoder's order: its RGB32, converted once in the decoder.
+      {{&MEDIASUBTYPE_YV12, &MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_RGB565},
+       &MEDIASUBTYPE_RGB32},
+      // Without RGB32, as from the MPEG-4 decoder: YUY2 before RGB24, whatever the order.
+      {{&MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_RGB565, &MEDIASUBTYPE_RGB555, &MEDIASUBTYPE_Y41P, &MEDIASUBTYPE_YUY2},
+       &MEDIASUBTYPE_YUY2},
+      {{&MEDIASUBTYPE_RGB565, &MEDIASUBTYPE_RGB555, &MEDIASUBTYPE_RGB24}, &MEDIASUBTYPE_RGB24},
+      // Of one rank, the source's order.
+      {{&MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_YV12}, &MEDIASUBTYPE_YUY2},
+      {{&MEDIASUBTYPE_RGB555, &MEDIASUBTYPE_RGB565}, &MEDIASUBTYPE_RGB555},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               renderer.ReceiveVoid()),
+              S_OK);
+    std::vector<CMediaType> types;
+    for (const GUID* subtype : c.offered) types.push_back(VideoType(*subtype, 16, 8));
+    source->SetMediaTypes(types);
+    ASSERT_EQ(graph->AddFilter(sourceFilter.Get(), u"source"), S_OK);
+    ASSERT_EQ(graph->AddFilter(renderer.Get(), u"Video Renderer"), S_OK);
+    ComPtr<IPin> in = PinOf(renderer.Get(), u"In");
+    ASSERT_EQ(graph->ConnectDirect(PinOf(sourceFilter.Get(), u"1").Get(), in.Get(), nullptr), S_OK);
+    AM_MEDIA_TYPE connected;
+    ASSERT_EQ(in->ConnectionMediaType(&connected), S_OK);
+    EXPECT_EQ(connected.subtype, *c.connected);
+    FreeMediaType(connected);
+  }
+}
+
 class VideoRendererSchedule : public RendererGraph {
  protected:
   void SetUp() override {
@@ -195,7 +234,10 @@ TEST_F(VideoRendererSchedule, UntimedLateAndClocklessSamplesAreShownAtOnce) {
     REFERENCE_TIME start;
     bool clocked;
   };
+  // The clock stands at 50 s: a sample 100 s before the run's start is due
+  // before the clock's zero, where no advise can be set.
   for (const Case& c : {Case{"untimed", false, 0, true}, Case{"late", true, -10 * UNITS, true},
+                        Case{"before the clock's zero", true, -100 * UNITS, true},
                         Case{"no clock", true, 100 * UNITS, false}}) {
     SCOPED_TRACE(c.name);
     TearDown();

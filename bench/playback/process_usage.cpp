@@ -1,0 +1,90 @@
+#include "playback/process_usage.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/child_process.h"
+
+namespace tlx::bench::playback {
+namespace {
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  if (getrusage(who, &usage) != 0) return 0;
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double SecondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace
+
+uint64_t ContextSwitchesOf(const std::string& statusText) {
+  uint64_t total = 0;
+  std::istringstream lines(statusText);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+      if (line.rfind(key, 0) == 0) total += std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+    }
+  }
+  return total;
+}
+
+UsageSample SampleUsage() {
+  UsageSample sample;
+  sample.at = std::chrono::steady_clock::now();
+  sample.cpuSeconds = CpuSeconds(RUSAGE_SELF);
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream file(task.path() / "status");
+    if (!file) continue;  // the thread ended meanwhile
+    std::ostringstream text;
+    text << file.rdbuf();
+    sample.switches[static_cast<pid_t>(std::stol(task.path().filename().string()))] = ContextSwitchesOf(text.str());
+  }
+  return sample;
+}
+
+UsageFigures UsageBetween(const UsageSample& first, const UsageSample& last, pid_t thread) {
+  UsageFigures figures;
+  const double seconds = SecondsBetween(first.at, last.at);
+  if (seconds <= 0) return figures;
+  uint64_t switches = 0;
+  for (const auto& [id, count] : last.switches) {
+    const auto before = first.switches.find(id);
+    const uint64_t since = before == first.switches.end() ? count : count - before->second;
+    switches += since;
+    if (id == thread && before != first.switches.end()) figures.threadWakeupsPerSecond = since / seconds;
+  }
+  figures.cpuPerSecond = (last.cpuSeconds - first.cpuSeconds) / seconds;
+  figures.wakeupsPerSecond = switches / seconds;
+  return figures;
+}
+
+double ChildCpuPerSecond(const std::string& program, const std::vector<std::string>& arguments,
+                         std::chrono::seconds timeout) {
+  // Children this process waited for count in RUSAGE_CHILDREN once reaped;
+  // nothing else ends meanwhile, so the difference is this child's.
+  const double before = CpuSeconds(RUSAGE_CHILDREN);
+  const auto start = std::chrono::steady_clock::now();
+  tlx::test::ChildProcess child(program, arguments);
+  if (!child.started()) return -1;
+  const int status = child.Wait(static_cast<int>(std::chrono::milliseconds(timeout).count()));
+  const auto end = std::chrono::steady_clock::now();
+  if (status != 0) return -1;
+  return (CpuSeconds(RUSAGE_CHILDREN) - before) / SecondsBetween(start, end);
+}
+
+pid_t CurrentThreadId() { return gettid(); }
+
+}  // namespace tlx::bench::playback

@@ -1,0 +1,51 @@
+// What this process costs the machine while it plays: processor time and
+// the context switches of its threads, sampled at two moments, and the
+// processor time of a reference program run to its end as a child.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tlx::bench::playback {
+
+// One sample of this process: its processor time (user and system, every
+// thread's, ended ones included) and the context switches (voluntary and
+// not) of each thread alive, by thread id.
+struct UsageSample {
+  std::chrono::steady_clock::time_point at{};
+  double cpuSeconds = 0;
+  std::map<pid_t, uint64_t> switches;
+};
+
+UsageSample SampleUsage();
+
+// Voluntary plus involuntary context switches in the text of a thread's
+// /proc status file; 0 when it names neither.
+uint64_t ContextSwitchesOf(const std::string& statusText);
+
+// The figures between two samples, per second of their interval: processor
+// seconds, context switches of every thread alive at the end (a thread
+// started in between counts from 0), and those of one thread (0 when it is
+// not in both samples).
+struct UsageFigures {
+  double cpuPerSecond = 0;
+  double wakeupsPerSecond = 0;
+  double threadWakeupsPerSecond = 0;
+};
+UsageFigures UsageBetween(const UsageSample& first, const UsageSample& last, pid_t thread);
+
+// Runs `program` with `arguments` to its end (at most `timeout`) and gives
+// its processor seconds per second of its run, or a negative value when it
+// could not be run or failed.
+double ChildCpuPerSecond(const std::string& program, const std::vector<std::string>& arguments,
+                         std::chrono::seconds timeout);
+
+// The calling thread's id.
+pid_t CurrentThreadId();
+
+}  // namespace tlx::bench::playback

@@ -1,0 +1,22 @@
+#include "win32/process.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+std::atomic<tlx::win32::ExitProcessHandler> g_handler{nullptr};
+}  // namespace
+
+void ExitProcess(UINT exitCode) {
+  if (tlx::win32::ExitProcessHandler handler = g_handler.load(std::memory_order_acquire)) {
+    handler(exitCode);
+    return;
+  }
+  std::_Exit(static_cast<int>(exitCode));
+}
+
+namespace tlx::win32 {
+ExitProcessHandler SetExitProcessHandler(ExitProcessHandler handler) {
+  return g_handler.exchange(handler, std::memory_order_acq_rel);
+}
+}  // namespace tlx::win32

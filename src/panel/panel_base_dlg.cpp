@@ -1,0 +1,204 @@
+#include "panel/panel_base_dlg.h"
+
+#include <algorithm>
+
+#include "common/tlx_pc_cmn_app_messages.h"
+#include "panel/collaborators.h"
+#include "panel/failure_path.h"
+
+IMPLEMENT_DYNAMIC(CTlxPcPanelBaseDlg, CDialog)
+
+namespace {
+
+constexpr int kPanelModule = 1;
+constexpr int kHelpPostClass = 3;
+constexpr int kPostFailedId = 1;
+constexpr UINT kVkF4 = VK_F1 + 3;
+constexpr LPARAM kAltHeld = 1 << 29;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTlxPcPanelBaseDlg, CDialog)
+  ON_WM_CREATE()
+  ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_SHOWWINDOW()
+  ON_WM_HELPINFO()
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+CTlxPcPanelBaseDlg::CTlxPcPanelBaseDlg(UINT templateId, UINT backgroundId, int helpLine)
+    : CDialog(templateId), m_nBackgroundId(backgroundId), m_nHelpLine(helpLine) {}
+
+BOOL CTlxPcPanelBaseDlg::bCreateWindow(CWnd* movie) {
+  m_pOwnerWnd = movie;
+  return Create(m_nIDTemplate, movie);
+}
+
+void CTlxPcPanelBaseDlg::vSetTransparency(int percent) {
+  if (GetStyle() & WS_CHILD) return;
+  SetLayeredWindowAttributes(0, static_cast<BYTE>(std::clamp(percent, 0, 100) * 255 / 100), LWA_ALPHA);
+}
+
+BOOL CTlxPcPanelBaseDlg::PreTranslateMessage(MSG* msg) {
+  CWnd* main = AfxGetMainWnd();
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_APPS) {
+    if (main != nullptr) {
+      main->SetActiveWindow();
+      main->PostMessage(WM_TLXAPP_CONTEXTMENU, 0, 0);
+    }
+    return TRUE;
+  }
+  if (msg->message == WM_SYSKEYDOWN && msg->wParam == kVkF4 && (msg->lParam & kAltHeld) != 0) {
+    if (main != nullptr) main->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;
+  }
+  if (CTlxPcPanelHost* panel = TlxPcPanelGetHost()) {
+    switch (panel->nHotKeyEvent(msg)) {
+      case 1:
+        return TRUE;
+      case 2:
+        panel->vGetLastErrorInfo(m_errInfo);
+        vFailurePath();
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CTlxPcPanelBaseDlg::vFailurePath() { TlxPcPanelFailurePath(m_errInfo); }
+
+BOOL CTlxPcPanelBaseDlg::bTrackListMenu(CMenu* popup, int x, int y) {
+  m_bListMenuOpen = TRUE;
+  BOOL shown = popup->TrackPopupMenu(TPM_RIGHTBUTTON, x, y, this);
+  m_bListMenuOpen = FALSE;
+  return shown;
+}
+
+void CTlxPcPanelBaseDlg::vMoveCtrl(CWnd& control, int x, int y) {
+  CRect client;
+  control.GetClientRect(&client);
+  control.MoveWindow(x, y, client.Width(), client.Height());
+}
+
+BOOL CTlxPcPanelBaseDlg::bDrawBitmap(CDC* dc, UINT id, int x, int y) {
+  CBitmap bitmap;
+  if (!bitmap.LoadBitmap(id)) return FALSE;
+  BITMAP size{};
+  bitmap.GetBitmap(&size);
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  dc->BitBlt(x, y, size.bmWidth, size.bmHeight, &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+  return TRUE;
+}
+
+void CTlxPcPanelBaseDlg::vMakeTextFont(CFont& font, UINT faceId, int height) {
+  LOGFONT lf{};
+  if (CFont* font = GetFont()) {
+    font->GetLogFont(&lf);
+  } else {
+    static_cast<CFont*>(GetStockObject(DEFAULT_GUI_FONT))->GetLogFont(&lf);
+  }
+  CString face;
+  face.LoadString(faceId);
+  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
+  std::copy_n(face.GetString(), std::min(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
+  lf.lfHeight = height;
+  lf.lfWeight = FW_BOLD;
+  font.CreateFontIndirect(&lf);
+}
+
+void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, int x, int y, const CString& text, UINT faceId, int height,
+                                   COLORREF colour) {
+  CFont drawn;
+  vMakeTextFont(drawn, faceId, height);
+  CFont* old = dc->SelectObject(&drawn);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  dc->TextOut(x, y, text);
+  dc->SelectObject(old);
+}
+
+void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, const RECT& rect, UINT format, const CString& text, UINT faceId,
+                                   int height, COLORREF colour) {
+  CFont drawn;
+  vMakeTextFont(drawn, faceId, height);
+  CFont* old = dc->SelectObject(&drawn);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  RECT area = rect;
+  dc->DrawText(text, &area, format);
+  dc->SelectObject(old);
+}
+
+int CTlxPcPanelBaseDlg::OnCreate(LPCREATESTRUCT cs) {
+  const int result = CDialog::OnCreate(cs);
+  ShowWindow(SW_HIDE);
+  return result;
+}
+
+BOOL CTlxPcPanelBaseDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTlxPcPanelBaseDlg::OnPaint() {
+  CPaintDC dc(this);
+  if (m_nBackgroundId != 0) bDrawBitmap(&dc, m_nBackgroundId, 0, 0);
+}
+
+void CTlxPcPanelBaseDlg::OnWindowPosChanged(WINDOWPOS* pos) {
+  CDialog::OnWindowPosChanged(pos);
+  if (m_bStayingBelow) return;
+  m_bStayingBelow = TRUE;
+  vStayBelowDialogs();
+  m_bStayingBelow = FALSE;
+}
+
+void CTlxPcPanelBaseDlg::vStayBelowDialogs() {
+  CTlxPcPanelHost* panel = TlxPcPanelGetHost();
+  if (panel == nullptr) return;
+  constexpr UINT kZOrderOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+  auto placeAfter = [this](const CWnd* dialog) {
+    if (dialog != nullptr) SetWindowPos(dialog, 0, 0, 0, 0, kZOrderOnly);
+  };
+  CTlxPcPanelWizardPort* wizard = panel->pGetWizard();
+  CTlxPcPanelSetUpPort* setUp = panel->pGetSetUp();
+  CTlxPcPanelRemoconPort* remocon = panel->pGetRemocon();
+  if (wizard != nullptr && wizard->bIsShowConnectDialog()) {
+    placeAfter(wizard->pGetConnectDlgHWnd());
+    return;
+  }
+  if (setUp != nullptr && setUp->bGetSetUpDispFlag()) {
+    placeAfter(remocon != nullptr && remocon->bIsShowRcnCustomDlg() ? remocon->pGetCustomRcnDlgHWnd()
+                                                                     : setUp->pGetSetUpDlgHWnd());
+  }
+  if (remocon != nullptr && remocon->bGetRcnDlgDispFlag()) placeAfter(remocon->pGetRcnDlgHWnd());
+}
+
+void CTlxPcPanelBaseDlg::OnShowWindow(BOOL show, UINT status) {
+  CDialog::OnShowWindow(show, status);
+  if (show || !m_bListMenuOpen) return;
+  EndMenu();
+  if (CWnd* main = AfxGetMainWnd()) main->SetActiveWindow();
+}
+
+BOOL CTlxPcPanelBaseDlg::OnHelpInfo(HELPINFO*) {
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || !main->PostMessage(WM_TLXAPP_OPENSUPPORT, 0, 0)) {
+    m_errInfo.vSetErrInfo(kPanelModule, kHelpPostClass, m_nHelpLine, kPostFailedId, 0);
+    vFailurePath();
+  }
+  return TRUE;
+}
+
+void CTlxPcPanelBaseDlg::OnMouseMove(UINT flags, CPoint point) {
+  CDialog::OnMouseMove(flags, point);
+  if ((flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != MK_LBUTTON) return;
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr) return;
+  ClientToScreen(&point);
+  main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+}

@@ -1,0 +1,48 @@
+// The region resource library's strings and tables the settings read: the
+// names of registry values (the same in every UI language, as stored
+// settings depend on them), the syntax of the TV channel tables and the
+// tables themselves.
+#pragma once
+
+#include "win32/types.h"
+
+namespace tlx::settings {
+
+// Syntax of the TV channel tables.
+inline constexpr UINT kTvCommentMarkId = 21227;
+inline constexpr UINT kTvSectionMarkId = 21228;
+inline constexpr UINT kTvSeparatorId = 21229;
+
+// Registry value names of a base station's record and of the settings'
+// global values.
+inline constexpr UINT kAutoBitRateNameId = 21238;
+inline constexpr UINT kChannel0NameId = 21239;  // to 21250 for slots 0 to 11
+inline constexpr UINT kPcRegistStatusNameId = 21252;
+inline constexpr UINT kSelectChannelNameId = 21253;
+inline constexpr UINT kChannelLocalLabelNameId = 21254;
+inline constexpr UINT kRateNameId = 21257;
+inline constexpr UINT kRemoconIndexNameId = 21259;
+inline constexpr UINT kRemoconWindowPointNameId = 21260;
+inline constexpr UINT kVolumeNameId = 21262;
+inline constexpr UINT kTopMostWindowNameId = 21263;
+inline constexpr UINT kPcRegistWlanMacNameId = 21264;
+inline constexpr UINT kMainWindowPlacementNameId = 21265;
+inline constexpr UINT kRemoconModelKey11NameId = 21348;  // to 21351 for the four remote devices
+inline constexpr UINT kAutoBitRateAvailNameId = 21277;
+inline constexpr UINT kSettingsVersionNameId = 21352;
+inline constexpr UINT kAudioSampleRateNameId = 26009;
+inline constexpr UINT kAudioBitRateNameId = 26010;
+inline constexpr UINT kVideoWidthNameId = 26011;
+inline constexpr UINT kVideoHeightNameId = 26012;
+inline constexpr UINT kVideoFrameRateNameId = 26013;
+inline constexpr UINT kUseAvcNameId = 26014;
+inline constexpr UINT kAvcAvailNameId = 26015;
+
+// The TV channel tables, custom resources of this type.
+inline constexpr const char* kTvTableType = "TLXPC_SETUP_SET_FILE";
+inline constexpr UINT kTvPrefecturesId = 20865;    // prefectures and their local areas
+inline constexpr UINT kTvChannelListsId = 20866;   // a channel list per local area
+inline constexpr UINT kTvDefaultListId = 20867;    // the default channel list and label texts
+inline constexpr UINT kTvStationsId = 20868;       // the station list
+
+}  // namespace tlx::settings

@@ -1,0 +1,111 @@
+// The renderer's vector row converters against the plain ones, which are the
+// reference: every slot of the SSE2 set on random rows of every width up to a
+// few vector steps and some long odd ones, at every byte alignment, reading
+// only its row (an exact-size buffer for the sanitizer) and writing only its
+// pixels; then whole pictures of odd sizes in each layout.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "dshow/video_renderer/picture_rows.h"
+#include "dshow/video_renderer/video_format.h"
+#include "renderer_fixture.h"
+
+namespace tlx::dshow::video::test {
+namespace {
+
+constexpr QRgb kGuard = 0x12345678;
+
+std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t count, size_t offset) {
+  std::vector<uint8_t> bytes(offset + count);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// A slot of the sets: its bytes of a row of `width` pixels, and the
+// converter of one-row layouts (null for the planar slot, which also reads
+// the chroma rows).
+using SingleRow = void (*)(const uint8_t* row, QRgb* out, int width);
+struct Slot {
+  const char* name;
+  size_t (*rowBytes)(int width);
+  SingleRow RowConverters::*single;
+};
+
+TEST(PictureRows, EverySlotOfTheVectorSetEqualsThePlainOne) {
+  const Slot kSlots[] = {
+      {"yuy2", [](int w) { return static_cast<size_t>(w + 1) / 2 * 4; }, &RowConverters::yuy2},
+      {"planar", [](int w) { return static_cast<size_t>(w); }, nullptr},
+      {"rgb32", [](int w) { return static_cast<size_t>(w) * 4; }, &RowConverters::rgb32},
+      {"rgb24", [](int w) { return static_cast<size_t>(w) * 3; }, &RowConverters::rgb24},
+      {"rgb565", [](int w) { return static_cast<size_t>(w) * 2; }, &RowConverters::rgb565},
+      {"rgb555", [](int w) { return static_cast<size_t>(w) * 2; }, &RowConverters::rgb555}};
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w : {63, 64, 65, 333, 1021}) widths.push_back(w);
+  std::mt19937 random(67);
+  for (const Slot& slot : kSlots) {
+    for (int width : widths) {
+      for (size_t offset = 0; offset < 4; ++offset) {
+        SCOPED_TRACE(testing::Message() << slot.name << " width " << width << " offset " << offset);
+        const std::vector<uint8_t> row = RandomBytes(random, slot.rowBytes(width), offset);
+        const std::vector<uint8_t> u = RandomBytes(random, static_cast<size_t>(width + 1) / 2, offset);
+        const std::vector<uint8_t> v = RandomBytes(random, static_cast<size_t>(width + 1) / 2, offset);
+        std::vector<QRgb> plain(width + 1, kGuard), vector(width + 1, kGuard);
+        if (slot.single == nullptr) {
+          kPlainRowConverters.planar(row.data() + offset, u.data() + offset, v.data() + offset, plain.data(), width);
+          kSse2RowConverters.planar(row.data() + offset, u.data() + offset, v.data() + offset, vector.data(), width);
+        } else {
+          (kPlainRowConverters.*slot.single)(row.data() + offset, plain.data(), width);
+          (kSse2RowConverters.*slot.single)(row.data() + offset, vector.data(), width);
+        }
+        ASSERT_EQ(vector, plain);
+        EXPECT_EQ(vector[width], kGuard) << "nothing written past the row";
+      }
+    }
+  }
+}
+
+TEST(PictureRows, EveryYuvTripleConvertsAlike) {
+  // One planar row per chroma pair, its 256 pixels every luma value.
+  std::vector<uint8_t> luma(256), u(128), v(128);
+  for (int y = 0; y < 256; ++y) luma[y] = static_cast<uint8_t>(y);
+  std::vector<QRgb> plain(256), vector(256);
+  for (int cb = 0; cb < 256; ++cb) {
+    for (int cr = 0; cr < 256; ++cr) {
+      std::fill(u.begin(), u.end(), static_cast<uint8_t>(cb));
+      std::fill(v.begin(), v.end(), static_cast<uint8_t>(cr));
+      kPlainRowConverters.planar(luma.data(), u.data(), v.data(), plain.data(), 256);
+      kSse2RowConverters.planar(luma.data(), u.data(), v.data(), vector.data(), 256);
+      ASSERT_EQ(vector, plain) << "U " << cb << " V " << cr;
+    }
+  }
+}
+
+TEST(PictureRows, PicturesOfOddSizesConvertAlikeInEveryLayout) {
+  struct Case {
+    const GUID* subtype;
+    int width, height;
+    bool topDown;
+  };
+  const Case cases[] = {{&MEDIASUBTYPE_YV12, 1, 1, false},   {&MEDIASUBTYPE_YV12, 17, 9, false},
+                        {&MEDIASUBTYPE_YV12, 35, 3, false},  {&MEDIASUBTYPE_YUY2, 1, 1, false},
+                        {&MEDIASUBTYPE_YUY2, 19, 7, true},   {&MEDIASUBTYPE_YUY2, 33, 2, false},
+                        {&MEDIASUBTYPE_RGB32, 13, 5, false}, {&MEDIASUBTYPE_RGB32, 9, 4, true},
+                        {&MEDIASUBTYPE_RGB24, 11, 3, false}, {&MEDIASUBTYPE_RGB565, 7, 3, true}};
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " case " << seed);
+    VideoFormat format;
+    ASSERT_EQ(ReadVideoFormat(VideoType(*c.subtype, c.width, c.height, c.topDown), &format), S_OK);
+    const std::vector<BYTE> picture = NoisePicture(format, seed++);
+    const QImage plain = ConvertToRgb32(format, picture.data(), picture.size(), kPlainRowConverters);
+    const QImage vector = ConvertToRgb32(format, picture.data(), picture.size(), kSse2RowConverters);
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(vector, plain);
+  }
+}
+
+}  // namespace
+}  // namespace tlx::dshow::video::test
