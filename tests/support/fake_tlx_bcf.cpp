@@ -355,6 +355,11 @@ uint64_t FakeTlxBcf::FireDiscoveredBase(const TLX_DISCOVERED_BASE& base) {
   return FireDiscoveryAt(255, kept, sizeof(TLX_DISCOVERY_EVENT));
 }
 
+void FakeTlxBcf::SetDiscoveryAnswers(const std::vector<TLX_DISCOVERED_BASE>& bases) {
+  std::lock_guard lock(mutex_);
+  discoveryAnswers_ = bases;
+}
+
 TLX_DISCOVERED_BASE* FakeTlxBcf::Keep(const TLX_DISCOVERED_BASE* base) {
   if (base == nullptr) return nullptr;
   std::lock_guard lock(mutex_);
@@ -513,9 +518,16 @@ int FakeTlxBcf::GetParameter(int id, char* out, int outLen) {
 
 int FakeTlxBcf::DiscoverBase(int type, int arg) {
   Record("tlxRavixMgr_DiscoverBase", {type, arg});
-  std::lock_guard lock(mutex_);
-  auto found = discoverResults_.find(type);
-  return found != discoverResults_.end() ? found->second : 0;
+  int result = 0;
+  std::vector<TLX_DISCOVERED_BASE> answers;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = discoverResults_.find(type);
+    if (found != discoverResults_.end()) result = found->second;
+    if (type == 1 && result == 0) answers = discoveryAnswers_;
+  }
+  for (const TLX_DISCOVERED_BASE& base : answers) FireDiscoveredBase(base);
+  return result;
 }
 
 const char* FakeTlxBcf::GetRegValue(int type) {

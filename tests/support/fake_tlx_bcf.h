@@ -201,6 +201,10 @@ class FakeTlxBcf {
   // `base`, then code 255 with the same address. Returns the second's
   // number.
   uint64_t FireDiscoveredBase(const TLX_DISCOVERED_BASE& base);
+  // Every tlxRavixMgr_DiscoverBase(1, ...) that returns 0 fires these bases
+  // in order, as FireDiscoveredBase does, before it returns (none until
+  // set).
+  void SetDiscoveryAnswers(const std::vector<TLX_DISCOVERED_BASE>& bases);
   // The fake's event thread, on which the callbacks run.
   std::thread::id EventThreadId() const;
 
@@ -286,6 +290,7 @@ class FakeTlxBcf {
   std::map<std::pair<int, int>, std::string> configRecords_;
   std::map<std::string, std::string, std::less<>> ldInfo_;
   std::vector<std::unique_ptr<TLX_DISCOVERED_BASE>> discovered_;
+  std::vector<TLX_DISCOVERED_BASE> discoveryAnswers_;
   TLX_UIRCOM_CALLBACK learning_ = nullptr;
   intptr_t learningUser_ = 0;
   std::vector<Queued> queue_;

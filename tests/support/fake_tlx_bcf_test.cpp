@@ -325,6 +325,29 @@ TEST(FakeTlxBcfDiscovery, ABaseComesAsAnswerAndReleaseAroundOneRecord) {
   EXPECT_EQ(std::get<2>(seen.events[3]), 12u);
 }
 
+// Scripted answers come with every search that starts, and only then.
+TEST(FakeTlxBcfDiscovery, ScriptedAnswersComeWithEachSearchThatStarts) {
+  FakeTlxBcf fake;
+  Discovered seen;
+  ASSERT_EQ(TlxBcfApi().tlxEventMgrCallbackAttach(Discover, &seen, EVENT_ID_DISCOVERY), 0);
+  TLX_DISCOVERED_BASE first{};
+  std::strcpy(first.identifier, "base-1");
+  TLX_DISCOVERED_BASE second{};
+  std::strcpy(second.identifier, "base-2");
+  fake.SetDiscoveryAnswers({first, second});
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_DiscoverBase(3, 1), 0);
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_DiscoverBase(1, 1000), 0);
+  fake.SetDiscoverBaseResult(1, -1);
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_DiscoverBase(1, 1000), -1);
+  ASSERT_TRUE(fake.WaitDelivered(fake.FireDiscovery(0, nullptr)));
+
+  std::lock_guard lock(seen.mutex);
+  std::vector<std::pair<int32_t, std::string>> events;
+  for (const auto& event : seen.events) events.emplace_back(std::get<0>(event), std::get<3>(event));
+  EXPECT_EQ(events, (std::vector<std::pair<int32_t, std::string>>{
+                        {0, "base-1"}, {255, ""}, {0, "base-2"}, {255, ""}, {0, ""}}));
+}
+
 // The settings' entries answer as scripted: registration values in a buffer
 // of the calling thread, capability records byte for byte, the monitor
 // record only with result 1, system information zero-filled to its size.
