@@ -9,6 +9,7 @@
 #include "app/shell_failure.h"
 #include "app/shell_fixture.h"
 #include "panel/collaborators.h"
+#include "mfc/keys.h"
 #include "panel/panel_states.h"
 #include "win32/modules.h"
 #include "win32/named_mutex.h"
@@ -66,6 +67,30 @@ TEST_F(StartUp, AStartShowsTheFrameCentredWithThePanelOverItsMovieWindow) {
   HANDLE second = CreateMutexW(nullptr, FALSE, u"TlxPcApplication");
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   CloseHandle(second);
+}
+
+TEST_F(StartUp, WhileAnotherPlayerRunsOnlyBothControlKeysWithoutAltOrShiftStartASecondOne) {
+  HANDLE running = CreateMutexW(nullptr, FALSE, u"TlxPcApplication");
+  ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
+  struct Case {
+    tlx::mfc::HeldModifiers held;
+    bool starts;
+  } cases[] = {{{false, false, false}, false}, {{true, true, false}, false}, {{false, true, true}, false},
+               {{false, true, false}, true}};
+  for (const Case& c : cases) {
+    presenter = std::make_shared<ScriptedPresenter>();
+    tlx::messages::SetPresenter(presenter);
+    tlx::mfc::SetHeldModifiersOverride(&c.held);
+    const BOOL started = Start();
+    tlx::mfc::SetHeldModifiersOverride(nullptr);
+    const std::string label = std::to_string(c.held.shift) + std::to_string(c.held.control) + std::to_string(c.held.alt);
+    EXPECT_EQ(started != FALSE, c.starts) << label;
+    EXPECT_EQ(Frame() != nullptr, c.starts) << label;
+    EXPECT_EQ(Shown(), c.starts ? std::vector<UINT>{} : std::vector<UINT>{257}) << label;
+    if (CMainFrame* frame = Frame()) frame->DestroyWindow();
+    app = std::make_unique<CTlxPcApplicationApp>();
+  }
+  CloseHandle(running);
 }
 
 TEST_F(StartUp, AStoredTopMostSettingComesBack) {
