@@ -157,6 +157,9 @@ TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDat
   ASSERT_EQ(twin.status, 0);
   EXPECT_EQ(twin.out, ours);
 
+  // The database opens the sealed codes with the key the link library gives,
+  // not with the one the transcript used.
+  setDecodingKey("");
   reload();
   const int learned = db_.tlxRcnGetCustomFileIndex(1, 2, slot);
   ASSERT_NE(learned, -1) << "the database reads the learned file";
