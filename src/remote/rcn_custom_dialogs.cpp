@@ -37,13 +37,13 @@ constexpr UINT kEmptyNameMessage = 20932;
 
 // --- The save question ---
 
-BEGIN_MESSAGE_MAP(CTlxPcRcnCustomFileConfDlg, CDialog)
+BEGIN_MESSAGE_MAP(CTlxPcRcnCustomFileConfDlg, RcnCentredDialog)
   ON_WM_PAINT()
   ON_COMMAND(kSaveKey, OnSave)
   ON_COMMAND(kDiscardKey, OnDiscard)
 END_MESSAGE_MAP()
 
-CTlxPcRcnCustomFileConfDlg::CTlxPcRcnCustomFileConfDlg(CWnd* parent) : CDialog(kFileConfTemplate, parent) {}
+CTlxPcRcnCustomFileConfDlg::CTlxPcRcnCustomFileConfDlg(CWnd* parent) : RcnCentredDialog(kFileConfTemplate, parent) {}
 
 void CTlxPcRcnCustomFileConfDlg::OnSave() { EndDialog(IDOK); }
 
@@ -56,12 +56,12 @@ void CTlxPcRcnCustomFileConfDlg::OnPaint() {
 
 // --- The learn prompt ---
 
-BEGIN_MESSAGE_MAP(CTlxPcRcnCustomLearnDlg, CDialog)
+BEGIN_MESSAGE_MAP(CTlxPcRcnCustomLearnDlg, RcnCentredDialog)
   ON_WM_PAINT()
   ON_COMMAND(kLearnCancelKey, OnCancelKey)
 END_MESSAGE_MAP()
 
-CTlxPcRcnCustomLearnDlg::CTlxPcRcnCustomLearnDlg(CWnd* parent) : CDialog(kLearnTemplate, parent) {}
+CTlxPcRcnCustomLearnDlg::CTlxPcRcnCustomLearnDlg(CWnd* parent) : RcnCentredDialog(kLearnTemplate, parent) {}
 
 void CTlxPcRcnCustomLearnDlg::vCodeArrived() {
   m_bCodeArrived = true;
@@ -86,14 +86,14 @@ void CTlxPcRcnCustomLearnDlg::OnPaint() {
 
 // --- The name dialog ---
 
-BEGIN_MESSAGE_MAP(CTlxPcRcnCustomNameDlg, CDialog)
+BEGIN_MESSAGE_MAP(CTlxPcRcnCustomNameDlg, RcnCentredDialog)
   ON_WM_PAINT()
   ON_COMMAND(kNameOkKey, OnOK)
   ON_COMMAND(kNameCancelKey, OnCancelKey)
   ON_CONTROL(EN_CHANGE, kNameEdit, OnTextChange)
 END_MESSAGE_MAP()
 
-CTlxPcRcnCustomNameDlg::CTlxPcRcnCustomNameDlg(CWnd* parent) : CDialog(kNameTemplate, parent) {}
+CTlxPcRcnCustomNameDlg::CTlxPcRcnCustomNameDlg(CWnd* parent) : RcnCentredDialog(kNameTemplate, parent) {}
 
 int CTlxPcRcnCustomNameDlg::nLimitOf(int mode) {
   switch (mode) {
@@ -114,12 +114,12 @@ void CTlxPcRcnCustomNameDlg::vSetUp(const std::u16string& text, int mode) {
 }
 
 void CTlxPcRcnCustomNameDlg::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
+  RcnCentredDialog::DoDataExchange(dx);
   DDX_Control(dx, kNameEdit, m_edit);
 }
 
 BOOL CTlxPcRcnCustomNameDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  RcnCentredDialog::OnInitDialog();
   m_edit.SetLimitTextSjis(nLimitOf(m_nMode));
   m_edit.SetWindowText(CString(m_text.c_str()));
   // What the edit holds now, within its limit.

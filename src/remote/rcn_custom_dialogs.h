@@ -1,5 +1,5 @@
 // The custom remote window's three small modal dialogs, each owned by the
-// window while it runs: the save question (template 22140), the learn prompt
+// window (and centred on it) while it runs: the save question (template 22140), the learn prompt
 // (22141) and the name dialog (19014), in which the user types the remote's
 // name or a key's caption. Their texts are painted in the dialog text font
 // (tlxRcnDrawDialogText).
@@ -11,10 +11,10 @@
 
 #include "common/tlx_pc_cmn_limit_edit.h"
 #include "mfc/afxwin.h"
-#include "mfc/dialog.h"
+#include "remote/rcn_centred_dlg.h"
 
 // The save question: Save ends with OK, Don't save with Cancel.
-class CTlxPcRcnCustomFileConfDlg : public CDialog {
+class CTlxPcRcnCustomFileConfDlg : public RcnCentredDialog {
  public:
   explicit CTlxPcRcnCustomFileConfDlg(CWnd* parent);
 
@@ -29,7 +29,7 @@ class CTlxPcRcnCustomFileConfDlg : public CDialog {
 // front of the base station. It ends with OK only when the custom remote
 // window has a code for it (vCodeArrived); Cancel, Escape and the window's
 // cancelling end it with Cancel, and Enter does nothing.
-class CTlxPcRcnCustomLearnDlg : public CDialog {
+class CTlxPcRcnCustomLearnDlg : public RcnCentredDialog {
  public:
   explicit CTlxPcRcnCustomLearnDlg(CWnd* parent);
 
@@ -50,7 +50,7 @@ class CTlxPcRcnCustomLearnDlg : public CDialog {
 // Shift-JIS bytes, never empty: message 20932 asks again), 1 a page key's
 // caption (22145, 8 bytes), 2 a function-row key's caption (22145, 6 bytes).
 // OK (or Enter) ends it with OK and the text typed.
-class CTlxPcRcnCustomNameDlg : public CDialog {
+class CTlxPcRcnCustomNameDlg : public RcnCentredDialog {
  public:
   explicit CTlxPcRcnCustomNameDlg(CWnd* parent);
 

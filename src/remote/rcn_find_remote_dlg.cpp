@@ -37,26 +37,26 @@ CString Text(UINT id) { return CString(tlxRcnLoadString(static_cast<int>(id)).c_
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CTlxPcRcnFindRemoteDlg, CDialog)
+BEGIN_MESSAGE_MAP(CTlxPcRcnFindRemoteDlg, RcnCentredDialog)
   ON_WM_DESTROY()
   ON_COMMAND(kChooseKey, OnChoose)
   ON_COMMAND(kCancelKey, OnCancelKey)
   ON_MESSAGE(WM_TLXRCN_FINDCAPTURE, OnCapture)
 END_MESSAGE_MAP()
 
-CTlxPcRcnFindRemoteDlg::CTlxPcRcnFindRemoteDlg() : CDialog(kTemplate) {}
+CTlxPcRcnFindRemoteDlg::CTlxPcRcnFindRemoteDlg() : RcnCentredDialog(kTemplate) {}
 
 CTlxPcRcnFindRemoteDlg::~CTlxPcRcnFindRemoteDlg() = default;
 
 void CTlxPcRcnFindRemoteDlg::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
+  RcnCentredDialog::DoDataExchange(dx);
   DDX_Control(dx, kList, m_list);
   DDX_Control(dx, kMessage, m_message);
   DDX_Control(dx, kCount, m_count);
 }
 
 BOOL CTlxPcRcnFindRemoteDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  RcnCentredDialog::OnInitDialog();
   m_pRemocon = CTlxPcRemoconIf::pGetInstance();
   m_list.ModifyStyle(0, LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
   m_list.SetExtendedStyle(LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
@@ -167,5 +167,5 @@ void CTlxPcRcnFindRemoteDlg::OnDestroy() {
     m_pRemocon->bCloseCapture(nullptr);
     m_pRemocon->vCloseFindRemote();
   }
-  CDialog::OnDestroy();
+  RcnCentredDialog::OnDestroy();
 }

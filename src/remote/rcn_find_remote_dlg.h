@@ -16,12 +16,12 @@
 #pragma once
 
 #include "mfc/afxwin.h"
-#include "mfc/dialog.h"
+#include "remote/rcn_centred_dlg.h"
 #include "remote/rcn_find_candidates.h"
 
 class CTlxPcRemoconIf;
 
-class CTlxPcRcnFindRemoteDlg : public CDialog {
+class CTlxPcRcnFindRemoteDlg : public RcnCentredDialog {
  public:
   CTlxPcRcnFindRemoteDlg();
   ~CTlxPcRcnFindRemoteDlg() override;

@@ -146,6 +146,17 @@ TEST_F(RcnCustomWindow, KeysLearnTheirCodesAndTheChangesAreSaved) {
       .then("the prompt", [&] { return up<CTlxPcRcnCustomLearnDlg>() != nullptr; },
             [&] {
               EXPECT_EQ(up<CTlxPcRcnCustomNameDlg>(), nullptr);
+              // Centred on the window, and kept on the screen (its client
+              // area: the frame is the window layer's).
+              CRect prompt;
+              CRect owner;
+              up<CTlxPcRcnCustomLearnDlg>()->GetWindowRect(&prompt);
+              window()->GetWindowRect(&owner);
+              EXPECT_NEAR(prompt.top + prompt.Height() / 2, owner.top + owner.Height() / 2, 1);
+              POINT client{0, 0};
+              up<CTlxPcRcnCustomLearnDlg>()->ClientToScreen(&client);
+              EXPECT_GE(client.x, 0);
+              EXPECT_LE(prompt.right, GetSystemMetrics(SM_CXSCREEN));
               code("\x4e\x10\x20");
             })
       .then("the power code", [&] { return up<CTlxPcRcnCustomLearnDlg>() == nullptr && entry(kRcnPowerCommandId).learned; },
