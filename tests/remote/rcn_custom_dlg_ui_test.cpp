@@ -264,6 +264,37 @@ TEST_F(RcnCustomWindow, ClosingWithoutAChangeAsksNothing) {
   EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
+TEST_F(RcnCustomWindow, EscapeInADialogEndsThatDialogAloneAndEnterTakesNoCodeNeverLearned) {
+  ModalScript script;
+  script.then("the window", [&] { return window() != nullptr; }, [&] { clickKey(kCaptionedKey); })
+      .then("the caption", [&] { return up<CTlxPcRcnCustomNameDlg>() != nullptr; },
+            [&] { type(*up<CTlxPcRcnCustomNameDlg>(), Qt::Key_Escape); })
+      .then("the caption gone", [&] { return up<CTlxPcRcnCustomNameDlg>() == nullptr; },
+            [&] {
+              ASSERT_NE(window(), nullptr) << "the window stays";
+              EXPECT_EQ(entry(20969).caption, tlxRcnLoadString(21143));
+              EXPECT_EQ(link_.CountCalls("tlxUiRcomMgr_StartCapture"), 0) << "nothing learned";
+              clickKey(rcn_dlg::kPowerKey);
+            })
+      .then("the prompt", [&] { return up<CTlxPcRcnCustomLearnDlg>() != nullptr; },
+            [&] {
+              // Enter takes no code that never came.
+              type(*up<CTlxPcRcnCustomLearnDlg>(), Qt::Key_Return);
+              mfc_test::PumpFor(20);
+              ASSERT_NE(up<CTlxPcRcnCustomLearnDlg>(), nullptr);
+              type(*up<CTlxPcRcnCustomLearnDlg>(), Qt::Key_Escape);
+            })
+      .then("the prompt gone", [&] { return up<CTlxPcRcnCustomLearnDlg>() == nullptr; },
+            [&] {
+              ASSERT_NE(window(), nullptr) << "the window stays";
+              EXPECT_EQ(link_.CountCalls("tlxUiRcomMgr_StopCapture"), 1) << "the capture given up";
+              type(*window(), Qt::Key_Escape);
+            });
+  ASSERT_TRUE(run(script));
+  EXPECT_TRUE(presenter_->shown().empty());
+  EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
 TEST_F(RcnCustomWindow, AFailedSaveAsksAgainAndTheWindowStaysUntilItSaves) {
   // The store's folder lies below a regular file until the user repairs it.
   const std::filesystem::path blocker = store_.path() / "TL";
