@@ -76,6 +76,12 @@ class RcnCustomWindow : public RcnWindowTest {
     auto* dialog = dynamic_cast<T*>(CWnd::FromHandle(FindWindowW(u"#32770", caption.c_str())));
     return dialog != nullptr && dialog->IsWindowVisible() ? dialog : nullptr;
   }
+  // Types `key` on `window` made the active window first, as the user's
+  // click on it would.
+  static void typeOn(CWnd& window, Qt::Key key) {
+    activate(window);
+    type(window, key);
+  }
   static void click(CWnd& dialog, int id) {
     QTest::mouseClick(dialog.GetDlgItem(id)->GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
   }
@@ -257,7 +263,7 @@ TEST_F(RcnCustomWindow, ClosingWithoutAChangeAsksNothing) {
       .then("the prompt", [&] { return up<CTlxPcRcnCustomLearnDlg>() != nullptr; },
             [&] { click(*up<CTlxPcRcnCustomLearnDlg>(), 19005); })
       .then("the prompt gone", [&] { return up<CTlxPcRcnCustomLearnDlg>() == nullptr; },
-            [&] { type(*window(), Qt::Key_Escape); });
+            [&] { typeOn(*window(), Qt::Key_Escape); });
   ASSERT_TRUE(run(script));
   EXPECT_TRUE(presenter_->shown().empty());
   EXPECT_EQ(link_.CountCalls("tlxUiRcomMgr_StopCapture"), 1) << "the cancelled capture";
@@ -268,7 +274,7 @@ TEST_F(RcnCustomWindow, EscapeInADialogEndsThatDialogAloneAndEnterTakesNoCodeNev
   ModalScript script;
   script.then("the window", [&] { return window() != nullptr; }, [&] { clickKey(kCaptionedKey); })
       .then("the caption", [&] { return up<CTlxPcRcnCustomNameDlg>() != nullptr; },
-            [&] { type(*up<CTlxPcRcnCustomNameDlg>(), Qt::Key_Escape); })
+            [&] { typeOn(*up<CTlxPcRcnCustomNameDlg>(), Qt::Key_Escape); })
       .then("the caption gone", [&] { return up<CTlxPcRcnCustomNameDlg>() == nullptr; },
             [&] {
               ASSERT_NE(window(), nullptr) << "the window stays";
@@ -279,7 +285,7 @@ TEST_F(RcnCustomWindow, EscapeInADialogEndsThatDialogAloneAndEnterTakesNoCodeNev
       .then("the prompt", [&] { return up<CTlxPcRcnCustomLearnDlg>() != nullptr; },
             [&] {
               // Enter takes no code that never came.
-              type(*up<CTlxPcRcnCustomLearnDlg>(), Qt::Key_Return);
+              typeOn(*up<CTlxPcRcnCustomLearnDlg>(), Qt::Key_Return);
               mfc_test::PumpFor(20);
               ASSERT_NE(up<CTlxPcRcnCustomLearnDlg>(), nullptr);
               type(*up<CTlxPcRcnCustomLearnDlg>(), Qt::Key_Escape);
@@ -288,7 +294,7 @@ TEST_F(RcnCustomWindow, EscapeInADialogEndsThatDialogAloneAndEnterTakesNoCodeNev
             [&] {
               ASSERT_NE(window(), nullptr) << "the window stays";
               EXPECT_EQ(link_.CountCalls("tlxUiRcomMgr_StopCapture"), 1) << "the capture given up";
-              type(*window(), Qt::Key_Escape);
+              typeOn(*window(), Qt::Key_Escape);
             });
   ASSERT_TRUE(run(script));
   EXPECT_TRUE(presenter_->shown().empty());
