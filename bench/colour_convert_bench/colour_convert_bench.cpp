@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     const tlx::bench::ConversionCase* p = &c;
     benchmark::RegisterBenchmark(("ours/" + c.name).c_str(), [p](benchmark::State& state) {
       for (auto _ : state) p->ours();
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("libswscale/" + c.name).c_str(), [p](benchmark::State& state) {
       for (auto _ : state) p->reference();
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    })->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   tlx::mpeg4::bench::MeanTimeReporter reporter;

@@ -1,5 +1,8 @@
-// Google Benchmark's console table, keeping the mean real time per iteration
-// of every benchmark by its name, for the comparisons to print ratios from.
+// Google Benchmark's console table, keeping the mean processor time per
+// iteration of every benchmark by its name, for the comparisons to print
+// ratios from. The benchmarks run on one thread, so on an idle machine this
+// is their wall time; on a busy one it leaves out the time spent waiting for
+// a core.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,10 +20,10 @@ class MeanTimeReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+        seconds_[run.run_name.function_name] = run.cpu_accumulated_time / double(run.iterations);
     }
   }
-  // Seconds per iteration; 0 for a benchmark that did not run.
+  // Processor seconds per iteration; 0 for a benchmark that did not run.
   double Seconds(const std::string& name) const {
     const auto found = seconds_.find(name);
     return found == seconds_.end() ? 0 : found->second;

@@ -4,14 +4,22 @@
 // top-down output, libavcodec's through sws_scale to bgr0.
 //
 // The processor mask (TLX_CPU_FEATURES) is read once per process, so the
-// program runs itself once per configuration and times libavcodec in each
+// program runs itself once per configuration and times its peer in each
 // run:
-//   equal-work  the probe word without SSE2 (0x2000): the vector kernels,
-//               no deblocking post-filter (libavcodec does none);
-//   production  unmasked: the vector kernels and the always-on deblocking.
-// Each run prints Google Benchmark's table and microseconds per picture;
-// the program ends with a summary (ratio = libavcodec time / our time, and
-// the deblocking cost) and one line per stream and configuration:
+//   equal-work   the probe word without SSE2 (0x2000): the vector kernels,
+//                no deblocking post-filter, against libavcodec (which does
+//                none);
+//   production   unmasked: the vector kernels and the always-on deblocking,
+//                against libavcodec;
+//   production-vs-postproc
+//                unmasked, against libavcodec with libpostproc's deblocking
+//                of every picture (postproc_deblocking.h) before sws_scale:
+//                the same work on both sides.
+// Times are processor time of the benchmark's thread, so that other load on
+// the machine disturbs the ratios less. Each run prints Google Benchmark's
+// table and microseconds per picture; the program ends with a summary (ratio
+// = the peer's time / our time, and what deblocking costs each side) and one
+// line per stream and configuration:
 //   ratio mpeg4/<stream>/<configuration> <value>
 // Arguments: an optional part of the stream names to keep; the rest goes to
 // Google Benchmark.
@@ -21,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +37,7 @@
 #include "filters/mpeg4/core/decoder_api.h"
 #include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 #include "mean_time_reporter.h"
+#include "postproc_deblocking.h"
 #include "swscale_rgb.h"
 
 extern "C" {
@@ -59,17 +69,25 @@ void DecodeOurs(const BenchStream& stream, std::vector<uint8_t>& rgb) {
 }
 
 // Decodes the whole stream with libavcodec (one thread, default options)
-// and converts every picture with sws_scale.
-void DecodeReference(const BenchStream& stream, SwscaleRgb& converter, std::vector<uint8_t>& rgb) {
+// and converts every picture with sws_scale, after libpostproc's deblocking
+// when `deblocking` is given (the decoder then exports its quantisers).
+void DecodeReference(const BenchStream& stream, SwscaleRgb& converter, PostprocDeblocking* deblocking,
+                     std::vector<uint8_t>& rgb) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
   AVCodecContext* context = avcodec_alloc_context3(codec);
   context->thread_count = 1;
+  if (deblocking != nullptr) context->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
   avcodec_open2(context, codec, nullptr);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   auto drain = [&] {
     while (avcodec_receive_frame(context, frame) == 0) {
-      converter.Convert(frame->data, frame->linesize, rgb.data(), stream.width * 4);
+      if (deblocking != nullptr) {
+        deblocking->Filter(*frame);
+        converter.Convert(deblocking->Planes(), deblocking->Strides(), rgb.data(), stream.width * 4);
+      } else {
+        converter.Convert(frame->data, frame->linesize, rgb.data(), stream.width * 4);
+      }
       av_frame_unref(frame);
     }
   };
@@ -86,23 +104,28 @@ void DecodeReference(const BenchStream& stream, SwscaleRgb& converter, std::vect
   avcodec_free_context(&context);
 }
 
+constexpr char kPostprocConfiguration[] = "production-vs-postproc";
+
 int RunConfiguration(const std::string& configuration, const std::string& filter, int argc, char** argv) {
   static std::vector<BenchStream> streams = LoadBenchStreams(filter);
   if (streams.empty()) {
     std::fprintf(stderr, "mpeg4_decode_bench: no streams (build the target mpeg4_bench_streams)\n");
     return 1;
   }
+  const bool postproc = configuration == kPostprocConfiguration;
   for (const BenchStream& stream : streams) {
     const BenchStream* s = &stream;
     benchmark::RegisterBenchmark(("ours/" + stream.name).c_str(), [s](benchmark::State& state) {
       std::vector<uint8_t> rgb(size_t(s->width) * s->height * 4);
       for (auto _ : state) DecodeOurs(*s, rgb);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("libavcodec/" + stream.name).c_str(), [s](benchmark::State& state) {
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("libavcodec/" + stream.name).c_str(), [s, postproc](benchmark::State& state) {
       std::vector<uint8_t> rgb(size_t(s->width) * s->height * 4);
       SwscaleRgb converter(s->width, s->height, SwscaleRgbFormat::Bgr0);
-      for (auto _ : state) DecodeReference(*s, converter, rgb);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+      std::optional<PostprocDeblocking> deblocking;
+      if (postproc) deblocking.emplace(s->width, s->height);
+      for (auto _ : state) DecodeReference(*s, converter, deblocking ? &*deblocking : nullptr, rgb);
+    })->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   MeanTimeReporter reporter;
@@ -112,8 +135,9 @@ int RunConfiguration(const std::string& configuration, const std::string& filter
     const double ours = reporter.Seconds("ours/" + stream.name) * 1e6 / pictures;
     const double reference = reporter.Seconds("libavcodec/" + stream.name) * 1e6 / pictures;
     if (ours <= 0 || reference <= 0) continue;
-    std::printf("%s %s: ours %.1f µs/picture, libavcodec+swscale %.1f µs/picture, ratio %.3f\n",
-                stream.name.c_str(), configuration.c_str(), ours, reference, reference / ours);
+    std::printf("%s %s: ours %.1f µs/picture, libavcodec%s+swscale %.1f µs/picture, ratio %.3f\n",
+                stream.name.c_str(), configuration.c_str(), ours, postproc ? "+libpostproc" : "", reference,
+                reference / ours);
     std::printf("us mpeg4/%s/%s %.3f %.3f\n", stream.name.c_str(), configuration.c_str(), ours, reference);
   }
   std::fflush(stdout);
@@ -130,7 +154,9 @@ int RunAll(const char* self, const std::string& arguments) {
   char mask[16];
   std::snprintf(mask, sizeof mask, "0x%X", probe & ~kFeatureSse2);
   const std::pair<const char*, std::string> configurations[] = {
-      {"equal-work", std::string("TLX_CPU_FEATURES=") + mask}, {"production", "-u TLX_CPU_FEATURES"}};
+      {"equal-work", std::string("TLX_CPU_FEATURES=") + mask},
+      {"production", "-u TLX_CPU_FEATURES"},
+      {kPostprocConfiguration, "-u TLX_CPU_FEATURES"}};
   std::map<std::string, std::map<std::string, Measured>> measured;  // stream -> configuration
   for (const auto& [name, environment] : configurations) {
     const std::string command = "env " + environment + " '" + self + "' " + kConfigurationOption + name + arguments;
@@ -148,14 +174,19 @@ int RunAll(const char* self, const std::string& arguments) {
     }
     if (pclose(child) != 0) return 1;
   }
-  std::printf("\n%-34s %10s %10s %14s\n", "stream", "equal-work", "production", "deblocking µs");
+  // Deblocking costs: ours as production less equal work, libpostproc's as
+  // its configuration's peer less the plain peer of production.
+  std::printf("\n%-30s %10s %10s %10s %14s %14s\n", "stream", "equal-work", "production", "vs-postproc",
+              "deblocking µs", "postproc µs");
   for (auto& [stream, runs] : measured) {
     const Measured& equal = runs["equal-work"];
     const Measured& production = runs["production"];
-    std::printf("%-34s %10.3f %10.3f %14.1f\n", stream.c_str(), equal.reference / equal.ours,
-                production.reference / production.ours, production.ours - equal.ours);
+    const Measured& postproc = runs[kPostprocConfiguration];
+    std::printf("%-30s %10.3f %10.3f %10.3f %14.1f %14.1f\n", stream.c_str(), equal.reference / equal.ours,
+                production.reference / production.ours, postproc.reference / postproc.ours,
+                production.ours - equal.ours, postproc.reference - production.reference);
   }
-  for (const char* configuration : {"equal-work", "production"}) {
+  for (const char* configuration : {"equal-work", "production", kPostprocConfiguration}) {
     for (auto& [stream, runs] : measured) {
       const Measured& m = runs[configuration];
       std::printf("ratio mpeg4/%s/%s %.3f\n", stream.c_str(), configuration, m.reference / m.ours);

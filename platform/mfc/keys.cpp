@@ -2,11 +2,25 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <atomic>
 
 #include "mfc/message_ids.h"
 
+namespace {
+
+// The modifiers a test holds: Qt's modifier bits, or -1 for the keyboard's.
+std::atomic<int> g_heldOverride{-1};
+
+Qt::KeyboardModifiers ModifiersHeld() {
+  const int held = g_heldOverride.load();
+  if (held >= 0) return Qt::KeyboardModifiers(held);
+  return QGuiApplication::queryKeyboardModifiers();
+}
+
+}  // namespace
+
 SHORT GetKeyState(int virtualKey) {
-  Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  Qt::KeyboardModifiers held = ModifiersHeld();
   Qt::KeyboardModifier modifier;
   switch (static_cast<UINT>(virtualKey)) {
     case VK_SHIFT:
@@ -33,6 +47,18 @@ SHORT GetKeyState(int virtualKey) {
 SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
 
 namespace tlx::mfc {
+
+void SetHeldModifiersOverride(const HeldModifiers* held) {
+  if (held == nullptr) {
+    g_heldOverride.store(-1);
+    return;
+  }
+  Qt::KeyboardModifiers bits;
+  if (held->shift) bits |= Qt::ShiftModifier;
+  if (held->control) bits |= Qt::ControlModifier;
+  if (held->alt) bits |= Qt::AltModifier;
+  g_heldOverride.store(static_cast<int>(bits.toInt()));
+}
 
 UINT VirtualKey(const QKeyEvent& event) {
   int key = event.key();

@@ -6,31 +6,34 @@
 #include "com/class_registry.h"
 #include "engine/tlx_pc_stm_file_src_av_if.h"
 #include "engine/tlx_pc_stm_ravix_if.h"
+#include "panel/bitrate_dlg.h"
+#include "panel/busy_dlg.h"
 #include "panel/ch_disp_dlg.h"
 #include "panel/channel_panel_dlg.h"
 #include "panel/ctrl_bar_dlg.h"
 #include "panel/cursor_hider.h"
 #include "panel/facade_host.h"
+#include "panel/speed_test.h"
 #include "win32/winsock.h"
 
 namespace {
 
-// The windows this build has: the overlays and the cursor hider. The
-// dialogs are not part of it yet, so their creators make nothing and the
-// speed test cannot run.
+// The windows the panel makes: the overlays over the picture, the busy and
+// quality dialogs with the speed test, and the cursor hider.
 class CTlxPcPanelDefaultWindows final : public CTlxPcPanelWindowFactory {
  public:
   CTlxPcPanelChDispIf* pCreateChDisp() override { return new (std::nothrow) CTlxPcPanelChDispDlg; }
   CTlxPcPanelCtrlBarIf* pCreateCtrlBar() override { return new (std::nothrow) CTlxPcPanelCtrlBarDlg; }
   CTlxPcPanelChannelIf* pCreateChannel() override { return new (std::nothrow) CTlxPcPanelChannelDlg; }
-  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests&) override { return nullptr; }
-  CTlxPcPanelBitrateIf* pCreateBitrate() override { return nullptr; }
+  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests& controller) override {
+    return new (std::nothrow) CTlxPcPanelBusyDlg(controller);
+  }
+  CTlxPcPanelBitrateIf* pCreateBitrate() override { return new (std::nothrow) CTlxPcPanelBitrateDlg(); }
   CTlxPcPanelMouseWatch* pCreateCursorHider() override {
     return new CTlxPcPanelCursorHider(*TlxPcPanelGetCollaborators().pClock);
   }
-  int nSpeedTest(const WCHAR*, int, int& rateKbps) override {
-    rateKbps = 0;
-    return -1;
+  int nSpeedTest(const WCHAR* address, int port, int& rateKbps) override {
+    return TlxPcPanelSpeedTest(address, port, rateKbps, TlxPcPanelSpeedTestDefaults());
   }
 };
 

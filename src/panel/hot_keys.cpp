@@ -5,11 +5,13 @@
 
 namespace {
 
+constexpr UINT VK_F4 = VK_F1 + 3;
 constexpr UINT VK_F5 = VK_F1 + 4;
 constexpr UINT VK_F6 = VK_F1 + 5;
 constexpr UINT VK_F7 = VK_F1 + 6;
 constexpr UINT VK_F8 = VK_F1 + 7;
-// lParam bit 30: the key was down before (a repeat).
+// lParam bit 29: Alt is held; bit 30: the key was down before (a repeat).
+constexpr LPARAM kAltBit = LPARAM{1} << 29;
 constexpr LPARAM kRepeatBit = LPARAM{1} << 30;
 
 ePanelKeyAction KeyDownAction(UINT key, bool control, bool playing, bool alterChChangeKey) {
@@ -38,4 +40,8 @@ SPanelKey PanelHotKey(const MSG& msg, bool control, bool playing, bool alterChCh
     return {mainMaximised ? ePanelKeyAction::kRestore : ePanelKeyAction::kMaximize, 1};
   }
   return {ePanelKeyAction::kNone, 0};
+}
+
+bool bPanelIsAltF4(const MSG& msg) {
+  return msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & kAltBit) != 0;
 }

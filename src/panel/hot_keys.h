@@ -33,3 +33,7 @@ struct SPanelKey {
 // taken, whatever it asks for; a WM_SYSKEYDOWN only for Enter that is not a
 // repeat.
 SPanelKey PanelHotKey(const MSG& msg, bool control, bool playing, bool alterChChangeKey, bool mainMaximised);
+
+// Alt+F4 as the panel's windows see it: they take it themselves and never
+// let it close them.
+bool bPanelIsAltF4(const MSG& msg);

@@ -1,10 +1,10 @@
 #include "panel/panel_base_dlg.h"
 
-#include <algorithm>
-
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "panel/collaborators.h"
 #include "panel/failure_path.h"
+#include "panel/hot_keys.h"
+#include "panel/panel_draw.h"
 
 IMPLEMENT_DYNAMIC(CTlxPcPanelBaseDlg, CDialog)
 
@@ -13,8 +13,6 @@ namespace {
 constexpr int kPanelModule = 1;
 constexpr int kHelpPostClass = 3;
 constexpr int kPostFailedId = 1;
-constexpr UINT kVkF4 = VK_F1 + 3;
-constexpr LPARAM kAltHeld = 1 << 29;
 
 }  // namespace
 
@@ -38,7 +36,7 @@ BOOL CTlxPcPanelBaseDlg::bCreateWindow(CWnd* movie) {
 
 void CTlxPcPanelBaseDlg::vSetTransparency(int percent) {
   if (GetStyle() & WS_CHILD) return;
-  SetLayeredWindowAttributes(0, static_cast<BYTE>(std::clamp(percent, 0, 100) * 255 / 100), LWA_ALPHA);
+  SetLayeredWindowAttributes(0, TlxPcPanelAlpha(percent), LWA_ALPHA);
 }
 
 BOOL CTlxPcPanelBaseDlg::PreTranslateMessage(MSG* msg) {
@@ -50,7 +48,7 @@ BOOL CTlxPcPanelBaseDlg::PreTranslateMessage(MSG* msg) {
     }
     return TRUE;
   }
-  if (msg->message == WM_SYSKEYDOWN && msg->wParam == kVkF4 && (msg->lParam & kAltHeld) != 0) {
+  if (bPanelIsAltF4(*msg)) {
     if (main != nullptr) main->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return TRUE;
   }
@@ -84,56 +82,16 @@ void CTlxPcPanelBaseDlg::vMoveCtrl(CWnd& control, int x, int y) {
   control.MoveWindow(x, y, client.Width(), client.Height());
 }
 
-BOOL CTlxPcPanelBaseDlg::bDrawBitmap(CDC* dc, UINT id, int x, int y) {
-  CBitmap bitmap;
-  if (!bitmap.LoadBitmap(id)) return FALSE;
-  BITMAP size{};
-  bitmap.GetBitmap(&size);
-  CDC memory;
-  memory.CreateCompatibleDC(dc);
-  CBitmap* old = memory.SelectObject(&bitmap);
-  dc->BitBlt(x, y, size.bmWidth, size.bmHeight, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
-  return TRUE;
-}
-
-void CTlxPcPanelBaseDlg::vMakeTextFont(CFont& font, UINT faceId, int height) {
-  LOGFONT lf{};
-  if (CFont* font = GetFont()) {
-    font->GetLogFont(&lf);
-  } else {
-    static_cast<CFont*>(GetStockObject(DEFAULT_GUI_FONT))->GetLogFont(&lf);
-  }
-  CString face;
-  face.LoadString(faceId);
-  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
-  std::copy_n(face.GetString(), std::min(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
-  lf.lfHeight = height;
-  lf.lfWeight = FW_BOLD;
-  font.CreateFontIndirect(&lf);
-}
+BOOL CTlxPcPanelBaseDlg::bDrawBitmap(CDC* dc, UINT id, int x, int y) { return TlxPcPanelDrawBitmap(dc, id, x, y); }
 
 void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, int x, int y, const CString& text, UINT faceId, int height,
                                    COLORREF colour) {
-  CFont drawn;
-  vMakeTextFont(drawn, faceId, height);
-  CFont* old = dc->SelectObject(&drawn);
-  dc->SetTextColor(colour);
-  dc->SetBkMode(TRANSPARENT);
-  dc->TextOut(x, y, text);
-  dc->SelectObject(old);
+  TlxPcPanelDrawFaceText(dc, GetFont(), x, y, text, faceId, height, colour);
 }
 
 void CTlxPcPanelBaseDlg::vDrawText(CDC* dc, const RECT& rect, UINT format, const CString& text, UINT faceId,
                                    int height, COLORREF colour) {
-  CFont drawn;
-  vMakeTextFont(drawn, faceId, height);
-  CFont* old = dc->SelectObject(&drawn);
-  dc->SetTextColor(colour);
-  dc->SetBkMode(TRANSPARENT);
-  RECT area = rect;
-  dc->DrawText(text, &area, format);
-  dc->SelectObject(old);
+  TlxPcPanelDrawFaceTextIn(dc, GetFont(), rect, format, text, faceId, height, colour);
 }
 
 int CTlxPcPanelBaseDlg::OnCreate(LPCREATESTRUCT cs) {

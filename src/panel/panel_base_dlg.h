@@ -77,9 +77,6 @@ class CTlxPcPanelBaseDlg : public CDialog {
  private:
   // The z-order step that keeps the window below the player's dialogs.
   void vStayBelowDialogs();
-  // The window's font with the face of string `faceId`, the height and
-  // weight 700.
-  void vMakeTextFont(CFont& font, UINT faceId, int height);
 
   const int m_nHelpLine;
   BOOL m_bListMenuOpen = FALSE;

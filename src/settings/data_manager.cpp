@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "settings/tlx_pc_setup_if.h"
+
 namespace {
 
 constexpr int kModule = 4;
@@ -34,7 +36,10 @@ void CTlxPcSetUpDataManager::vSetDefaultData() {
   m_strWlanMac.Empty();
 }
 
-void CTlxPcSetUpDataManager::vSetError(int line, int code) { vSetErrInfo(kModule, kClass, line, code, 0); }
+void CTlxPcSetUpDataManager::vSetError(int line, int code) {
+  vSetErrInfo(kModule, kClass, line, code, 0);
+  if (CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pGetInstance()) setUp->pSetLastErrorInfo(this);
+}
 
 STLXPC_SETUP_PARAMETERS* CTlxPcSetUpDataManager::pGetSetUpParams(int kind) {
   if (kind == TLXPC_SETUP_KIND_CURRENT) return &m_stCurParams;

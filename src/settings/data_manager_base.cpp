@@ -10,10 +10,6 @@
 
 namespace {
 
-// History flag bits of a record.
-constexpr int kFromHistory = 0x01;
-constexpr int kFoundOnLan = 0x02;
-
 // The lowest colour-system code a configuration offers.
 constexpr int kFirstColorSystemCode = 2;
 
@@ -197,8 +193,8 @@ BOOL CTlxPcSetUpDataManager::bTranslateRavixAddr(CString& address, int port, con
   CONNECTHISTORY_ENTRY entry;
   BASESETINFO record;
   if (!m_pConnInfo->bFindHistory(address, port, baseId, entry, &record)) return FALSE;
-  if ((record.nHistoryFlags & kFromHistory) == 0 || (record.nHistoryFlags & kFoundOnLan) != 0 ||
-      record.strDDNSDomainName.IsEmpty()) {
+  if ((record.nHistoryFlags & BASESETINFO_HISTORY_KEPT) == 0 ||
+      (record.nHistoryFlags & BASESETINFO_HISTORY_ON_LAN) != 0 || record.strDDNSDomainName.IsEmpty()) {
     return FALSE;
   }
   address = record.strDDNSDomainName;
@@ -210,7 +206,7 @@ BOOL CTlxPcSetUpDataManager::bGetRegisterNonce(const CString& address, int port,
   CONNECTHISTORY_ENTRY entry;
   BASESETINFO record;
   if (!m_pConnInfo->bFindHistory(address, port, baseId, entry, &record)) return FALSE;
-  if ((record.nHistoryFlags & kFoundOnLan) == 0) return FALSE;
+  if ((record.nHistoryFlags & BASESETINFO_HISTORY_ON_LAN) == 0) return FALSE;
   nonce = record.strNonce;
   return TRUE;
 }

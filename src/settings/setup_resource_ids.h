@@ -1,7 +1,7 @@
 // The region resource library's strings and tables the settings read: the
 // names of registry values (the same in every UI language, as stored
-// settings depend on them), the syntax of the TV channel tables and the
-// tables themselves.
+// settings depend on them), the syntax of the TV channel tables, the tables
+// themselves, and the messages the settings show.
 #pragma once
 
 #include "win32/types.h"
@@ -44,5 +44,16 @@ inline constexpr UINT kTvPrefecturesId = 20865;    // prefectures and their loca
 inline constexpr UINT kTvChannelListsId = 20866;   // a channel list per local area
 inline constexpr UINT kTvDefaultListId = 20867;    // the default channel list and label texts
 inline constexpr UINT kTvStationsId = 20868;       // the station list
+
+// Messages of the registrations.
+inline constexpr UINT kRegistrationFailedMessageId = 20898;    // failed, for no reason named below
+inline constexpr UINT kWrongPasswordMessageId = 20899;         // the base station refused the password
+inline constexpr UINT kTooManyPlayersMessageId = 20901;        // the base station has all the players it takes
+inline constexpr UINT kRegistrationDisabledMessageId = 20902;  // the base station takes no registration now
+inline constexpr UINT kNotAcceptedMessageId = 20903;           // this player's model or version is not taken
+inline constexpr UINT kAlreadyRegisteredMessageId = 20904;     // this PC is registered already
+inline constexpr UINT kNoBaseStationMessageId = 20905;         // the base station could not be reached
+inline constexpr UINT kPortRangeMessageId = 20916;             // the port is not one of 5021 to 5999
+inline constexpr UINT kEntryEmptyMessageId = 20932;            // a required entry is empty
 
 }  // namespace tlx::settings

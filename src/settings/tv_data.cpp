@@ -6,6 +6,7 @@
 #include "remote_data/rcn_text_reader.h"
 #include "settings/number_text.h"
 #include "settings/setup_resource_ids.h"
+#include "settings/tlx_pc_setup_if.h"
 #include "settings/tv_table_text.h"
 
 namespace {
@@ -79,6 +80,7 @@ void CTlxPcSetTVData::vClear() {
 
 void CTlxPcSetTVData::vSetError(int line, int errId, int reserve) {
   m_errInfo.vSetErrInfo(kModule, kClass, line, errId, reserve);
+  if (CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pGetInstance()) setUp->pSetLastErrorInfo(&m_errInfo);
 }
 
 void CTlxPcSetTVData::vGetLastErrorInfo(CTlxPcCmnErrInfo& info) const { info = m_errInfo; }

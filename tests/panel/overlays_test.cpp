@@ -260,8 +260,8 @@ std::map<std::string, std::vector<std::string>> Inventory() {
 }
 
 constexpr UINT kStrings[] = {20876, 20961, 22045, 22046, 22047, 22048, 22049, 22050, 22051,
-                             22052, 22053, 22054, 22055, 22056, 22057, 22058, 22060, 23500,
-                             23501, 23502, 23503};
+                             22052, 22053, 22054, 22055, 22056, 22057, 22058, 22060, 23550,
+                             23551, 23552, 23553};
 
 // Every template, menu, string and region picture of these windows is
 // authored, the region pictures at their sizes.

@@ -135,12 +135,16 @@ class PanelFixture : public ::testing::Test {
     for (PanelCallLog* log : Logs()) log->Clear();
     main->Clear();
   }
-  // Every fake's log, for "no call at all".
+  // Every fake's log, for "no call at all" (the busy runner's while it
+  // stands in for the busy dialog).
   std::vector<PanelCallLog*> Logs() {
-    return {&collab.ravix.Log(),   &collab.file.Log(),           &collab.setUp.Log(),
-            &collab.wizard.Log(),  &collab.remocon.Log(),        &collab.windows.chDisp->Log(),
-            &collab.windows.ctrlBar->Log(), &collab.windows.channel->Log(), &collab.windows.busy->Log(),
-            &collab.windows.cursorHider->Log(), &collab.screenSaver.Log()};
+    std::vector<PanelCallLog*> logs = {
+        &collab.ravix.Log(),           &collab.file.Log(),           &collab.setUp.Log(),
+        &collab.wizard.Log(),          &collab.remocon.Log(),        &collab.windows.chDisp->Log(),
+        &collab.windows.ctrlBar->Log(), &collab.windows.channel->Log(), &collab.windows.cursorHider->Log(),
+        &collab.screenSaver.Log()};
+    if (collab.windows.busy != nullptr) logs.push_back(&collab.windows.busy->Log());
+    return logs;
   }
   size_t CallCount() {
     size_t count = 0;

@@ -1,35 +1,55 @@
-// Whole flows over the busy dialog's stand-in driving the controller's real
-// requests, with the stream's events fired from the stream's own thread as
-// the engine would: start-up, connecting with its progress texts, a cancel
-// while the stream starts and one after it started, a stop, the three
-// restarts through the control bar, the local movie file and shut-down.
+// Whole flows over the busy dialog driving the controller's real requests,
+// with the stream's events fired from the stream's own thread as the engine
+// would: start-up, connecting with its progress texts, a cancel while the
+// stream starts and one after it started, a stop, the three restarts
+// through the control bar, the local movie file and shut-down. Each runs
+// over the fakes' busy runner and over the real busy dialog.
 #include <QString>
 
+#include "busy_driver.h"
 #include "messages/tlx_pc_message.h"
 #include "panel_fixture.h"
 
 namespace panel_test {
 namespace {
 
-class PanelScenarios : public PanelFixture {
+// The parameter: the real busy dialog (true) or the fakes' runner.
+class PanelScenarios : public PanelFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    Create();
-    collab.windows.busy->DriveController();
+    if (GetParam()) {
+      collab.windows.busyMaker = [this](CTlxPcPanelBusyRequests& controller) -> CTlxPcPanelBusyIf* {
+        auto* dialog = new DialogDriver(controller, collab.clock);
+        busy_ = dialog;
+        return dialog;
+      };
+      Create();
+    } else {
+      Create();
+      runner_ = std::make_unique<RunnerDriver>(*collab.windows.busy);
+      busy_ = runner_.get();
+    }
   }
   CTlxPcPanelIf& Panel() { return *CTlxPcPanelIf::pGetInstance(); }
-  tlx::test::FakeBusyRunner& Busy() { return *collab.windows.busy; }
+  BusyDriver& Busy() { return *busy_; }
 
   // Fires notify events (ok set) from the stream's thread.
   void Fire(std::initializer_list<int> events) {
     for (int event : events) collab.ravix.FireNotify(event, TRUE, 0);
   }
+  // How often the connect sequence told the main window that it started the
+  // stream (WM_TLXAPP_CONNECTED 1; the 8 of a connection that ended may
+  // still be on its way).
+  size_t StreamsStarted() {
+    size_t started = 0;
+    for (const auto& message : main->MessagesOf(WM_TLXAPP_CONNECTED)) started += message.wParam == 1;
+    return started;
+  }
   // The stream's events of a connection, once the connect sequence has told
   // the main window that it started the stream.
   void ConnectWhenStarted() {
-    const size_t started = main->MessagesOf(WM_TLXAPP_CONNECTED).size();
-    Busy().When([this, started] { return main->MessagesOf(WM_TLXAPP_CONNECTED).size() > started; },
-                [this] { Fire({0, 6, 7, 4, 5, 8}); });
+    const size_t started = StreamsStarted();
+    Busy().When([this, started] { return StreamsStarted() > started; }, [this] { Fire({0, 6, 7, 4, 5, 8}); });
   }
   // The stream's events of a stop, once the stream was asked to stop; the
   // state it was stopped in goes to `stoppedIn`.
@@ -69,9 +89,12 @@ class PanelScenarios : public PanelFixture {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
   }
   RegionBundle bundle;
+  // The panel owns the dialog; the runner's driver is the test's.
+  BusyDriver* busy_ = nullptr;
+  std::unique_ptr<RunnerDriver> runner_;
 };
 
-TEST_F(PanelScenarios, StartUpLoadsInitialisesFillsAndSetsTheVolume) {
+TEST_P(PanelScenarios, StartUpLoadsInitialisesFillsAndSetsTheVolume) {
   collab.setUp.Answers().Set("vGetLastVolumeInfo", 7800);
   StartUp();
   EXPECT_EQ(Busy().Log().CallsOf("nRun").at(0).values, (std::vector<intptr_t>{0, 100}));
@@ -97,7 +120,7 @@ TEST_F(PanelScenarios, StartUpLoadsInitialisesFillsAndSetsTheVolume) {
 // The connection's progress reaches the busy dialog from the stream's
 // thread; the main window hears 1, 4 and 8 in that order; the stored
 // channel decides the playing state.
-TEST_F(PanelScenarios, ConnectingShowsItsProgressAndEndsPlaying) {
+TEST_P(PanelScenarios, ConnectingShowsItsProgressAndEndsPlaying) {
   for (int channel : {3, 12}) {
     SCOPED_TRACE(channel);
     collab.setUp.vSetSelectChannel(channel);
@@ -128,7 +151,7 @@ TEST_F(PanelScenarios, ConnectingShowsItsProgressAndEndsPlaying) {
 // Cancelled while the stream is still starting: the abort from the
 // user-interface thread makes the start fail, the stop queued behind it
 // finds the controller idle, and the busy dialog ends with 0.
-TEST_F(PanelScenarios, ACancelWhileTheStreamStartsEndsIdle) {
+TEST_P(PanelScenarios, ACancelWhileTheStreamStartsEndsIdle) {
   StartUp();
   collab.ravix.HoldRun();
   collab.ravix.Answers().Set("abortedRun", FALSE);
@@ -150,11 +173,10 @@ TEST_F(PanelScenarios, ACancelWhileTheStreamStartsEndsIdle) {
 // Cancelled after the stream started but before it plays: the connection
 // is stopped (0x012), the stream's stop events end it (0x010) and the busy
 // dialog ends with 0.
-TEST_F(PanelScenarios, ACancelAfterTheStreamStartedStopsIt) {
+TEST_P(PanelScenarios, ACancelAfterTheStreamStartedStopsIt) {
   StartUp();
-  const size_t started = main->MessagesOf(WM_TLXAPP_CONNECTED).size();
-  Busy().When([this, started] { return main->MessagesOf(WM_TLXAPP_CONNECTED).size() > started; },
-              [this] { Busy().Cancel(); });
+  const size_t started = StreamsStarted();
+  Busy().When([this, started] { return StreamsStarted() > started; }, [this] { Busy().Cancel(); });
   int stoppedIn = 0;
   StopWhenAsked(&stoppedIn);
   collab.wizard.bShowConnectDialog(5, nullptr);
@@ -172,7 +194,7 @@ TEST_F(PanelScenarios, ACancelAfterTheStreamStartedStopsIt) {
   EXPECT_TRUE(presenter->shown().empty());
 }
 
-TEST_F(PanelScenarios, AStopEndsIdleWithTheDisplayAndTheBarShown) {
+TEST_P(PanelScenarios, AStopEndsIdleWithTheDisplayAndTheBarShown) {
   StartUp();
   Connect();
   int stoppedIn = 0;
@@ -193,7 +215,7 @@ TEST_F(PanelScenarios, AStopEndsIdleWithTheDisplayAndTheBarShown) {
 // A restart from the stream: the minimised main window is restored first,
 // then the control bar's restart request, which on the user-interface
 // thread stops (reasons 0 and 1) or stops and connects again (reason 2).
-TEST_F(PanelScenarios, RestartsGoThroughTheControlBar) {
+TEST_P(PanelScenarios, RestartsGoThroughTheControlBar) {
   StartUp();
   std::vector<int> results;
   collab.windows.ctrlBar->SetRestartHandler(
@@ -228,7 +250,7 @@ TEST_F(PanelScenarios, RestartsGoThroughTheControlBar) {
   EXPECT_TRUE(Busy().AllActionsRan());
 }
 
-TEST_F(PanelScenarios, AFilePlaysAndStopsKeepingTheLastTvChannel) {
+TEST_P(PanelScenarios, AFilePlaysAndStopsKeepingTheLastTvChannel) {
   collab.setUp.vSetSelectChannel(3);
   collab.setUp.SetMediaFileName(u"/videos/clip.mp4");
   StartUp();
@@ -243,7 +265,7 @@ TEST_F(PanelScenarios, AFilePlaysAndStopsKeepingTheLastTvChannel) {
   EXPECT_TRUE(presenter->shown().empty());
 }
 
-TEST_F(PanelScenarios, ShutDownFromIdleCleansUp) {
+TEST_P(PanelScenarios, ShutDownFromIdleCleansUp) {
   WINDOWPLACEMENT placement{sizeof(WINDOWPLACEMENT), 0, SW_SHOWNORMAL, {}, {}, {10, 20, 650, 500}};
   StartUp();
   ASSERT_TRUE(Panel().bQuit(&placement));
@@ -253,7 +275,7 @@ TEST_F(PanelScenarios, ShutDownFromIdleCleansUp) {
   EXPECT_EQ(LastResult(), 0);
 }
 
-TEST_F(PanelScenarios, ShutDownWhilePlayingStopsFirst) {
+TEST_P(PanelScenarios, ShutDownWhilePlayingStopsFirst) {
   WINDOWPLACEMENT placement{sizeof(WINDOWPLACEMENT), 0, SW_SHOWNORMAL, {}, {}, {10, 20, 650, 500}};
   StartUp();
   Connect();
@@ -268,6 +290,9 @@ TEST_F(PanelScenarios, ShutDownWhilePlayingStopsFirst) {
   EXPECT_EQ(collab.setUp.Log().Count("bSetLastMainWindowPosInfo"), 1);
   EXPECT_EQ(LastResult(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Busy, PanelScenarios, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dialog" : "Runner"; });
 
 }  // namespace
 }  // namespace panel_test

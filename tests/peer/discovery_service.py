@@ -18,6 +18,9 @@ latin-1) or "raw_hex" for a datagram sent as it stands, and:
   "interval_ms": n     between them (default 0)
   "ravix_port_self": true   a last line "Ravix_Port: <the peer's own port>",
                        where its HTTP service listens
+  "mode_after_registration": text   once a registration of the player succeeded
+                       (the http service's), the value of the "BaseStation_Mode"
+                       line ("NORMAL")
 
 The answer goes from the peer's port of 127.0.0.1 to the sender's address, at
 the port the SEARCH names in its "Port:" line when it has one, else to the port
@@ -57,7 +60,7 @@ def reply_port(headers, source_port):
     return source_port
 
 
-def build_notify(options, own_port):
+def build_notify(options, own_port, registered=False):
     if "raw_hex" in options:
         return bytes.fromhex(options["raw_hex"])[:MAX_DATAGRAM]
     if "raw" in options:
@@ -65,6 +68,9 @@ def build_notify(options, own_port):
     end = options.get("line_end", "\r\n")
     text = options.get("first_line", NOTIFY) + end
     lines = list(options.get("lines", []))
+    if registered and "mode_after_registration" in options:
+        lines = [[name, options["mode_after_registration"] if name == "BaseStation_Mode" else value]
+                 for name, value in lines]
     if options.get("ravix_port_self"):
         lines.append(["Ravix_Port", str(own_port)])
     for name, value in lines:
@@ -94,7 +100,7 @@ def _answer(peer, bases, target):
     plan.sort()
     for moment, index in plan:
         time.sleep(max(0.0, start + moment - time.monotonic()))
-        peer.udp.sendto(build_notify(bases[index], peer.port), target)
+        peer.udp.sendto(build_notify(bases[index], peer.port, peer.registered.is_set()), target)
 
 
 def _serve(peer, sock, options):

@@ -64,14 +64,15 @@ class Probe(DigestResource):
 class HttpService:
     """options: the scenario's "http" service object (see README.md)."""
 
-    def __init__(self, options, record, address="127.0.0.1"):
+    def __init__(self, options, record, address="127.0.0.1", registered=None):
         self.record = record
         stream = options.get("stream")
         self.tunnel = Tunnel(stream, record, address) if stream is not None else None
         identities = load_identities(options.get("identities"))
         self.routes = {"/probe": Probe(options, record).handle}
-        for resource in (RavixMessages, Speedtest, Registration):
+        for resource in (RavixMessages, Speedtest):
             self.routes.update(resource(options, identities, record).routes())
+        self.routes.update(Registration(options, identities, record, registered).routes())
         self._ids = itertools.count(1)
 
     def handle_connection(self, sock, addr):
@@ -110,4 +111,5 @@ class HttpService:
 
 def start(peer, options):
     """Serve HTTP on every connection of the peer's port that no other protocol claims."""
-    peer.add_stream_protocol(b"", HttpService(options, peer.record, peer.host).handle_connection)
+    service = HttpService(options, peer.record, peer.host, peer.registered)
+    peer.add_stream_protocol(b"", service.handle_connection)

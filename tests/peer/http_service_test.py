@@ -2,6 +2,7 @@
 
 import socket
 import subprocess
+import time
 import unittest
 
 import digest
@@ -304,6 +305,76 @@ class SpeedtestTest(PeerTestCase):
                     get(target, authorization(USERNAME, password, nonce, "00000001", target, cnonce=None)))
             self.assertEqual(status, expected)
         self.assertEqual(body, b"speed")
+
+
+def speedtest(peer):
+    """An authorised speed-test request on its own connection: the client,
+    with the request sent."""
+    target = "/tlx/speedtest?tm=1"
+    with peer.connect() as client:
+        _, headers, _ = client.request(get(target, connection="close"))
+    client = peer.connect()
+    client.sock.sendall(get(target, authorization(USERNAME, PASSWORD, challenge_nonce(headers), "00000001", target,
+                                                  cnonce=None)))
+    return client
+
+
+def read_to_close(client, limit=None):
+    """Everything until the peer closes (or `limit` bytes), with the time it took."""
+    start = time.monotonic()
+    data = b""
+    while limit is None or len(data) < limit:
+        chunk = client.sock.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    return data, time.monotonic() - start
+
+
+class SpeedtestKnobsTest(unittest.TestCase):
+    def answer(self, options, limit=None):
+        peer = Peer({"speedtest": options})
+        self.addCleanup(peer.close)
+        client = speedtest(peer)
+        self.addCleanup(client.close)
+        return read_to_close(client, limit) + (client, peer)
+
+    def test_a_body_of_a_size_then_the_close(self):
+        data, _, _, _ = self.answer({"size": 100000})
+        head, body = data.split(b"\r\n\r\n", 1)
+        self.assertEqual(head, b"HTTP/1.1 200 OK\r\nContent-Length: 100000")
+        self.assertEqual(body, (bytes(range(256)) * 391)[:100000])
+
+    def test_the_text_body_is_closed_after_too(self):
+        data, _, _, _ = self.answer({"body": "speed"})
+        self.assertTrue(data.endswith(b"\r\n\r\nspeed"))
+
+    def test_closing_right_after_the_header(self):
+        data, _, _, _ = self.answer({"size": 5000, "close_after_header": True})
+        self.assertEqual(data, b"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n")
+
+    def test_a_paced_body_takes_its_intervals(self):
+        data, seconds, _, _ = self.answer({"size": 4000, "pace": {"bytes": 1000, "interval_ms": 100}})
+        self.assertEqual(len(data.split(b"\r\n\r\n", 1)[1]), 4000)
+        self.assertGreaterEqual(seconds, 0.38)
+
+    def test_a_stalled_body_stays_open_until_the_player_closes(self):
+        head = len(b"HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n")
+        data, _, client, peer = self.answer({"size": 3000, "stall_after": 1000}, limit=head + 1000)
+        self.assertEqual(len(data), head + 1000)
+        client.sock.settimeout(0.3)
+        with self.assertRaises(socket.timeout):
+            client.sock.recv(1)
+        client.close()
+        peer.wait_closed(2, timeout=2)
+
+    def test_options_out_of_range_are_refused(self):
+        import ravix_auth
+        for options in ({"size": -1}, {"size": "10"}, {"pace": {"bytes": 0, "interval_ms": 10}},
+                        {"stall_after": True}):
+            with self.subTest(options):
+                with self.assertRaises(ValueError):
+                    ravix_auth.Speedtest({"speedtest": options}, {}, lambda *a, **k: None)
 
 
 class CurlProbeTest(PeerTestCase):

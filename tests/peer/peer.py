@@ -12,6 +12,8 @@ or "error <text>" on one line once the command is carried out.
 Scenario:
   {
     "record": "/path/to/record.jsonl",      optional: decisions, one JSON object a line
+    "port_range": [first, last],            optional: without --port, the first port of
+                                            the range free for both TCP and UDP
     "services": { "<name>": { ...service options... }, ... }
   }
 
@@ -38,7 +40,13 @@ class Peer:
     def __init__(self, scenario, port):
         self.scenario = scenario
         self.host = HOST
-        self.tcp, self.udp = _bind_pair(port)
+        if port or "port_range" not in scenario:
+            self.tcp, self.udp = _bind_pair(port)
+        else:
+            first, last = scenario["port_range"]
+            self.tcp, self.udp = _bind_pair_in(int(first), int(last))
+        # Set once a registration of the player succeeded.
+        self.registered = threading.Event()
         # Listening before "ready" is printed: a client may connect at once.
         self.tcp.listen(64)
         self.port = self.tcp.getsockname()[1]
@@ -141,6 +149,17 @@ def _bind_pair(port):
             if port:
                 raise
     raise OSError("no port free for both TCP and UDP")
+
+
+def _bind_pair_in(first, last):
+    """Binds a TCP and a UDP socket to the first port of first..last of
+    127.0.0.1 that is free for both."""
+    for port in range(first, last + 1):
+        try:
+            return _bind_pair(port)
+        except OSError:
+            continue
+    raise OSError("no port of %d..%d free for both TCP and UDP" % (first, last))
 
 
 def _exit_with_parent(peer):

@@ -9,17 +9,31 @@ derive the stream key that player will ask for; a tunnel on a connection of
 messages 1 to 3 is keyed from the same nonce.
 
 "/tlx/speedtest?tm=1": a challenge on one connection, the authorised request
-on a second one (without a cnonce), answered with the scenario's body.
+on a second one (without a cnonce), answered with the scenario's body (a
+text, or a size), at once or paced, whole or stalled after some of it, and
+the connection closed after the answer (the player measures until the
+close).
 """
 
 import threading
+import time
 
 import digest
 import ravix_keys
 from digest_resource import DigestResource
 
 DIGEST_URI = "/ravix/message"
+# The largest speed-test body a scenario may ask for.
+MAX_SPEEDTEST_BODY = 1 << 30
 DEFAULT_SERVER = "Ravix/1.0; TLXStreamingServer, model=HX-R10, support=1/2/3, id=peer, codec=1/2"
+
+
+def _count(options, key, maximum, minimum=0):
+    """The integer option `key`, which must lie in [minimum, maximum]."""
+    value = options.get(key)
+    if not isinstance(value, int) or isinstance(value, bool) or not minimum <= value <= maximum:
+        raise ValueError("speedtest option %r must be an integer from %d to %d" % (key, minimum, maximum))
+    return value
 
 
 class Identity:
@@ -113,7 +127,20 @@ class Speedtest(DigestResource):
     def __init__(self, options, identities, record):
         super().__init__(options, record)
         self.identities = identities
-        self.body = options.get("speedtest", {}).get("body", "").encode("latin-1")
+        speedtest = options.get("speedtest", {})
+        self.body = speedtest.get("body", "").encode("latin-1")
+        if "size" in speedtest:
+            size = _count(speedtest, "size", MAX_SPEEDTEST_BODY)
+            self.body = (bytes(range(256)) * (size // 256 + 1))[:size]
+        pace = speedtest.get("pace")
+        self.pace = None
+        if pace is not None:
+            self.pace = (_count(pace, "bytes", MAX_SPEEDTEST_BODY, minimum=1),
+                         _count(pace, "interval_ms", 60000) / 1000.0)
+        self.stall_after = speedtest.get("stall_after")
+        if self.stall_after is not None:
+            self.stall_after = _count(speedtest, "stall_after", MAX_SPEEDTEST_BODY)
+        self.close_after_header = bool(speedtest.get("close_after_header", False))
         self._lock = threading.Lock()
         self._nonces = set()
 
@@ -138,5 +165,23 @@ class Speedtest(DigestResource):
                             "00000001", cnonce_required=False), None
 
     def grant(self, conn, request, state):
-        conn.reply(200, "OK", body=self.body)
+        """The answer's header, then its body (all of it, or up to the stall,
+        at once or `pace` bytes an interval, each part at its time from the
+        first so delays do not add up); a stalled answer then waits silently
+        for the player to close. The connection closes after the answer."""
         self.record("answer", conn=conn.id, resource=self.name, status=200)
+        conn.closing = True
+        conn.send(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(self.body))
+        if self.close_after_header:
+            return
+        body = self.body if self.stall_after is None else self.body[:self.stall_after]
+        if self.pace is None:
+            conn.send(body)
+        else:
+            step, interval = self.pace
+            start = time.monotonic()
+            for n, at in enumerate(range(0, len(body), step)):
+                conn.send(body[at:at + step])
+                time.sleep(max(0.0, start + (n + 1) * interval - time.monotonic()))
+        if self.stall_after is not None:
+            conn.drain()

@@ -8,6 +8,8 @@ same way.
 
 User "tlx_registration" proves the code the scenario names; user
 "tlx_easy_registration" proves the easy password of the nonce we announced.
+A registration that succeeds (the reply "Registration OK\n" to a portable
+info without problems) sets the peer's registered event.
 """
 
 import digest
@@ -69,9 +71,10 @@ def parse_portable_info(text: str, identities):
 class Registration(DigestResource):
     name = "registration"
 
-    def __init__(self, options, identities, record):
+    def __init__(self, options, identities, record, registered=None):
         super().__init__(options, record)
         self.identities = identities
+        self.registered = registered
         reg = options.get("registration", {})
         self.code = reg.get("code")
         self.easy_nonce = reg.get("easy_nonce") or digest.new_nonce()
@@ -115,8 +118,11 @@ class Registration(DigestResource):
             body = REPLY_BAD_REQUEST.encode("latin-1")
         else:
             body = self.reply_text
-            if body.startswith(REPLY_OK.encode("latin-1")) and self.base_data:
+            accepted = body.startswith(REPLY_OK.encode("latin-1"))
+            if accepted and self.base_data:
                 body += ravix_keys.encrypt_body(self.base_data, key)
+            if accepted and self.registered is not None:
+                self.registered.set()
         conn.reply(200, "OK", body=body, chunked=self.framing == "chunked")
         self.record("answer", conn=conn.id, resource="registration", status=200,
                     body_hex=body.hex(), framing=self.framing)

@@ -1,16 +1,19 @@
 // The JP region's settings content as built into its bundle: the TV channel
-// tables and the registry value names, and their rows in the inventory.
+// tables, the registry value names and the registrations' messages, and
+// their rows in the inventory.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "messages/tlx_pc_message.h"
 #include "settings/tlx_pc_set_tv_data.h"
 #include "settings/tlx_pc_setup_base_set_info.h"
 #include "settings_fixture.h"
@@ -56,6 +59,18 @@ const char* const kLiteralNames[] = {
     "Hue", "Sharpness", "AutomaticConnection", "AutoCheckVersion", "AlterChChangeKey", "LastExecTime",
     "NextCheckTime", "VersionLatest", "VersionCurrent", "BaseCount", "MediaFileName", "ConnectHistory", "set0",
     "set1", "set2", "set3", "set4", "set5", "set6", "set7", "set8", "set9"};
+
+// The messages of the registrations.
+const UINT kMessages[] = {20898, 20899, 20901, 20902, 20903, 20904, 20905, 20916, 20932};
+
+// A message's text in a UI language.
+QString Message(UINT id, const char* language) {
+  setenv("TLX_UI_LANGUAGE", language, 1);
+  CString text;
+  const BOOL found = bTlxPcGetMessage(id, text);
+  unsetenv("TLX_UI_LANGUAGE");
+  return found ? text.qstring() : QString();
+}
 
 std::string BundleString(UINT id) {
   CString text;
@@ -158,12 +173,40 @@ TEST_F(AuthoredJp, ValueNames) {
   EXPECT_EQ("\t", BundleString(21229));
 }
 
+// The registrations' messages read as sentences in English and Japanese;
+// other languages read the English ones. The message of an empty entry
+// names no particular entry, as every dialog with entries shows it.
+TEST_F(AuthoredJp, TheRegistrationMessages) {
+  for (UINT id : kMessages) {
+    SCOPED_TRACE(id);
+    const QString english = Message(id, "1033");
+    const QString japanese = Message(id, "1041");
+    ASSERT_FALSE(english.isEmpty());
+    ASSERT_FALSE(japanese.isEmpty());
+    EXPECT_FALSE(english.contains(QString("[%1]").arg(id)));
+    EXPECT_FALSE(japanese.contains(QString("[%1]").arg(id)));
+    EXPECT_TRUE(english.endsWith("."));
+    for (QChar c : english) EXPECT_LT(c.unicode(), 0x80);
+    EXPECT_TRUE(japanese.endsWith(u"。"));
+    EXPECT_EQ(english, Message(id, "1036"));
+  }
+  const QString empty = Message(20932, "1033").toLower();
+  for (const char* field : {"address", "port", "password", "name", "pc"}) EXPECT_FALSE(empty.contains(field)) << field;
+  const QString emptyJa = Message(20932, "1041");
+  for (const char16_t* field : {u"アドレス", u"ポート", u"パスワード", u"名", u"パソコン"}) {
+    EXPECT_FALSE(emptyJa.contains(QString::fromUtf16(field)));
+  }
+  EXPECT_TRUE(Message(20916, "1033").contains("5021") && Message(20916, "1033").contains("5999"));
+  EXPECT_TRUE(Message(20916, "1041").contains("5021") && Message(20916, "1041").contains("5999"));
+}
+
 // The inventory lists every string and table of the settings' JP content
 // as authored.
 TEST_F(AuthoredJp, InventoryRowsAreAuthored) {
   std::set<std::pair<std::string, UINT>> wanted;
   for (const NameRow& row : ValueNames()) wanted.insert({"string", row.id});
   for (UINT id : {21227u, 21228u, 21229u}) wanted.insert({"string", id});
+  for (UINT id : kMessages) wanted.insert({"string", id});
   for (UINT id = 20865; id <= 20868; ++id) wanted.insert({"TLXPC_SETUP_SET_FILE", id});
 
   std::ifstream inventory(TLX_INVENTORY);

@@ -3,8 +3,9 @@
 // file of a temporary shared data folder: the remote settings sent to the
 // base station byte for byte, when nothing is sent, the remotes stored by
 // their model keys and given to the remote control, the remote pages'
-// lists, and every answer without a remote control. The ids a remote is
-// expected with come from the database's own look-ups.
+// lists, every answer without a remote control, and the remotes the base
+// station reports on its video lines taken as the video inputs' remotes.
+// The ids a remote is expected with come from the database's own look-ups.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "capability_records.h"
 #include "remote/rcd_access.h"
 #include "remote/tlx_pc_remocon_if.h"
 #include "settings/setup_rcn_mediator.h"
 #include "settings/tlx_pc_setup_data_manager.h"
+#include "settings/tlx_pc_setup_if.h"
 #include "settings_fixture.h"
 #include "support/child_process.h"
 #include "support/fake_tlx_bcf.h"
@@ -37,12 +40,15 @@ const std::string kLongMakerCut = "A" + [] {
   return cut;
 }();
 constexpr char16_t kFileModel[] = u"Den recorder";
+// A second remote of a file, whose names fit the base station's fields.
+constexpr char kShortMaker[] = "Den maker";
+constexpr char kShortModel[] = "Hall tuner";
 
 // Writes one remote of kind "VCR" into the store's folder.
-void WriteFileRemote() {
-  RcdHandle writer = tlxRcdOpenWrite(u"settings_fixture.rcd");
+void WriteFileRemote(const char16_t* file, const char16_t* maker, const char16_t* model) {
+  RcdHandle writer = tlxRcdOpenWrite(file);
   ASSERT_NE(nullptr, writer) << tlxRcdGetLastError();
-  RcdHeaderInput header = {0, kFileModel, "VCR", nullptr, nullptr, kLongMaker.c_str(), nullptr, nullptr};
+  RcdHeaderInput header = {0, model, "VCR", nullptr, nullptr, maker, nullptr, nullptr};
   ASSERT_TRUE(tlxRcdWriteHeader(writer, &header));
   RcdCodeRecord power{};
   power.size = sizeof power;
@@ -80,7 +86,8 @@ class RemoteSettings : public SettingsTest {
     setenv("ALLUSERSPROFILE", shared.path().c_str(), 1);
     setenv("TLX_RESOURCE_DIR", TLX_REGION_FIXTURE_DIR, 1);
     SettingsTest::SetUpTestSuite();
-    WriteFileRemote();
+    WriteFileRemote(u"settings_fixture.rcd", kLongMaker.c_str(), kFileModel);
+    WriteFileRemote(u"settings_short.rcd", u"Den maker", u"Hall tuner");
   }
   void SetUp() override {
     SettingsTest::SetUp();
@@ -294,6 +301,94 @@ TEST_F(RemoteSettings, WithoutARemoteControl) {
   EXPECT_EQ(-1, config.nModelIndex);
   EXPECT_EQ(0, config.strMakerNames.GetCount());
   EXPECT_TRUE(manager.strGetModelName(&config).IsEmpty());
+}
+
+// A device as the base station reports it becomes a remote of the
+// database: a preset by its ids, a remote of a file by its names; nothing
+// for a missing id or model name, another kind, or names of no file.
+TEST_F(RemoteSettings, TheBaseStationsDevicesAsRemoteIndexes) {
+  using settings_test::Equip;
+  CString presetMakerName;
+  CString presetModelName;
+  ASSERT_TRUE(remocon_->bGetMakeNameFromId(presetMaker_, presetMakerName));
+  ASSERT_TRUE(remocon_->bGetModelNameFromId(presetMaker_, presetModel_, presetModelName, nullptr));
+  struct Row {
+    TLX_CAP_EQUIP equip;
+    bool found;
+  };
+  const Row rows[] = {
+      {Equip(1, presetMaker_, presetModel_), true},
+      {Equip(1, -1, presetModel_), false},
+      {Equip(1, presetMaker_, -1), false},
+      {Equip(2, 0, 0, kShortMaker, kShortModel), true},
+      {Equip(2, 0, 0, kShortMaker, ""), false},
+      {Equip(2, presetMaker_, presetModel_, presetMakerName.ToUtf8(), presetModelName.ToUtf8()), false},
+      {Equip(0, presetMaker_, presetModel_, kShortMaker, kShortModel), false},
+      {Equip(3, presetMaker_, presetModel_, kShortMaker, kShortModel), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.equip.kind) + " " + row.equip.modelName);
+    const int index = CTlxPcSetUpIF::CapToRemoteIndex(&row.equip);
+    if (!row.found) {
+      EXPECT_EQ(-1, index);
+      continue;
+    }
+    int maker = 0;
+    int model = 0;
+    ASSERT_TRUE(remocon_->bGetMakeModelIdFromAllIndex(index, &maker, &model));
+    CString name;
+    ASSERT_TRUE(remocon_->bGetModelNameFromId(maker, model, name, nullptr));
+    EXPECT_EQ(row.equip.kind == 1 ? presetModelName.ToUtf8() : kShortModel, name.ToUtf8());
+  }
+  EXPECT_EQ(preset_, CTlxPcSetUpIF::CapToRemoteIndex(&rows[0].equip));
+}
+
+// The base station's video lines name the video inputs' remotes: the first
+// video line video input 1's two, the second video input 2's; a third has
+// no place. The model's remotes are the ones reported, and the remote
+// control has them.
+TEST_F(RemoteSettings, TheVideoLinesSetTheRemotes) {
+  using settings_test::Equip;
+  using settings_test::LineRecord;
+  ASSERT_NE(nullptr, CTlxPcSetUpIF::pCreate());
+  CTlxPcSetUpDataManager& model = *CTlxPcSetUpIF::pGetInstance()->pGetDataMng();
+  const TLX_CAP_EQUIP preset = Equip(1, presetMaker_, presetModel_);
+  const TLX_CAP_EQUIP file = Equip(2, 0, 0, kShortMaker, kShortModel);
+  const TLX_CAP_EQUIP none = Equip(1, -1, -1);
+  const int fileIndex = CTlxPcSetUpIF::CapToRemoteIndex(&file);
+  ASSERT_GE(fileIndex, 0);
+  struct Row {
+    std::string lines[3];  // empty: not reported
+    std::vector<int> remotes;
+  };
+  // The rows set every line the row before set.
+  const Row rows[] = {
+      {{"", "", ""}, {7, 7, 7, 7}},
+      {{LineRecord(0, 2, preset), LineRecord(1, 0, preset, file), LineRecord(1, 0, file, none)},
+       {preset_, fileIndex, fileIndex, -1}},
+      {{LineRecord(1, 0, none, preset), LineRecord(0, 2), LineRecord(1, 0, file, preset)},
+       {-1, preset_, fileIndex, preset_}},
+      {{LineRecord(1, 0, file, file), LineRecord(1, 0, none, none), LineRecord(1, 0, preset, preset)},
+       {fileIndex, fileIndex, -1, -1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.remotes[0]);
+    for (int i = 0; i < 3; ++i) {
+      if (!row.lines[i].empty()) fake_.SetBaseCapability(1, i, row.lines[i]);
+    }
+    SetRemotes(model, {7, 7, 7, 7});
+    BASESETINFO record;
+    ASSERT_TRUE(CTlxPcSetUpIF::pGetInstance()->bUpdateBaseCapabilities(&record));
+    int remotes[4];
+    model.vGetRemoconIndex(remotes);
+    EXPECT_EQ(row.remotes, std::vector<int>(remotes, remotes + 4));
+    EXPECT_EQ(row.remotes, std::vector<int>(remocon_->vGetRcnSetInfo(), remocon_->vGetRcnSetInfo() + 4));
+    // The tuner line's device is not taken as the TV remote.
+    int tv = 0;
+    model.vGetTVRemoconIndex(tv);
+    EXPECT_EQ(-1, tv);
+  }
+  CTlxPcSetUpIF::bDelete();
 }
 
 }  // namespace

@@ -1,50 +1,27 @@
 // The settings model against the real link and authentication libraries,
-// with the test peer as the base station: discovery on the injected
-// interface 127.0.0.2/8 (the loopback broadcast) fills a base station's
+// with the test peer as the base station: discovery fills a base station's
 // record, the monitor configuration goes to the link library and comes
 // back, and the remote settings reach the base station's remote commander.
-// The program moves the discovery ports to its own; the region is the
-// fixture preset bundle, with no remote-code file of the machine.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "link/tlx_bcf.h"
 #include "remote/tlx_pc_remocon_if.h"
-#include "resources/tlx_pc_resource.h"
 #include "settings/tlx_pc_setup_data_manager.h"
-#include "support/child_process.h"
+#include "settings_peer_fixture.h"
 #include "support/peer_process.h"
 
 namespace {
 
+using settings_test::kSearchPort;
+using SettingsPeer = settings_test::SettingsPeerTest;
+
 constexpr char kNonce[] = "0123456789abcdef0123456789ABCDEF";
-constexpr int kSearchPort = 47787;
-constexpr char kPorts[] = "search=47787,reply=47788";
 
 std::string Text(const CString& text) { return text.ToUtf8(); }
-
-class SettingsPeer : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static const tlx::test::TempFolder shared;
-    setenv("ALLUSERSPROFILE", shared.path().c_str(), 1);
-    setenv("TLX_RESOURCE_DIR", TLX_REGION_FIXTURE_DIR, 1);
-    setenv("TLX_LINK_PORTS", kPorts, 1);
-    setenv("TLX_DISCOVERY_IFACES", "127.0.0.2/8", 1);
-    setenv("TLX_DISCOVERY_RANGES", "127.0.0.0/8", 1);
-    tlx::test::ProcessRegistryFolder();
-    static const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-    ASSERT_NE(nullptr, region);
-    AfxSetResourceHandle(region);
-  }
-  void SetUp() override { ASSERT_EQ(0, tlxInit(nullptr)); }
-  void TearDown() override { tlxCleanup(); }
-};
 
 // A NOTIFY with every line fills the record the three searches find, the
 // nonce of 32 characters whole.
@@ -137,16 +114,9 @@ TEST_F(SettingsPeer, TheRemoteSettingsReachTheRemoteCommander) {
 
   CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pCreate();
   ASSERT_NE(nullptr, remocon);
-  int preset = -1;
-  int maker = 0;
-  int model = 0;
-  for (int index = 0; preset < 0 && remocon->bGetMakeModelIdFromAllIndex(index, &maker, &model); ++index) {
-    if (maker > 0 && !remocon->bCheckCustomRemoconMaker(maker) &&
-        remocon->nGetRemoteDataTypeFromId(maker, model) == 1) {
-      preset = index;
-    }
-  }
-  ASSERT_GE(preset, 0);
+  const settings_test::Preset found = settings_test::FirstPreset(*remocon);
+  ASSERT_GE(found.index, 0);
+  const int preset = found.index;
   for (int functions : {0x1, 0x2}) {
     SCOPED_TRACE(functions);
     CTlxPcSetUpDataManager manager;
@@ -179,7 +149,7 @@ TEST_F(SettingsPeer, TheRemoteSettingsReachTheRemoteCommander) {
   const std::string none = device(1, 0xFFFF, 0xFFFF);
   ASSERT_EQ(273u, configs[0].size());
   EXPECT_EQ(std::string("\x36\x01\x01", 3), configs[0].substr(0, 3));
-  EXPECT_EQ(device(1, maker, model) + none, configs[0].substr(7));
+  EXPECT_EQ(device(1, found.maker, found.model) + none, configs[0].substr(7));
   EXPECT_EQ(std::string("\x36\x01\x02", 3), configs[1].substr(0, 3));
   EXPECT_EQ(none + none, configs[1].substr(7));
 }

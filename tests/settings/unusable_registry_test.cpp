@@ -1,6 +1,7 @@
 // The settings model when the registry store cannot be opened (its folder
 // lies below a regular file): every operation that needs the application
-// key fails, and the writes name their failure sites.
+// key fails, and the writes name their failure sites, which the settings
+// interface reports when loading fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "resources/tlx_pc_resource.h"
 #include "settings/tlx_pc_setup_data_manager.h"
+#include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
 #include "support/fake_tlx_bcf.h"
 
@@ -68,6 +70,23 @@ TEST_F(UnusableRegistry, ApplicationValuesAndTheCurrentBaseFail) {
   const int registered = 1;
   manager.vSetPcRegistStatus(&registered);
   EXPECT_EQ(1, manager.bGetPcRegistStatus());
+}
+
+// The interface's load reads the TV tables of the bundle, then fails at
+// writing the defaults into a key that cannot be made.
+TEST_F(UnusableRegistry, LoadingFailsWithTheModelsRecord) {
+  CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pCreate();
+  ASSERT_NE(nullptr, setUp);
+  EXPECT_FALSE(setUp->bLoad());
+  CTlxPcCmnErrInfo info;
+  setUp->vGetLastErrorInfo(info);
+  EXPECT_EQ((std::vector<int>{4, 1, 1806, 11, 0}), ErrorFields(info));
+  EXPECT_NE(nullptr, setUp->pGetDataMng()->pGetChDataInstance());
+  EXPECT_EQ(nullptr, setUp->pGetDataMng()->pGetApiData());
+  EXPECT_FALSE(setUp->bSave());
+  setUp->vGetLastErrorInfo(info);
+  EXPECT_EQ((std::vector<int>{4, 1, 1610, 12, 0}), ErrorFields(info));
+  CTlxPcSetUpIF::bDelete();
 }
 
 }  // namespace

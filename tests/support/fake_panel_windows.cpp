@@ -366,7 +366,9 @@ CTlxPcPanelChannelIf* FakeWindowFactory::pCreateChannel() {
 }
 
 CTlxPcPanelBusyIf* FakeWindowFactory::pCreateBusy(CTlxPcPanelBusyRequests& controller) {
-  return Make("pCreateBusy") ? (busy = Track(new FakeBusyRunner(controller), "Busy")) : nullptr;
+  if (!Make("pCreateBusy")) return nullptr;
+  if (busyMaker) return busyMaker(controller);
+  return busy = Track(new FakeBusyRunner(controller), "Busy");
 }
 
 CTlxPcPanelBitrateIf* FakeWindowFactory::pCreateBitrate() {

@@ -245,6 +245,9 @@ class FakeWindowFactory : public CTlxPcPanelWindowFactory {
   FakeCtrlBar* ctrlBar = nullptr;
   FakeChannel* channel = nullptr;
   FakeBusyRunner* busy = nullptr;
+  // When set, the busy dialog is what this makes of the controller (the
+  // real one, for the tests that run it) and `busy` stays null.
+  std::function<CTlxPcPanelBusyIf*(CTlxPcPanelBusyRequests& controller)> busyMaker;
   // What the quality dialogs heard, and their scripts.
   PanelCallLog& BitrateLog() { return bitrateLog_; }
   ScriptedAnswers& BitrateAnswers() { return bitrateAnswers_; }

@@ -22,6 +22,7 @@ constexpr std::string_view kScripted[] = {
     "tlxRavixMgr_SetBitrate",
     "tlxRavixMgr_GetBaseInfo",
     "tlxRavixMgr_GetKeyKK",
+    "tlxRavixMgr_RequestAuthentication",
     "tlxTvMgr_SelectEx",
     "tlxTvMgr_GetVideoIn",
     "tlxTvMgr_SetPictureCtrl",
@@ -84,6 +85,11 @@ struct FakeTlxBcfEntry {
   static int SetBitrate(int code, int* out) { return Live().SetBitrate(code, out); }
   static int GetBaseInfo(TLX_BASE_INFO* out) { return Live().GetBaseInfo(out); }
   static int GetKeyKK(char* out, int size) { return Live().GetKeyKK(out, size); }
+  static int RequestAuthentication(const char* host, int port, const char* method, const char* uri) {
+    auto text = [](const char* s) { return std::string(s != nullptr ? s : "(null)"); };
+    Live().Record("tlxRavixMgr_RequestAuthentication", {port}, text(method) + " " + text(host) + " " + text(uri));
+    return Live().Result("tlxRavixMgr_RequestAuthentication");
+  }
   static int SelectEx(int input, int mode, int channel, int p4, int p5) {
     Live().Record("tlxTvMgr_SelectEx", {input, mode, channel, p4, p5});
     return Live().Result("tlxTvMgr_SelectEx");
@@ -155,7 +161,7 @@ struct FakeTlxBcfEntry {
 
   static constexpr TlxBcfApiTable kTable{
       Init,         Cleanup,       SetConnType,  SetConfig,    AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
-      GetKeyKK,     SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
+      GetKeyKK,     RequestAuthentication, SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
       IsConnectableModel, DiscoverBase, GetRegValue, GetBaseCapability, MakePassword, RequestRegistration,
       RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig,
@@ -349,6 +355,11 @@ uint64_t FakeTlxBcf::FireDiscoveredBase(const TLX_DISCOVERED_BASE& base) {
   return FireDiscoveryAt(255, kept, sizeof(TLX_DISCOVERY_EVENT));
 }
 
+void FakeTlxBcf::SetDiscoveryAnswers(const std::vector<TLX_DISCOVERED_BASE>& bases) {
+  std::lock_guard lock(mutex_);
+  discoveryAnswers_ = bases;
+}
+
 TLX_DISCOVERED_BASE* FakeTlxBcf::Keep(const TLX_DISCOVERED_BASE* base) {
   if (base == nullptr) return nullptr;
   std::lock_guard lock(mutex_);
@@ -507,9 +518,16 @@ int FakeTlxBcf::GetParameter(int id, char* out, int outLen) {
 
 int FakeTlxBcf::DiscoverBase(int type, int arg) {
   Record("tlxRavixMgr_DiscoverBase", {type, arg});
-  std::lock_guard lock(mutex_);
-  auto found = discoverResults_.find(type);
-  return found != discoverResults_.end() ? found->second : 0;
+  int result = 0;
+  std::vector<TLX_DISCOVERED_BASE> answers;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = discoverResults_.find(type);
+    if (found != discoverResults_.end()) result = found->second;
+    if (type == 1 && result == 0) answers = discoveryAnswers_;
+  }
+  for (const TLX_DISCOVERED_BASE& base : answers) FireDiscoveredBase(base);
+  return result;
 }
 
 const char* FakeTlxBcf::GetRegValue(int type) {

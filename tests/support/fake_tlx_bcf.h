@@ -27,8 +27,9 @@ struct FakeTlxBcfCall {
   std::string name;       // the function's name, "tlxRavixMgr_ChangeState"
   std::vector<int> ints;  // its integer arguments in order (see each function below)
   std::string text;       // its text argument (tlxTvMgr_SetTVParams, tlxRegist_IsConnectableModel,
-                          // tlxRegist_MakePassword, tlxSystem_GetLdInfo), the first of two
-                          // (the registrations), else ""
+                          // tlxRegist_MakePassword, tlxSystem_GetLdInfo; for
+                          // tlxRavixMgr_RequestAuthentication "method host uri"), the first of
+                          // two (the registrations), else ""
   std::string bytes;      // the code bytes of tlxUiRcomMgr_SendCommand, the internet-link
                           // record of tlxAnetMgrAPI_SetConfig, the block of
                           // tlxUiRcomMgr_SetConfig, else ""
@@ -44,6 +45,7 @@ struct FakeTlxBcfCall {
 //   tlxRavixMgr_SetBitrate: code, 1 when `out` is not null else 0
 //   tlxRavixMgr_GetBaseInfo: 1 when the record pointer is not null else 0
 //   tlxRavixMgr_GetKeyKK: size
+//   tlxRavixMgr_RequestAuthentication: port (method, host and uri in `text`)
 //   tlxTvMgr_SelectEx, tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline:
 //     their five values
 //   tlxTvMgr_SetTVParams: kind (and the text in `text`)
@@ -87,8 +89,9 @@ class FakeTlxBcf {
 
   // The result of `function`, one of tlxInit, tlxHnetMgr_SetConnType,
   // tlxAnetMgrAPI_SetConfig, tlxRavixMgr_SetBitrate, tlxRavixMgr_GetBaseInfo,
-  // tlxRavixMgr_GetKeyKK, tlxTvMgr_SelectEx, tlxTvMgr_GetVideoIn (the input it
-  // reports), tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline,
+  // tlxRavixMgr_GetKeyKK, tlxRavixMgr_RequestAuthentication (0 until set,
+  // as without the authentication library), tlxTvMgr_SelectEx,
+  // tlxTvMgr_GetVideoIn (the input it reports), tlxTvMgr_SetPictureCtrl, tlxTvMgr_SetPictureCtrlOffline,
   // tlxTvMgr_SetTVParams, tlxTvMgr_ChangeAudioBli,
   // tlxUiRcomMgr_SendCommand, tlxUiRcomMgr_StartLearning,
   // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture,
@@ -198,6 +201,10 @@ class FakeTlxBcf {
   // `base`, then code 255 with the same address. Returns the second's
   // number.
   uint64_t FireDiscoveredBase(const TLX_DISCOVERED_BASE& base);
+  // Every tlxRavixMgr_DiscoverBase(1, ...) that returns 0 fires these bases
+  // in order, as FireDiscoveredBase does, before it returns (none until
+  // set).
+  void SetDiscoveryAnswers(const std::vector<TLX_DISCOVERED_BASE>& bases);
   // The fake's event thread, on which the callbacks run.
   std::thread::id EventThreadId() const;
 
@@ -283,6 +290,7 @@ class FakeTlxBcf {
   std::map<std::pair<int, int>, std::string> configRecords_;
   std::map<std::string, std::string, std::less<>> ldInfo_;
   std::vector<std::unique_ptr<TLX_DISCOVERED_BASE>> discovered_;
+  std::vector<TLX_DISCOVERED_BASE> discoveryAnswers_;
   TLX_UIRCOM_CALLBACK learning_ = nullptr;
   intptr_t learningUser_ = 0;
   std::vector<Queued> queue_;

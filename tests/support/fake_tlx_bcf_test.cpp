@@ -207,6 +207,25 @@ TEST(FakeTlxBcfNetwork, TheTableDefaultsToTheLinkLibrary) {
   EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline, &tlxTvMgr_SetPictureCtrlOffline);
 }
 
+// The authenticated request: recorded with its arguments, answered with its
+// script (0, as without the authentication library, until set); without a
+// stand-in the table reaches the link library.
+TEST(FakeTlxBcfAuthentication, TheRequestIsRecordedAndAnswersItsScript) {
+  {
+    FakeTlxBcf fake;
+    const TlxBcfApiTable& api = TlxBcfApi();
+    EXPECT_EQ(api.tlxRavixMgr_RequestAuthentication("127.0.0.1", 8080, "GET", "/tlx/speedtest?tm=1"), 0);
+    fake.SetResult("tlxRavixMgr_RequestAuthentication", -1);
+    EXPECT_EQ(api.tlxRavixMgr_RequestAuthentication(nullptr, 1, "GET", "/"), -1);
+    const std::vector<FakeTlxBcfCall> calls = fake.CallsOf("tlxRavixMgr_RequestAuthentication");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].ints, std::vector<int>{8080});
+    EXPECT_EQ(calls[0].text, "GET 127.0.0.1 /tlx/speedtest?tm=1");
+    EXPECT_EQ(calls[1].text, "GET (null) /");
+  }
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_RequestAuthentication, &tlxRavixMgr_RequestAuthentication);
+}
+
 struct Learned {
   std::mutex mutex;
   std::thread::id thread;
@@ -304,6 +323,29 @@ TEST(FakeTlxBcfDiscovery, ABaseComesAsAnswerAndReleaseAroundOneRecord) {
   EXPECT_EQ(std::get<1>(seen.events[2]), nullptr);
   EXPECT_EQ(std::get<2>(seen.events[2]), sizeof(TLX_DISCOVERY_EVENT));
   EXPECT_EQ(std::get<2>(seen.events[3]), 12u);
+}
+
+// Scripted answers come with every search that starts, and only then.
+TEST(FakeTlxBcfDiscovery, ScriptedAnswersComeWithEachSearchThatStarts) {
+  FakeTlxBcf fake;
+  Discovered seen;
+  ASSERT_EQ(TlxBcfApi().tlxEventMgrCallbackAttach(Discover, &seen, EVENT_ID_DISCOVERY), 0);
+  TLX_DISCOVERED_BASE first{};
+  std::strcpy(first.identifier, "base-1");
+  TLX_DISCOVERED_BASE second{};
+  std::strcpy(second.identifier, "base-2");
+  fake.SetDiscoveryAnswers({first, second});
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_DiscoverBase(3, 1), 0);
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_DiscoverBase(1, 1000), 0);
+  fake.SetDiscoverBaseResult(1, -1);
+  EXPECT_EQ(TlxBcfApi().tlxRavixMgr_DiscoverBase(1, 1000), -1);
+  ASSERT_TRUE(fake.WaitDelivered(fake.FireDiscovery(0, nullptr)));
+
+  std::lock_guard lock(seen.mutex);
+  std::vector<std::pair<int32_t, std::string>> events;
+  for (const auto& event : seen.events) events.emplace_back(std::get<0>(event), std::get<3>(event));
+  EXPECT_EQ(events, (std::vector<std::pair<int32_t, std::string>>{
+                        {0, "base-1"}, {255, ""}, {0, "base-2"}, {255, ""}, {0, ""}}));
 }
 
 // The settings' entries answer as scripted: registration values in a buffer

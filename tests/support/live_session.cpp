@@ -9,12 +9,11 @@
 #include <thread>
 #include <utility>
 
-#include "auth/identity_fixture.h"
 #include "com/com_ptr.h"
 #include "dsound/backend.h"
 #include "engine/tlx_pc_stm_ravix_if.h"
 #include "link/tlx_bcf.h"
-#include "win32/registry.h"
+#include "support/player_identity.h"
 
 namespace tlx::test {
 
@@ -120,33 +119,12 @@ std::string ServerText(const std::string& codec) {
 }
 
 std::string Scenario(const LiveClip& clip, const std::string& streamOptions) {
-  const std::string identity = "{\"model\": \"QZA-K20US\", \"ether_mac\": \"001122334455\", "
-                               "\"wlan_mac\": \"66:77:88:99:AA:BB\", \"ident\": \"ABCD1234\", \"shared_key\": \"" +
-                               TestSharedKeyHex() + "\"}";
-  return "{\"services\": {\"vexlink\": {}, \"ravix\": {}, \"tv\": {}, \"http\": {\"identities\": [" + identity +
-         "], \"server\": \"" + ServerText(clip.codec) + "\", \"stream\": {\"media\": {\"video\": \"" + clip.video +
-         "\", \"video_codec\": \"" + clip.codec + "\", \"audio\": \"" + clip.audio +
+  return "{\"services\": {\"vexlink\": {}, \"ravix\": {}, \"tv\": {}, \"http\": {\"identities\": [" +
+         PlayerIdentityJson("QZA-K20US") + "], \"server\": \"" + ServerText(clip.codec) +
+         "\", \"stream\": {\"media\": {\"video\": \"" + clip.video + "\", \"video_codec\": \"" + clip.codec +
+         "\", \"audio\": \"" + clip.audio +
          "\"}, \"auth\": true, \"key\": \"digest\", \"pacing\": \"realtime\", \"end\": \"hold\", \"start_ms\": " +
          std::to_string(clip.startMs) + streamOptions + "}}}}";
-}
-
-// The player's identity values as registration leaves them in the registry
-// (the test identity the peer knows), read by the link library when it
-// starts.
-void WriteIdentityValues() {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Marovi Corporation\\TLX\\Identity", 0, nullptr,
-                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  const std::pair<const char*, std::string> values[] = {
-      {"EtherMac", "001122334455"}, {"WlanMac", "66778899AABB"}, {"PlayerIdent", "ABCD1234"},
-      {"SharedKey", TestSharedKeyHex()}};
-  for (const auto& [name, text] : values) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-  }
-  RegCloseKey(key);
 }
 
 // The panel's part before a session: a headless display and sound output
@@ -156,7 +134,7 @@ std::string PrepareAndDescribe(const LiveClip& clip, const std::string& streamOp
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   ProcessRegistryFolder();
-  WriteIdentityValues();
+  WritePlayerIdentity();
   return Scenario(clip, streamOptions);
 }
 

@@ -13,7 +13,7 @@ int CPictureConverter::Select(uint32_t features) {
   const bool simd = (features & (mpeg4::kFeatureSse2 | mpeg4::kFeatureIntegerSse | mpeg4::kFeatureMmx)) != 0;
   formatConverter_ = std::make_unique<CYuvFormatConverter>(simd);
   if ((features & (mpeg4::kFeatureSse2 | mpeg4::kFeatureIntegerSse)) != 0)
-    rgbConverter_ = std::make_unique<CYuvRgbConverterSse>();
+    rgbConverter_ = std::make_unique<CYuvRgbConverterSse>(mpeg4::HeapConverterAllocator(), features);
   else if ((features & mpeg4::kFeatureMmx) != 0)
     rgbConverter_ = std::make_unique<CYuvRgbConverterMmx>();
   else

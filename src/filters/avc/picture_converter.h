@@ -43,7 +43,8 @@ class CPictureConverter {
   static uint32_t ProcessorFeatures();
 
   // Picks the variants for the feature word: with SSE2 or SSE (or the AMD
-  // MMX extensions) the SIMD format converter and CYuvRgbConverterSse, with
+  // MMX extensions) the SIMD format converter and CYuvRgbConverterSse (with
+  // the vector kernels the same word selects), with
   // MMX the SIMD format converter and CYuvRgbConverterMmx, else the plain
   // format converter and CYuvRgbConverterC. 1 when done.
   int Select(uint32_t features);

@@ -3,8 +3,9 @@
 // field, through the walks and row converters the MPEG-4 decoder's converter
 // shares (filters/mpeg4/core/yuv_rgb/yuv_rgb_walks.h, which states row
 // placement and sizes). The classes differ only in their kernel set:
-// CYuvRgbConverterC the plain kernels, CYuvRgbConverterMmx and
-// CYuvRgbConverterSse the SSE2 kernels, which give the same bytes.
+// CYuvRgbConverterC the plain kernels, CYuvRgbConverterMmx the SSE2 kernels
+// and CYuvRgbConverterSse the vector kernels its feature word selects (SSE2,
+// or the AVX2 set on processors that have it), all giving the same bytes.
 //
 // Every walk takes (Y, U, V, first output row, width, height, signed output
 // stride, luma stride); chroma rows have half the luma stride. Picture row 0
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 #include "filters/mpeg4/core/yuv_rgb/yuv_rgb_walks.h"
 
 namespace tlx::avc {
@@ -88,11 +90,19 @@ class CYuvRgbConverterMmx : public CYuvRgbConverter {
  public:
   explicit CYuvRgbConverterMmx(mpeg4::ConverterAllocator allocator = mpeg4::HeapConverterAllocator())
       : CYuvRgbConverter(mpeg4::kSse2YuvRgbKernels, allocator) {}
+
+ protected:
+  CYuvRgbConverterMmx(const mpeg4::YuvRgbKernels& kernels, mpeg4::ConverterAllocator allocator)
+      : CYuvRgbConverter(kernels, allocator) {}
 };
 
 class CYuvRgbConverterSse : public CYuvRgbConverterMmx {
  public:
-  using CYuvRgbConverterMmx::CYuvRgbConverterMmx;
+  // The vector set of the feature word (VectorYuvRgbKernels), by default
+  // this processor's, masked by TLX_CPU_FEATURES.
+  explicit CYuvRgbConverterSse(mpeg4::ConverterAllocator allocator = mpeg4::HeapConverterAllocator(),
+                               uint32_t features = mpeg4::MaskedCpuFeatures())
+      : CYuvRgbConverterMmx(mpeg4::VectorYuvRgbKernels(features), allocator) {}
 };
 
 }  // namespace tlx::avc

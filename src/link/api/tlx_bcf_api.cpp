@@ -15,6 +15,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxRavixMgr_SetBitrate,
     tlxRavixMgr_GetBaseInfo,
     tlxRavixMgr_GetKeyKK,
+    tlxRavixMgr_RequestAuthentication,
     tlxTvMgr_SelectEx,
     tlxTvMgr_GetVideoIn,
     tlxTvMgr_SetPictureCtrl,

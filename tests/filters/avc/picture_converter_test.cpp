@@ -22,7 +22,7 @@ TEST(PictureConverter, TheFeatureWordChoosesTheVariant) {
   const Case cases[] = {
       {0x0, false, C},       {0x1 | 0x2 | 0x10 | 0x40, false, C}, {0x1 | 0x2 | 0x20, true, Mmx},
       {0x1 | 0x2 | 0x20 | 0x200 | 0x400, true, Sse}, {0x1 | 0x2 | 0x20 | 0x600 | 0x2000, true, Sse},
-      {0x2000, true, Sse},
+      {0x2000, true, Sse}, {0x2000 | mpeg4::kFeatureAvx2, true, Sse},
   };
   const auto rgbClass = [](const CYuvRgbConverter* rgb) {
     return dynamic_cast<const CYuvRgbConverterSse*>(rgb) != nullptr   ? Sse
@@ -36,9 +36,12 @@ TEST(PictureConverter, TheFeatureWordChoosesTheVariant) {
     EXPECT_EQ(converter.formatConverter()->simd(), c.simd) << std::hex << c.features;
     ASSERT_NE(converter.rgbConverter(), nullptr);
     EXPECT_EQ(rgbClass(converter.rgbConverter()), c.rgb) << std::hex << c.features;
-    // The plain class runs the plain kernels, the others the SSE2 ones.
-    EXPECT_EQ(&converter.rgbConverter()->kernels(),
-              c.rgb == C ? &mpeg4::kPlainYuvRgbKernels : &mpeg4::kSse2YuvRgbKernels);
+    // The plain class runs the plain kernels, the others the SSE2 ones, the
+    // SSE class the AVX2 set where the word has AVX2.
+    const mpeg4::YuvRgbKernels* kernels = c.rgb == C                               ? &mpeg4::kPlainYuvRgbKernels
+                                          : (c.features & mpeg4::kFeatureAvx2) != 0 ? &mpeg4::kAvx2YuvRgbKernels
+                                                                                    : &mpeg4::kSse2YuvRgbKernels;
+    EXPECT_EQ(&converter.rgbConverter()->kernels(), kernels) << std::hex << c.features;
   }
   // An AMD processor with the MMX extensions and no SSE counts as the SSE level.
   win32::CpuidRegisters amd;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <thread>
 
+#include "mfc/keys.h"
 #include "support/gui_app.h"
 
 namespace {
@@ -64,6 +66,29 @@ TEST(Keys, KeyStateFollowsTheModifiersForEitherSide) {
   // Nothing is held in a test run.
   for (int vk : {VK_SHIFT, VK_LSHIFT, VK_RCONTROL, VK_MENU}) EXPECT_EQ(GetKeyState(vk) & 0x8000, 0) << vk;
   EXPECT_EQ(GetAsyncKeyState('A'), 0);
+}
+
+// A test holds modifiers through the override: each answers for both sides,
+// from any thread, and clearing it gives the keyboard back.
+TEST(Keys, TheOverrideHoldsModifiersUntilCleared) {
+  mfc_test::EnsureApp();
+  const tlx::mfc::HeldModifiers held{false, true, true};
+  tlx::mfc::SetHeldModifiersOverride(&held);
+  SHORT fromThread[3] = {};
+  std::thread([&] {
+    fromThread[0] = GetAsyncKeyState(VK_LCONTROL);
+    fromThread[1] = GetAsyncKeyState(VK_RMENU);
+    fromThread[2] = GetAsyncKeyState(VK_LSHIFT);
+  }).join();
+  EXPECT_EQ(fromThread[0] & 0x8000, 0x8000);
+  EXPECT_EQ(fromThread[1] & 0x8000, 0x8000);
+  EXPECT_EQ(fromThread[2] & 0x8000, 0);
+  for (int vk : {VK_CONTROL, VK_RCONTROL, VK_MENU, VK_LMENU}) EXPECT_EQ(GetKeyState(vk) & 0x8000, 0x8000) << vk;
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
+
+  tlx::mfc::SetHeldModifiersOverride(nullptr);
+  for (int vk : {VK_LCONTROL, VK_LMENU}) EXPECT_EQ(GetAsyncKeyState(vk) & 0x8000, 0) << vk;
 }
 
 }  // namespace

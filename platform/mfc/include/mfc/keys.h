@@ -56,6 +56,15 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 
 namespace tlx::mfc {
+// The modifier keys held, each for either side.
+struct HeldModifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+// Tests: the key state answers from `held` in place of the keyboard, from
+// any thread, until this is called with null.
+void SetHeldModifiersOverride(const HeldModifiers* held);
 // The virtual-key code of a Qt key event; 0 for keys without one.
 UINT VirtualKey(const QKeyEvent& event);
 // The message of a key event for `hwnd`: WM_(SYS)KEYDOWN/UP with the virtual

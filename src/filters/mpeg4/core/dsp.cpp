@@ -5,6 +5,7 @@
 #include "filters/mpeg4/core/block/block_decoding.h"
 #include "filters/mpeg4/core/prediction_kernels_sse2.h"
 #include "filters/mpeg4/core/quarter_sample_kernels_sse2.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -19,7 +20,7 @@ constexpr DspTables kPlainTables = {
      {HpelCopyAvg<16>, HpelHAvg<16>, HpelVAvg<16>, HpelHVAvg<16>},
      {HpelCopyAvg<8>, HpelHAvg<8>, HpelVAvg<8>, HpelHVAvg<8>},
      {}},
-    {PackYuy2, DeblockEdge},
+    {PackYuy2, DeblockPlane},
 };
 
 // The vector kernels replace their plain twins slot by slot.
@@ -40,15 +41,23 @@ void ApplySimdOverrides(DspTables& tables) {
   std::copy(average16, average16 + 4, p.averageHalfSample16);
   std::copy(average8, average8 + 4, p.averageHalfSample8);
   p.quarterSample = kSse2QuarterSampleKernels;
-  tables.output = {PackYuy2Sse2, DeblockEdgeSse2};
+  tables.output = {PackYuy2Sse2, DeblockPlaneSse2};
+}
+
+void ApplyAvx2Overrides(DspTables& tables) {
+  tables.block.putIntraMacroblock = PutIntraMacroblockAvx2;
+  tables.block.addInterMacroblock = AddInterMacroblockAvx2;
+  tables.output.deblockPlane = DeblockPlaneAvx2;
 }
 
 }  // namespace
 
-void InitDspTables(DspTables& tables, PictureVariant variant) {
+void InitDspTables(DspTables& tables, PictureVariant variant, uint32_t features) {
   tables = kPlainTables;
   tables.prediction.quarterSample = kPlainQuarterSampleKernels;
-  if (variant == PictureVariant::Simd) ApplySimdOverrides(tables);
+  if (variant != PictureVariant::Simd) return;
+  ApplySimdOverrides(tables);
+  if ((features & kFeatureAvx2) != 0) ApplyAvx2Overrides(tables);
 }
 
 }  // namespace tlx::mpeg4

@@ -40,11 +40,11 @@ struct PredictionKernels {
   QuarterSampleKernels quarterSample;
 };
 
-// Output of a returned picture: YUY2 packing, and the edge filter of the
+// Output of a returned picture: YUY2 packing, and the plane walk of the
 // deblocking post-filter.
 struct OutputKernels {
   PackYuy2Kernel packYuy2;
-  DeblockEdgeKernel deblockEdge;
+  DeblockPlaneKernel deblockPlane;
 };
 
 struct DspTables {
@@ -53,7 +53,8 @@ struct DspTables {
   OutputKernels output;
 };
 
-// Fills every table: the plain kernels, then the variant's overrides.
-void InitDspTables(DspTables& tables, PictureVariant variant);
+// Fills every table: the plain kernels, then the variant's overrides, then,
+// for the vector variant when `features` has kFeatureAvx2, the AVX2 ones.
+void InitDspTables(DspTables& tables, PictureVariant variant, uint32_t features = 0);
 
 }  // namespace tlx::mpeg4

@@ -54,7 +54,7 @@ void ClearPictureStates(Picture* picture) {
 // tables that class selects.
 template <typename PictureClass>
 void CreateStores(Mpeg4Decoder& decoder) {
-  InitDspTables(decoder.dsp, PictureClass::kVariant);
+  InitDspTables(decoder.dsp, PictureClass::kVariant, decoder.variants.features);
   for (Picture*& store : decoder.refs.stores) {
     store = CoreNew<PictureClass>();
     if (store == nullptr) decoder.status |= kStatusOutOfMemory;
@@ -84,7 +84,7 @@ void CreateOutputStage(Mpeg4Decoder& decoder) {
     decoder.output.converter->ConverterSetup(0, 0);
   }
   if (decoder.variants.postFilter) {
-    decoder.output.postProcess = CoreNew<DeblockingStrategy>(decoder.dsp.output.deblockEdge);
+    decoder.output.postProcess = CoreNew<DeblockingStrategy>(decoder.dsp.output.deblockPlane);
     if (decoder.output.postProcess == nullptr) decoder.status |= kStatusOutOfMemory;
   }
 }

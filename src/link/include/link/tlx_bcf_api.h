@@ -17,6 +17,7 @@ struct TlxBcfApiTable {
   int (*tlxRavixMgr_SetBitrate)(int bitrate, int* out);
   int (*tlxRavixMgr_GetBaseInfo)(TLX_BASE_INFO* out);
   int (*tlxRavixMgr_GetKeyKK)(char* out, int size);
+  int (*tlxRavixMgr_RequestAuthentication)(const char* host, int port, const char* method, const char* uri);
   int (*tlxTvMgr_SelectEx)(int input, int mode, int channel, int p4, int p5);
   int (*tlxTvMgr_GetVideoIn)();
   int (*tlxTvMgr_SetPictureCtrl)(int v1, int v2, int v3, int v4, int v5);

@@ -90,7 +90,8 @@ class CTlxPcSetTVData {
   BOOL bGetChannelLabel(const CString& key, CString& text) const;
 
   // The last failure (module 4, class 2): the failure site's line, the error
-  // id and, for a table, its id in the reserve field.
+  // id and, for a table, its id in the reserve field. A settings interface,
+  // when one exists, is handed each failure as it happens.
   void vGetLastErrorInfo(CTlxPcCmnErrInfo& info) const;
 
  protected:

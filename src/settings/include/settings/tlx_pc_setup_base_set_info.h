@@ -57,6 +57,15 @@ inline constexpr int BASESETINFO_INPUT_VIDEO2 = 13;
 // The BLI of a line without a usable tuner.
 inline constexpr int BASESETINFO_BLI_NO_TUNER = 128;
 
+// The base-station modes discovery reports.
+inline constexpr int BASESETINFO_MODE_NORMAL = 0;
+inline constexpr int BASESETINFO_MODE_REGISTRATION = 1;
+inline constexpr int BASESETINFO_MODE_SETUP = 2;
+
+// The history flags of a record.
+inline constexpr int BASESETINFO_HISTORY_KEPT = 0x01;    // the record comes from the connection history
+inline constexpr int BASESETINFO_HISTORY_ON_LAN = 0x02;  // the base station answered on the local network
+
 struct BASESETINFO {
   CString strBaseId;            // the base station's identifier; may be empty
   CString strIpAddr;            // its address as text

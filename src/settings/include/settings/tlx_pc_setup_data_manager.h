@@ -10,7 +10,8 @@
 // Every registry operation opens the application key afresh
 // (pOpenSetUpRegKey) and closes it when done. Failures that the settings
 // interface reports are kept in the manager's own error record (module 4,
-// class 1): the failure site's line and the error code.
+// class 1): the failure site's line and the error code; when a settings
+// interface exists it is handed the record at once.
 //
 // User-interface thread only.
 #pragma once

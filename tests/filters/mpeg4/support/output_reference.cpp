@@ -31,7 +31,7 @@ void ReferenceOutput(const Mpeg4DecFrame& frame, const uint8_t* quantiserMap, bo
   std::memcpy(source.quantiserMap, quantiserMap, source.quantiserMapSize);
   const Picture* picture = &source;
   if (deblock) {
-    DeblockingStrategy(DeblockEdge).Process(work, source);
+    DeblockingStrategy(DeblockPlane).Process(work, source);
     picture = &work;
   }
   const int width = Area(frame.outputX, frame.outputWidth, frame.width);

@@ -41,5 +41,9 @@ int16_t IdctDcResidual(int16_t* block);
 // coefficients cleared as the plain ones, for every input and shape word.
 void IdctDispatchPutSse2(int16_t* block, uint8_t* dst, ptrdiff_t stride, uint32_t shape);
 void IdctDispatchAddSse2(int16_t* block, uint8_t* dst, ptrdiff_t stride, uint32_t shape);
+// AVX2 forms, for processors with AVX2 only (the column pass on all eight
+// columns at once): the same bytes and coefficients again.
+void IdctDispatchPutAvx2(int16_t* block, uint8_t* dst, ptrdiff_t stride, uint32_t shape);
+void IdctDispatchAddAvx2(int16_t* block, uint8_t* dst, ptrdiff_t stride, uint32_t shape);
 
 }  // namespace tlx::mpeg4

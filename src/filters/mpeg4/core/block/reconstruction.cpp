@@ -77,6 +77,16 @@ void AddInterMacroblockSse2(const PicturePlanes& planes, int16_t (*blocks)[64], 
   Reconstruct(IdctDispatchAddSse2, planes, blocks, x, y, fieldDct, codedBlocks, shapes);
 }
 
+void PutIntraMacroblockAvx2(const PicturePlanes& planes, int16_t (*blocks)[64], int32_t x, int32_t y,
+                            int32_t fieldDct, const uint32_t shapes[6]) {
+  Reconstruct(IdctDispatchPutAvx2, planes, blocks, x, y, fieldDct, kAllBlocks, shapes);
+}
+
+void AddInterMacroblockAvx2(const PicturePlanes& planes, int16_t (*blocks)[64], int32_t x, int32_t y,
+                            int32_t fieldDct, uint32_t codedBlocks, const uint32_t shapes[6]) {
+  Reconstruct(IdctDispatchAddAvx2, planes, blocks, x, y, fieldDct, codedBlocks, shapes);
+}
+
 void PutIntraMacroblockA(const PicturePlanes& planes, int16_t (*blocks)[64], int32_t x, int32_t y,
                          int32_t fieldDct, const uint32_t shapes[6]) {
   PutIntraMacroblock(planes, blocks, x, y, fieldDct, shapes);

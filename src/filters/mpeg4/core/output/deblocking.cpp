@@ -48,7 +48,7 @@ void DeblockEdge(uint8_t* line, ptrdiff_t across, ptrdiff_t along, int qp, int t
   }
 }
 
-void DeblockPlane(DeblockEdgeKernel kernel, uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
+void DeblockPlane(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
                   ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap, int mapColumns,
                   int macroblockSize, int thr1, int thr2) {
   for (int row = 0; row < height; ++row) {
@@ -59,13 +59,13 @@ void DeblockPlane(DeblockEdgeKernel kernel, uint8_t* destination, ptrdiff_t dest
   // filtered by the edge above, rows y - 4 .. y + 4 still hold the source.
   for (int y = 8; y < height; y += 8) {
     for (int x = 0; x + 8 <= width; x += 8) {
-      kernel(destination + (y - 5) * destinationStride + x, destinationStride, 1, qp(x, y), thr1, thr2);
+      DeblockEdge(destination + (y - 5) * destinationStride + x, destinationStride, 1, qp(x, y), thr1, thr2);
     }
   }
   // Vertical edges, band by band, left to right.
   for (int y = 0; y + 8 <= height; y += 8) {
     for (int x = 8; x < width; x += 8) {
-      kernel(destination + y * destinationStride + x - 5, 1, destinationStride, qp(x, y), thr1, thr2);
+      DeblockEdge(destination + y * destinationStride + x - 5, 1, destinationStride, qp(x, y), thr1, thr2);
     }
   }
 }
@@ -85,12 +85,12 @@ void PictureCopyStrategy::Process(Picture& destination, const Picture& source) {
 
 void DeblockingStrategy::Process(Picture& destination, const Picture& source) {
   const int mapColumns = source.width / 16;
-  DeblockPlane(kernel_, destination.yOrigin, destination.lumaStride, source.yOrigin, source.lumaStride, source.width,
+  kernel_(destination.yOrigin, destination.lumaStride, source.yOrigin, source.lumaStride, source.width,
                source.height, source.quantiserMap, mapColumns, 16, kDeblockThreshold1, kDeblockThreshold2);
-  DeblockPlane(kernel_, destination.uOrigin, destination.chromaStride, source.uOrigin, source.chromaStride,
+  kernel_(destination.uOrigin, destination.chromaStride, source.uOrigin, source.chromaStride,
                source.chromaWidth, source.chromaHeight, source.quantiserMap, mapColumns, 8, kDeblockThreshold1,
                kDeblockThreshold2);
-  DeblockPlane(kernel_, destination.vOrigin, destination.chromaStride, source.vOrigin, source.chromaStride,
+  kernel_(destination.vOrigin, destination.chromaStride, source.vOrigin, source.chromaStride,
                source.chromaWidth, source.chromaHeight, source.quantiserMap, mapColumns, 8, kDeblockThreshold1,
                kDeblockThreshold2);
 }

@@ -26,21 +26,36 @@ inline constexpr int kDeblockThreshold2 = 6;
 // same on s1..s4 and s5..s8, when |a0| / 8 < qp and a0 and s4 - s5 have
 // opposite signs, s4 and s5 move towards each other by
 // min((5(|a0| - min|a|) + 32) / 64, |s4 - s5| / 2).
-using DeblockEdgeKernel = void (*)(uint8_t* line, ptrdiff_t across, ptrdiff_t along, int qp, int thr1, int thr2);
 void DeblockEdge(uint8_t* line, ptrdiff_t across, ptrdiff_t along, int qp, int thr1, int thr2);
-// Eight lines at once, decisions as lane masks; the same bytes. Lines with
-// neither across nor along 1 go to the plain form.
-void DeblockEdgeSse2(uint8_t* line, ptrdiff_t across, ptrdiff_t along, int qp, int thr1, int thr2);
 
-// One plane: source copied to destination, then every interior horizontal
-// edge (rows at multiples of 8), then every interior vertical edge, in place.
-// A horizontal edge takes the quantiser of the macroblock below it, a
-// vertical edge that of the macroblock to its right (macroblocks of
-// `macroblockSize` samples, map rows of mapColumns bytes). Picture borders are
-// never filtered.
-void DeblockPlane(DeblockEdgeKernel kernel, uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
-                  ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap, int mapColumns,
-                  int macroblockSize, int thr1, int thr2);
+// One plane: the destination gets the source with every interior horizontal
+// edge (rows at multiples of 8) filtered, then every interior vertical edge,
+// in place, band by band and left to right. A horizontal edge takes the
+// quantiser of the macroblock below it, a vertical edge that of the
+// macroblock to its right (macroblocks of `macroblockSize` samples, map rows
+// of mapColumns bytes). Picture borders are never filtered. Width and height
+// are multiples of 8 (whole blocks); the source is read and the destination
+// written only inside width x height.
+using DeblockPlaneKernel = void (*)(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
+                                    ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap,
+                                    int mapColumns, int macroblockSize, int thr1, int thr2);
+// The plain walk: a copy, then DeblockEdge on every edge in that order.
+void DeblockPlane(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source, ptrdiff_t sourceStride,
+                  int width, int height, const uint8_t* quantiserMap, int mapColumns, int macroblockSize, int thr1,
+                  int thr2);
+// One pass with the same bytes: sixteen lines per step, the copy made by the
+// horizontal edges' stores, each band's vertical edges filtered on its
+// transpose as soon as no horizontal edge writes the band any more.
+// Macroblocks of other than 8 or 16 samples, a flat-step threshold outside
+// 0..255 and sizes that are not multiples of 8 take the plain walk.
+void DeblockPlaneSse2(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
+                      ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap, int mapColumns,
+                      int macroblockSize, int thr1, int thr2);
+// The same with AVX2 (processors that have it only): thirty-two lines per
+// step and bands of thirty-two rows; the same bytes.
+void DeblockPlaneAvx2(uint8_t* destination, ptrdiff_t destinationStride, const uint8_t* source,
+                      ptrdiff_t sourceStride, int width, int height, const uint8_t* quantiserMap, int mapColumns,
+                      int macroblockSize, int thr1, int thr2);
 
 // Copies a picture's three planes unchanged.
 class PictureCopyStrategy {
@@ -51,14 +66,14 @@ class PictureCopyStrategy {
 };
 
 // Deblocks luma (16-sample macroblocks) and both chroma planes (8-sample
-// macroblocks) with the given edge kernel.
+// macroblocks) with the given plane kernel.
 class DeblockingStrategy : public PictureCopyStrategy {
  public:
-  explicit DeblockingStrategy(DeblockEdgeKernel kernel) : kernel_(kernel) {}
+  explicit DeblockingStrategy(DeblockPlaneKernel kernel) : kernel_(kernel) {}
   void Process(Picture& destination, const Picture& source) override;
 
  private:
-  DeblockEdgeKernel kernel_;
+  DeblockPlaneKernel kernel_;
 };
 
 }  // namespace tlx::mpeg4

@@ -1,10 +1,11 @@
 // AVX2 form of the chunk loop (this file alone is compiled for AVX2; callers
-// reach it only on processors that have it). A pair of rows in a four-byte
-// format: the chroma terms and their blends are made for two chunks at a
-// time (chunk j in the low lanes, j + 1 in the high ones), then regrouped so
-// that a vector's low lane holds row 1's chunk and its high lane row 2's,
-// and the pixel arithmetic runs once for both rows, with the SSE2 form's
-// bytes. Single rows and the other formats take the SSE2 form.
+// reach it only on processors that have it). A pair of rows: the chroma
+// terms and their blends are made for two chunks at a time (chunk j in the
+// low lanes, j + 1 in the high ones), then regrouped so that a vector's low
+// lane holds row 1's chunk and its high lane row 2's, and the pixel
+// arithmetic and layout run once for both rows, with the SSE2 form's bytes
+// (three-byte pixels gathered by byte shuffles). Single rows take the SSE2
+// form.
 #include <immintrin.h>
 
 #include "filters/mpeg4/core/yuv_rgb/yuv_rgb_kernels.h"
@@ -37,16 +38,14 @@ template <int kLane>
 
 // Sixteen pixels of each row: the low lanes to destination1, the high ones
 // to destination2.
+template <int kParts>
 [[gnu::always_inline]] inline void StoreRows(uint8_t* destination1, uint8_t* destination2,
-                                             const vector::Quads<__m256i>& q) {
-  const auto store = [&](int offset, __m256i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination1 + offset), _mm256_castsi256_si128(v));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination2 + offset), _mm256_extracti128_si256(v, 1));
-  };
-  store(0, q.pixels0to3);
-  store(16, q.pixels4to7);
-  store(32, q.pixels8to11);
-  store(48, q.pixels12to15);
+                                             const vector::PixelBytes<__m256i, kParts>& pixels) {
+#pragma GCC unroll 4
+  for (int i = 0; i < kParts; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination1 + 16 * i), _mm256_castsi256_si128(pixels.part[i]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination2 + 16 * i), _mm256_extracti128_si256(pixels.part[i], 1));
+  }
 }
 
 // Both rows' chunk j from its terms and the next chunk's.
@@ -58,8 +57,8 @@ template <RgbFormat kFormat>
                                            reinterpret_cast<const __m128i*>(luma1 + 16 * j));
   const vector::SplitChannels<__m256i> channels =
       vector::PixelChannels(pixel, luma, terms, vector::FollowingTerms(terms, next));
-  StoreRows(destination1 + 64 * j, destination2 + 64 * j,
-            vector::FourBytePixels<kFormat>(channels, _mm256_setzero_si256()));
+  constexpr int kChunkBytes = 16 * kRgbPixelBytes[int(kFormat)];
+  StoreRows(destination1 + kChunkBytes * j, destination2 + kChunkBytes * j, vector::FormatPixels<kFormat>(channels));
 }
 
 // Chunk c's terms (x) and, where they are needed, chunk c + 1's (y), made
@@ -97,7 +96,7 @@ void ConvertPairsOf(const ColourState& colour, const TermLines& lines, uint8_t* 
   const vector::ChromaCoefficients<__m128i> chroma128(colour);
   const PixelCoefficients<__m256i> pixel(colour);
   const int last = edge ? groups - 1 : groups;
-  Lanes current, following;
+  Lanes current = {}, following = {};
   MakeTerms<kBlend>(chroma, chroma128, lines, cb, cr, groups, last, 0, current, current, following);
   for (int j = 0; j < groups; j += 2) {
     Lanes ahead = following, afterAhead = following;
@@ -135,15 +134,10 @@ void ConvertPairsIn(const ColourState& colour, const TermLines& lines, RowBlend 
 void ConvertChunksAvx2(const ColourState& colour, const TermLines& lines, RowBlend blend, RgbFormat format,
                        uint8_t* destination1, uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2,
                        const uint8_t* cb, const uint8_t* cr, int groups, bool edge) {
-  if (format == RgbFormat::Rgb32) {
-    ConvertPairsIn<RgbFormat::Rgb32>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                     groups, edge);
-  } else if (format == RgbFormat::Rgb32Rev) {
-    ConvertPairsIn<RgbFormat::Rgb32Rev>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                        groups, edge);
-  } else {
-    ConvertChunksSse2(colour, lines, blend, format, destination1, destination2, luma1, luma2, cb, cr, groups, edge);
-  }
+  vector::WithFormat(format, [&](auto constant) {
+    ConvertPairsIn<decltype(constant)::value>(colour, lines, blend, destination1, destination2, luma1, luma2, cb,
+                                              cr, groups, edge);
+  });
 }
 
 }  // namespace tlx::mpeg4

@@ -17,17 +17,6 @@ using vector::Terms;
 
 void StoreBytes(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// The clamped channel bytes of 16 pixels, in pixel order.
-struct Channels {
-  __m128i r, g, b;
-};
-
-// Split channel bytes (even pixels, then odd ones) in pixel order.
-[[gnu::always_inline]] inline Channels InOrder(const SplitChannels<__m128i>& c) {
-  const auto order = [](__m128i x) { return _mm_unpacklo_epi8(x, _mm_srli_si128(x, 8)); };
-  return {order(c.r), order(c.g), order(c.b)};
-}
-
 // The colour state's vectors, loaded once per call.
 struct Coefficients {
   ChromaCoefficients chroma;
@@ -39,51 +28,12 @@ struct Coefficients {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma));
 }
 
-// 16-bit pixel words from the channel bytes: each channel keeps its top bits
-// (mask) at its field position.
-[[gnu::always_inline]] inline void StoreWords(uint8_t* destination, const Channels& c, int redShift, int greenMask,
-                                              int greenShift) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i mask5 = _mm_set1_epi16(0xF8);
-  const __m128i maskGreen = _mm_set1_epi16(int16_t(greenMask));
-  const auto words = [&](__m128i r, __m128i g, __m128i b) {
-    const __m128i red = _mm_sll_epi16(_mm_and_si128(r, mask5), _mm_cvtsi32_si128(redShift));
-    const __m128i green = _mm_sll_epi16(_mm_and_si128(g, maskGreen), _mm_cvtsi32_si128(greenShift));
-    return _mm_or_si128(_mm_or_si128(red, green), _mm_srli_epi16(b, 3));
-  };
-  StoreBytes(destination, words(_mm_unpacklo_epi8(c.r, zero), _mm_unpacklo_epi8(c.g, zero),
-                                _mm_unpacklo_epi8(c.b, zero)));
-  StoreBytes(destination + 16, words(_mm_unpackhi_epi8(c.r, zero), _mm_unpackhi_epi8(c.g, zero),
-                                     _mm_unpackhi_epi8(c.b, zero)));
-}
-
 // 16 pixels of split channel bytes in the format's layout.
 template <RgbFormat kFormat>
 [[gnu::always_inline]] inline void StorePixels(uint8_t* destination, const SplitChannels<__m128i>& split) {
-  if constexpr (kFormat == RgbFormat::Rgb32 || kFormat == RgbFormat::Rgb32Rev) {
-    const vector::Quads<__m128i> q = vector::FourBytePixels<kFormat>(split, _mm_setzero_si128());
-    StoreBytes(destination, q.pixels0to3);
-    StoreBytes(destination + 16, q.pixels4to7);
-    StoreBytes(destination + 32, q.pixels8to11);
-    StoreBytes(destination + 48, q.pixels12to15);
-  } else {
-    const Channels c = InOrder(split);
-    if constexpr (kFormat == RgbFormat::Rgb555) {
-      StoreWords(destination, c, 7, 0xF8, 2);
-    } else if constexpr (kFormat == RgbFormat::Rgb565) {
-      StoreWords(destination, c, 8, 0xFC, 3);
-    } else {
-      alignas(16) uint8_t r[16], g[16], b[16];
-      StoreBytes(r, c.r);
-      StoreBytes(g, c.g);
-      StoreBytes(b, c.b);
-      for (int i = 0; i < 16; ++i) {
-        destination[3 * i] = b[i];
-        destination[3 * i + 1] = g[i];
-        destination[3 * i + 2] = r[i];
-      }
-    }
-  }
+  const auto pixels = vector::FormatPixels<kFormat>(split);
+#pragma GCC unroll 4
+  for (int i = 0; i < vector::kPixelParts<kFormat>; ++i) StoreBytes(destination + 16 * i, pixels.part[i]);
 }
 
 template <RgbFormat kFormat>
@@ -224,28 +174,10 @@ void Pack16Rgb32RevSse2(const ColourState& colour, uint8_t* destination, const u
 void ConvertChunksSse2(const ColourState& colour, const TermLines& lines, RowBlend blend, RgbFormat format,
                        uint8_t* destination1, uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2,
                        const uint8_t* cb, const uint8_t* cr, int groups, bool edge) {
-  switch (format) {
-    case RgbFormat::Rgb555:
-      ConvertChunksIn<RgbFormat::Rgb555>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                         groups, edge);
-      break;
-    case RgbFormat::Rgb565:
-      ConvertChunksIn<RgbFormat::Rgb565>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                         groups, edge);
-      break;
-    case RgbFormat::Rgb24:
-      ConvertChunksIn<RgbFormat::Rgb24>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                        groups, edge);
-      break;
-    case RgbFormat::Rgb32:
-      ConvertChunksIn<RgbFormat::Rgb32>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                        groups, edge);
-      break;
-    case RgbFormat::Rgb32Rev:
-      ConvertChunksIn<RgbFormat::Rgb32Rev>(colour, lines, blend, destination1, destination2, luma1, luma2, cb, cr,
-                                           groups, edge);
-      break;
-  }
+  vector::WithFormat(format, [&](auto constant) {
+    ConvertChunksIn<decltype(constant)::value>(colour, lines, blend, destination1, destination2, luma1, luma2, cb,
+                                               cr, groups, edge);
+  });
 }
 
 void CopyLineSse2(uint8_t* destination, const uint8_t* source, int byteCount) {

@@ -18,69 +18,33 @@
 #include <type_traits>
 
 #include "filters/mpeg4/core/yuv_rgb/yuv_rgb_kernels.h"
+#include "vector_lanes.h"
 
 #define TLX_VECTOR_INLINE [[gnu::always_inline]] static inline
 
 namespace tlx::mpeg4::vector {
 
-// Element-wise operations under one name for both vector widths.
-TLX_VECTOR_INLINE __m128i Add(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i AddSaturated(__m128i a, __m128i b) { return _mm_adds_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
-TLX_VECTOR_INLINE __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
-TLX_VECTOR_INLINE __m128i MulHighUnsigned(__m128i a, __m128i b) { return _mm_mulhi_epu16(a, b); }
-TLX_VECTOR_INLINE __m128i PackUnsigned(__m128i a, __m128i b) { return _mm_packus_epi16(a, b); }
-template <int kBits>
-TLX_VECTOR_INLINE __m128i ShiftLeft(__m128i a) {
-  return _mm_slli_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m128i ShiftRightArithmetic(__m128i a) {
-  return _mm_srai_epi16(a, kBits);
-}
-// Entries 1-7 of a and entry 0 of b, per 128-bit lane.
+// The lane operations this family needs beyond vector_lanes.h.
+// Entries 1-7 of a and entry 0 of b, per 128-bit lane (one byte alignment
+// where the instruction set has it).
 TLX_VECTOR_INLINE __m128i Following(__m128i a, __m128i b) {
+#if defined(__SSSE3__)
+  return _mm_alignr_epi8(b, a, 2);
+#else
   return _mm_or_si128(_mm_srli_si128(a, 2), _mm_slli_si128(b, 14));
+#endif
 }
 // Entry 7 of a in entry 0, per 128-bit lane: the term after a row's last.
 TLX_VECTOR_INLINE __m128i EdgeOf(__m128i a) { return _mm_srli_si128(a, 14); }
-TLX_VECTOR_INLINE __m128i Unpack8Low(__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack8High(__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack16Low(__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack16High(__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack32Low(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
-TLX_VECTOR_INLINE __m128i Unpack32High(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); }
-TLX_VECTOR_INLINE __m128i Splat16(__m128i, int16_t value) { return _mm_set1_epi16(value); }
 TLX_VECTOR_INLINE __m128i Widen(__m128i, __m128i lanes) { return lanes; }
+#if defined(__SSSE3__)
+TLX_VECTOR_INLINE __m128i ShuffleBytes(__m128i a, __m128i order) { return _mm_shuffle_epi8(a, order); }
+#endif
 
 #if defined(__AVX2__)
-TLX_VECTOR_INLINE __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i AddSaturated(__m256i a, __m256i b) { return _mm256_adds_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
-TLX_VECTOR_INLINE __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
-TLX_VECTOR_INLINE __m256i MulHighUnsigned(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
-TLX_VECTOR_INLINE __m256i PackUnsigned(__m256i a, __m256i b) { return _mm256_packus_epi16(a, b); }
-template <int kBits>
-TLX_VECTOR_INLINE __m256i ShiftLeft(__m256i a) {
-  return _mm256_slli_epi16(a, kBits);
-}
-template <int kBits>
-TLX_VECTOR_INLINE __m256i ShiftRightArithmetic(__m256i a) {
-  return _mm256_srai_epi16(a, kBits);
-}
-TLX_VECTOR_INLINE __m256i Following(__m256i a, __m256i b) {
-  return _mm256_or_si256(_mm256_bsrli_epi128(a, 2), _mm256_bslli_epi128(b, 14));
-}
+TLX_VECTOR_INLINE __m256i Following(__m256i a, __m256i b) { return _mm256_alignr_epi8(b, a, 2); }
 TLX_VECTOR_INLINE __m256i EdgeOf(__m256i a) { return _mm256_bsrli_epi128(a, 14); }
-TLX_VECTOR_INLINE __m256i Unpack8Low(__m256i a, __m256i b) { return _mm256_unpacklo_epi8(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack8High(__m256i a, __m256i b) { return _mm256_unpackhi_epi8(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack16Low(__m256i a, __m256i b) { return _mm256_unpacklo_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack16High(__m256i a, __m256i b) { return _mm256_unpackhi_epi16(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack32Low(__m256i a, __m256i b) { return _mm256_unpacklo_epi32(a, b); }
-TLX_VECTOR_INLINE __m256i Unpack32High(__m256i a, __m256i b) { return _mm256_unpackhi_epi32(a, b); }
-TLX_VECTOR_INLINE __m256i Splat16(__m256i, int16_t value) { return _mm256_set1_epi16(value); }
+TLX_VECTOR_INLINE __m256i ShuffleBytes(__m256i a, __m256i order) { return _mm256_shuffle_epi8(a, order); }
 // Both lanes a copy of the given 128-bit lanes.
 TLX_VECTOR_INLINE __m256i Widen(__m256i, __m128i lanes) { return _mm256_broadcastsi128_si256(lanes); }
 #endif
@@ -328,15 +292,21 @@ TLX_VECTOR_INLINE SplitChannels<V> PixelChannels(const PixelCoefficients<V>& k, 
           SplitChannel(lumaEven, lumaOdd, t0.b, t1.b)};
 }
 
-// Sixteen four-byte pixels per lane in order, from split channel bytes:
-// pixel bytes first, second, third, fourth.
-template <typename V>
-struct Quads {
-  V pixels0to3, pixels4to7, pixels8to11, pixels12to15;
+// The bytes of 16 pixels per lane in a format's layout, in memory order:
+// part i holds bytes 16i .. 16i + 15 of the lane's pixels (as many parts as
+// the format has bytes per pixel).
+template <typename V, int kParts>
+struct PixelBytes {
+  V part[kParts];
 };
 
+template <RgbFormat kFormat>
+inline constexpr int kPixelParts = kRgbPixelBytes[int(kFormat)];
+
+// Four-byte pixels of the bytes first, second, third and fourth, each a
+// split channel (even pixels in bytes 0-7, odd ones in 8-15).
 template <typename V>
-TLX_VECTOR_INLINE Quads<V> SplitQuads(V first, V second, V third, V fourth) {
+TLX_VECTOR_INLINE PixelBytes<V, 4> SplitQuads(V first, V second, V third, V fourth) {
   const V headEven = Unpack8Low(first, second);
   const V headOdd = Unpack8High(first, second);
   const V tailEven = Unpack8Low(third, fourth);
@@ -345,38 +315,125 @@ TLX_VECTOR_INLINE Quads<V> SplitQuads(V first, V second, V third, V fourth) {
   const V even8 = Unpack16High(headEven, tailEven);
   const V odd0 = Unpack16Low(headOdd, tailOdd);  // pixels 1, 3, 5, 7
   const V odd8 = Unpack16High(headOdd, tailOdd);
-  return {Unpack32Low(even0, odd0), Unpack32High(even0, odd0), Unpack32Low(even8, odd8), Unpack32High(even8, odd8)};
+  return {{Unpack32Low(even0, odd0), Unpack32High(even0, odd0), Unpack32Low(even8, odd8), Unpack32High(even8, odd8)}};
 }
 
-// The four-byte formats' pixels from split channels.
+// 16-bit pixels from split channels: a high and a low byte per pixel, each
+// channel's top bits at its field, then the words in pixel order.
 template <RgbFormat kFormat, typename V>
-TLX_VECTOR_INLINE Quads<V> FourBytePixels(const SplitChannels<V>& c, V zero) {
-  static_assert(kFormat == RgbFormat::Rgb32 || kFormat == RgbFormat::Rgb32Rev);
-  if constexpr (kFormat == RgbFormat::Rgb32) {
-    return SplitQuads(c.b, c.g, c.r, zero);
+TLX_VECTOR_INLINE PixelBytes<V, 2> PixelWords(const SplitChannels<V>& c) {
+  static_assert(kFormat == RgbFormat::Rgb555 || kFormat == RgbFormat::Rgb565);
+  const V lowBlue = And(ShiftRightLogical<3>(c.b), Splat8(V{}, 0x1F));
+  V high, low;
+  if constexpr (kFormat == RgbFormat::Rgb565) {
+    // Red at bits 15-11, green at 10-5, blue at 4-0.
+    high = Or(And(c.r, Splat8(V{}, 0xF8)), And(ShiftRightLogical<5>(c.g), Splat8(V{}, 0x07)));
+    low = Or(And(ShiftLeft<3>(c.g), Splat8(V{}, 0xE0)), lowBlue);
   } else {
-    return SplitQuads(zero, c.r, c.g, c.b);
+    // Red at bits 14-10, green at 9-5, blue at 4-0.
+    high = Or(And(ShiftRightLogical<1>(c.r), Splat8(V{}, 0x7C)), And(ShiftRightLogical<6>(c.g), Splat8(V{}, 0x03)));
+    low = Or(And(ShiftLeft<2>(c.g), Splat8(V{}, 0xE0)), lowBlue);
+  }
+  const V even = Unpack8Low(low, high);  // pixels 0, 2, .. 14
+  const V odd = Unpack8High(low, high);
+  return {{Unpack16Low(even, odd), Unpack16High(even, odd)}};
+}
+
+// The byte shuffles that gather part p of three-byte pixels, channel c (0
+// blue, 1 green, 2 red), from a split channel: order[p][c], twice (one per
+// 128-bit lane); -128 leaves a byte for the other channels.
+struct TripleOrders {
+  alignas(32) int8_t order[3][3][32];
+};
+
+constexpr TripleOrders MakeTripleOrders() {
+  TripleOrders orders{};
+  for (int part = 0; part < 3; ++part) {
+    for (int channel = 0; channel < 3; ++channel) {
+      for (int m = 0; m < 32; ++m) {
+        const int byte = 16 * part + m % 16;
+        const int pixel = byte / 3;
+        orders.order[part][channel][m] =
+            byte % 3 == channel ? int8_t(pixel % 2 == 0 ? pixel / 2 : 8 + pixel / 2) : int8_t(-128);
+      }
+    }
+  }
+  return orders;
+}
+
+inline constexpr TripleOrders kTripleOrders = MakeTripleOrders();
+
+#if defined(__SSSE3__)
+template <typename V>
+TLX_VECTOR_INLINE V TripleOrder(int part, int channel) {
+  if constexpr (sizeof(V) == 16) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kTripleOrders.order[part][channel]));
+  } else {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kTripleOrders.order[part][channel]));
+  }
+}
+#endif
+
+// Three-byte pixels (blue, green, red) from split channels. With byte
+// shuffles each part gathers its bytes from the three channels; without,
+// the four-byte pixels lose their fourth bytes, first within each 64-bit
+// half of a quad, then between the halves, and the 12-byte runs are joined.
+template <typename V>
+TLX_VECTOR_INLINE PixelBytes<V, 3> PixelTriples(const SplitChannels<V>& c) {
+#if defined(__SSSE3__)
+  PixelBytes<V, 3> out;
+#pragma GCC unroll 3
+  for (int part = 0; part < 3; ++part) {
+    out.part[part] = Or(Or(ShuffleBytes(c.b, TripleOrder<V>(part, 0)), ShuffleBytes(c.g, TripleOrder<V>(part, 1))),
+                        ShuffleBytes(c.r, TripleOrder<V>(part, 2)));
+  }
+  return out;
+#else
+  const PixelBytes<V, 4> quads = SplitQuads(c.b, c.g, c.r, Splat8(V{}, 0));
+  V runs[4];  // 12 bytes each, zero above
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const V q = quads.part[i];
+    const V halves = Or(And(q, Splat64(V{}, 0x0000000000FFFFFF)),
+                        And(ShiftRightLogical64<8>(q), Splat64(V{}, 0x0000FFFFFF000000)));
+    runs[i] = Or(ShiftBytesRight<8>(ShiftBytesLeft<8>(halves)), ShiftBytesLeft<6>(ShiftBytesRight<8>(halves)));
+  }
+  return {{Or(runs[0], ShiftBytesLeft<12>(runs[1])), Or(ShiftBytesRight<4>(runs[1]), ShiftBytesLeft<8>(runs[2])),
+           Or(ShiftBytesRight<8>(runs[2]), ShiftBytesLeft<4>(runs[3]))}};
+#endif
+}
+
+// The pixels of a format from split channels.
+template <RgbFormat kFormat, typename V>
+TLX_VECTOR_INLINE PixelBytes<V, kPixelParts<kFormat>> FormatPixels(const SplitChannels<V>& c) {
+  if constexpr (kFormat == RgbFormat::Rgb32) {
+    return SplitQuads(c.b, c.g, c.r, Splat8(V{}, 0));
+  } else if constexpr (kFormat == RgbFormat::Rgb32Rev) {
+    return SplitQuads(Splat8(V{}, 0), c.r, c.g, c.b);
+  } else if constexpr (kFormat == RgbFormat::Rgb24) {
+    return PixelTriples(c);
+  } else {
+    return PixelWords<kFormat>(c);
   }
 }
 
-// Calls `loop` with the blend as a compile-time constant (an
-// std::integral_constant), so that each blend gets its own loop.
+// Calls `loop` with `value` as a compile-time constant (an
+// std::integral_constant) when it is one of kValues, so that each value gets
+// its own loop.
+template <auto... kValues, typename Value, typename Loop>
+TLX_VECTOR_INLINE void WithConstant(Value value, Loop&& loop) {
+  ((value == kValues ? (loop(std::integral_constant<Value, kValues>{}), true) : false) || ...);
+}
+
 template <typename Loop>
 TLX_VECTOR_INLINE void WithBlend(RowBlend blend, Loop&& loop) {
-  switch (blend) {
-    case RowBlend::None:
-      loop(std::integral_constant<RowBlend, RowBlend::None>{});
-      break;
-    case RowBlend::Progressive:
-      loop(std::integral_constant<RowBlend, RowBlend::Progressive>{});
-      break;
-    case RowBlend::TopField:
-      loop(std::integral_constant<RowBlend, RowBlend::TopField>{});
-      break;
-    case RowBlend::BottomField:
-      loop(std::integral_constant<RowBlend, RowBlend::BottomField>{});
-      break;
-  }
+  WithConstant<RowBlend::None, RowBlend::Progressive, RowBlend::TopField, RowBlend::BottomField>(blend, loop);
+}
+
+template <typename Loop>
+TLX_VECTOR_INLINE void WithFormat(RgbFormat format, Loop&& loop) {
+  WithConstant<RgbFormat::Rgb555, RgbFormat::Rgb565, RgbFormat::Rgb24, RgbFormat::Rgb32, RgbFormat::Rgb32Rev>(format,
+                                                                                                           loop);
 }
 
 }  // namespace tlx::mpeg4::vector

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filters/mpeg4/core/block/idct.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 #include "filters/mpeg4/support/guarded_block.h"
 #include "vlc_writer.h"
 
@@ -299,11 +300,21 @@ int16_t Extreme(std::mt19937& g) {
   return kExtremes[g() % 7];
 }
 
-// The SSE2 entry points against the plain ones: the same bytes in a canaried
-// area (positive, doubled and negative strides) and the same coefficients
-// left behind, for every input class and shape word, including shape words
-// that do not cover the block's entries and values whose sums wrap.
-TEST(Idct, Sse2FormGivesThePlainBytes) {
+// The vector forms' entry points: SSE2 and, where the processor has it, AVX2.
+struct VectorForm {
+  const char* name;
+  void (*put)(int16_t*, uint8_t*, ptrdiff_t, uint32_t);
+  void (*add)(int16_t*, uint8_t*, ptrdiff_t, uint32_t);
+};
+
+std::vector<VectorForm> VectorForms() {
+  std::vector<VectorForm> forms = {{"SSE2", IdctDispatchPutSse2, IdctDispatchAddSse2}};
+  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) forms.push_back({"AVX2", IdctDispatchPutAvx2, IdctDispatchAddAvx2});
+  return forms;
+}
+
+// One vector form against the plain entry points.
+void CheckVectorForm(const VectorForm& form) {
   std::mt19937 rng(20261211);
   std::uniform_int_distribution<int> pixel(0, 255);
   struct InputClass {
@@ -337,10 +348,10 @@ TEST(Idct, Sse2FormGivesThePlainBytes) {
         std::array<uint8_t, kPitch * 20> plain = start, simd = start;
         if (add) {
           IdctDispatchAdd(a.data(), plain.data() + origin, stride, shape);
-          IdctDispatchAddSse2(b.data(), simd.data() + origin, stride, shape);
+          form.add(b.data(), simd.data() + origin, stride, shape);
         } else {
           IdctDispatchPut(a.data(), plain.data() + origin, stride, shape);
-          IdctDispatchPutSse2(b.data(), simd.data() + origin, stride, shape);
+          form.put(b.data(), simd.data() + origin, stride, shape);
         }
         ASSERT_EQ(plain, simd) << (add ? "add" : "put") << " block " << n << " shape " << std::hex << shape;
         ASSERT_EQ(a, b) << (add ? "add" : "put") << " block " << n << " coefficients left behind";
@@ -349,11 +360,23 @@ TEST(Idct, Sse2FormGivesThePlainBytes) {
   }
 }
 
-// The SSE2 entry points touch only the plain ones' window: the 8x8 area
+// The vector entry points against the plain ones: the same bytes in a
+// canaried area (positive, doubled and negative strides) and the same
+// coefficients left behind, for every input class and shape word, including
+// shape words that do not cover the block's entries and values whose sums
+// wrap.
+TEST(Idct, VectorFormsGiveThePlainBytes) {
+  for (const VectorForm& form : VectorForms()) {
+    SCOPED_TRACE(form.name);
+    CheckVectorForm(form);
+  }
+}
+
+// The vector entry points touch only the plain ones' window: the 8x8 area
 // (positive and negative strides) and the 64 coefficients, each placed flush
 // against an inaccessible page before it and after it, on every path (DC
 // only, first row, first column, full), with the plain bytes as the result.
-TEST(Idct, Sse2FormTouchesOnlyThePlainWindow) {
+void CheckWindow(const VectorForm& form) {
   std::mt19937 rng(27);
   using Region = bool (*)(int);
   const Region regions[] = {[](int p) { return p == 0; }, [](int p) { return p < 8; },
@@ -377,16 +400,23 @@ TEST(Idct, Sse2FormTouchesOnlyThePlainWindow) {
           uint8_t* plainDst = plain.data() + (dst - start);
           if (add) {
             IdctDispatchAdd(a.data(), plainDst, stride, shape);
-            IdctDispatchAddSse2(guarded, dst, stride, shape);
+            form.add(guarded, dst, stride, shape);
           } else {
             IdctDispatchPut(a.data(), plainDst, stride, shape);
-            IdctDispatchPutSse2(guarded, dst, stride, shape);
+            form.put(guarded, dst, stride, shape);
           }
           ASSERT_EQ(0, std::memcmp(plain.data(), start, window)) << "stride " << stride << " shape " << shape;
           ASSERT_EQ(0, std::memcmp(a.data(), guarded, sizeof(block))) << "stride " << stride << " shape " << shape;
         }
       }
     }
+  }
+}
+
+TEST(Idct, VectorFormsTouchOnlyThePlainWindow) {
+  for (const VectorForm& form : VectorForms()) {
+    SCOPED_TRACE(form.name);
+    CheckWindow(form);
   }
 }
 

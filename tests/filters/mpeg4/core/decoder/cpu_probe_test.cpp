@@ -101,8 +101,9 @@ std::string VariantsUnder(const char* mask) {
 
 TEST(CpuProbe, MaskSelectsTheVariants) {
   const uint32_t native = ProbeCpuFeatures();
-  const std::string nativeChoice = (native & kFeatureSse2) != 0         ? "simd sse2 filter\n"
-                                   : (native & kFeatureIntegerSse) != 0 ? "simd isse\n"
+  const std::string avx2 = (native & kFeatureAvx2) != 0 ? " avx2" : "";
+  const std::string nativeChoice = (native & kFeatureSse2) != 0         ? "simd sse2 filter" + avx2 + "\n"
+                                   : (native & kFeatureIntegerSse) != 0 ? "simd isse" + avx2 + "\n"
                                                                         : "plain mmx\n";
   EXPECT_EQ(VariantsUnder("0"), "plain mmx\n");
   EXPECT_EQ(VariantsUnder("0x20"), "plain mmx\n");
@@ -111,6 +112,11 @@ TEST(CpuProbe, MaskSelectsTheVariants) {
   }
   if ((native & kFeatureSse2) != 0) {
     EXPECT_EQ(VariantsUnder("0x2220"), "simd sse2 filter\n");
+  }
+  // AVX2 adds its kernels to the vector variant only.
+  if ((native & (kFeatureSse2 | kFeatureAvx2)) == (kFeatureSse2 | kFeatureAvx2)) {
+    EXPECT_EQ(VariantsUnder("0x12220"), "simd sse2 filter avx2\n");
+    EXPECT_EQ(VariantsUnder("0x10020"), "plain mmx\n");
   }
   EXPECT_EQ(VariantsUnder(nullptr), nativeChoice);
   // A value that does not parse is ignored, with one warning line.

@@ -10,6 +10,7 @@
 
 #include "filters/mpeg4/core/dsp.h"
 #include "filters/mpeg4/core/picture.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -185,11 +186,12 @@ void CheckPackYuy2(const DspTables& plain, const DspTables& variant, std::mt1993
   EXPECT_EQ(a, b);
 }
 
-// The edge filter through the whole-plane walk of the post-filter, over 60
-// pictures spread over the rounds: 8x8 blocks of a base level plus noise with
-// steps of a few levels between blocks, so both filter modes fire, luma and
-// chroma macroblock sizes, and quantisers 1, 31 and between.
-void CheckDeblockEdge(const DspTables& plain, const DspTables& variant, std::mt19937& rng, int round) {
+// The plane walk of the post-filter over 60 pictures spread over the rounds:
+// 8x8 blocks of a base level plus noise with steps of a few levels between
+// blocks, so both filter modes fire, luma and chroma macroblock sizes, and
+// quantisers 1, 31 and between, and now and then 0 or beyond 31 (the map
+// holds a byte).
+void CheckDeblockPlane(const DspTables& plain, const DspTables& variant, std::mt19937& rng, int round) {
   for (int n = round; n < 60; n += 40) {
     const int macroblockSize = n % 3 == 0 ? 8 : 16;
     const int width = macroblockSize * (1 + int(rng() % 4)), height = macroblockSize * (1 + int(rng() % 3));
@@ -209,15 +211,16 @@ void CheckDeblockEdge(const DspTables& plain, const DspTables& variant, std::mt1
     std::vector<uint8_t> map(size_t((width / macroblockSize) * (height / macroblockSize)));
     for (uint8_t& qp : map) {
       const uint32_t pick = rng() % 4;
-      qp = pick == 0 ? 1 : pick == 1 ? 31 : uint8_t(1 + rng() % 31);
+      qp = pick == 0 ? 1 : pick == 1 ? 31 : rng() % 8 == 0 ? uint8_t(rng() % 2 == 0 ? 0 : 32 + rng() % 224)
+                                                         : uint8_t(1 + rng() % 31);
     }
-    const auto filter = [&](DeblockEdgeKernel kernel) {
+    const auto filter = [&](DeblockPlaneKernel kernel) {
       std::vector<uint8_t> out(source.size(), 0xCD);
-      DeblockPlane(kernel, out.data(), width, source.data(), width, width, height, map.data(), width / macroblockSize,
-                   macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
+      kernel(out.data(), width, source.data(), width, width, height, map.data(), width / macroblockSize,
+             macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
       return out;
     };
-    ASSERT_EQ(filter(plain.output.deblockEdge), filter(variant.output.deblockEdge)) << "picture " << n;
+    ASSERT_EQ(filter(plain.output.deblockPlane), filter(variant.output.deblockPlane)) << "picture " << n;
   }
 }
 
@@ -231,7 +234,7 @@ constexpr Slot kPredictionSlots[] = {{"padBorders", CheckPadBorders},
                                      {"averageHalfSample16", CheckAverageHalfSample16},
                                      {"averageHalfSample8", CheckAverageHalfSample8},
                                      {"quarterSample", CheckQuarterSample}};
-constexpr Slot kOutputSlots[] = {{"packYuy2", CheckPackYuy2}, {"deblockEdge", CheckDeblockEdge}};
+constexpr Slot kOutputSlots[] = {{"packYuy2", CheckPackYuy2}, {"deblockPlane", CheckDeblockPlane}};
 // The arrays of kernels are checked slot by slot inside their checks: the
 // slots beyond the first of each array.
 constexpr size_t kArraySlots = 2 * (2 * 4 - 1) + 2 * (4 - 1) + (2 * 2 * 16 + 2 * 16 - 1);
@@ -242,12 +245,17 @@ static_assert(sizeof(PredictionKernels) == (std::size(kPredictionSlots) + kArray
 static_assert(sizeof(OutputKernels) == std::size(kOutputSlots) * sizeof(void*));
 static_assert(sizeof(DspTables) == sizeof(BlockKernels) + sizeof(PredictionKernels) + sizeof(OutputKernels));
 
+// The vector variant, and with it the AVX2 overrides where the processor has
+// AVX2.
 TEST(DspTables, EveryVariantSlotGivesThePlainBytes) {
   DspTables plain;
   InitDspTables(plain, PictureVariant::Plain);
-  for (PictureVariant variantKind : {PictureVariant::Simd}) {
+  std::vector<uint32_t> featureWords = {0};
+  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) featureWords.push_back(kFeatureAvx2);
+  for (uint32_t features : featureWords) {
+    SCOPED_TRACE(features != 0 ? "AVX2 overrides" : "SSE2");
     DspTables variant;
-    InitDspTables(variant, variantKind);
+    InitDspTables(variant, PictureVariant::Simd, features);
     std::mt19937 rng(20261210);
     for (std::span<const Slot> slots : {std::span<const Slot>(kBlockSlots), std::span<const Slot>(kPredictionSlots),
                                         std::span<const Slot>(kOutputSlots)}) {

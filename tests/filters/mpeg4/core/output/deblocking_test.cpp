@@ -1,5 +1,5 @@
 // The deblocking post-filter: its defining cases on small planes for both
-// edge kernels, what the kernels may touch, and the whole-picture strategies.
+// plane kernels, what the kernels may touch, and the whole-picture strategies.
 // The SSE2 kernel against the plain one on random pictures is its slot's
 // check in the kernel-table test.
 #include "filters/mpeg4/core/output/deblocking.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filters/mpeg4/core/picture.h"
+#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
 #include "filters/mpeg4/support/guarded_block.h"
 
 namespace tlx::mpeg4 {
@@ -31,9 +32,16 @@ Plane Filled(int width, int height, const std::function<int(int, int)>& sample) 
   return p;
 }
 
-Plane Deblock(DeblockEdgeKernel kernel, const Plane& source, const std::vector<uint8_t>& map, int macroblockSize) {
+// The vector plane walks: SSE2 and, where the processor has it, AVX2.
+std::vector<DeblockPlaneKernel> VectorKernels() {
+  std::vector<DeblockPlaneKernel> kernels = {DeblockPlaneSse2};
+  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) kernels.push_back(DeblockPlaneAvx2);
+  return kernels;
+}
+
+Plane Deblock(DeblockPlaneKernel kernel, const Plane& source, const std::vector<uint8_t>& map, int macroblockSize) {
   Plane out{source.width, source.height, std::vector<uint8_t>(source.samples.size(), 0xCD)};
-  DeblockPlane(kernel, out.samples.data(), out.width, source.samples.data(), source.width, source.width,
+  kernel(out.samples.data(), out.width, source.samples.data(), source.width, source.width,
                source.height, map.data(), source.width / macroblockSize, macroblockSize, kDeblockThreshold1,
                kDeblockThreshold2);
   return out;
@@ -59,7 +67,9 @@ TEST(Deblocking, DefiningCases) {
       {"chroma vertical edge takes the right macroblock (8)", 16, 8, 8, verticalStep, {31, 8}, false},
   };
   for (const auto& c : cases) {
-    for (DeblockEdgeKernel kernel : {DeblockEdge, DeblockEdgeSse2}) {
+    std::vector<DeblockPlaneKernel> kernels = VectorKernels();
+    kernels.push_back(DeblockPlane);
+    for (DeblockPlaneKernel kernel : kernels) {
       const Plane source = Filled(c.width, c.height, c.picture);
       const Plane out = Deblock(kernel, source, c.map, c.macroblockSize);
       EXPECT_EQ(out.samples != source.samples, c.changes) << c.name;
@@ -67,7 +77,7 @@ TEST(Deblocking, DefiningCases) {
   }
   // The smoothed step is a ramp across the edge, and the columns beyond
   // four of the edge keep their values.
-  const Plane out = Deblock(DeblockEdge, Filled(16, 16, verticalStep), {31}, 16);
+  const Plane out = Deblock(DeblockPlane, Filled(16, 16, verticalStep), {31}, 16);
   Plane copy = out;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(copy.At(x, y), 100);
@@ -82,11 +92,11 @@ TEST(Deblocking, OnlyInteriorEdgesChange) {
   // At qp 31 each direction alone touches only its own edges'
   // neighbourhoods: the outer four columns (or rows) never change.
   const Plane columns = Filled(32, 32, [](int x, int) { return 100 + (x / 8) * 3 + (x * 7 % 3 == 0 ? 1 : 0); });
-  const Plane columnsOut = Deblock(DeblockEdge, columns, {31, 31, 31, 31}, 16);
+  const Plane columnsOut = Deblock(DeblockPlane, columns, {31, 31, 31, 31}, 16);
   // Every row of `columns` is the same, so horizontal edges see flat lines
   // and only vertical edges act: columns 0-3 and 28-31 stay.
   const Plane rows = Filled(32, 32, [&](int, int y) { return 100 + (y / 8) * 3; });
-  const Plane rowsOut = Deblock(DeblockEdge, rows, {31, 31, 31, 31}, 16);
+  const Plane rowsOut = Deblock(DeblockPlane, rows, {31, 31, 31, 31}, 16);
   for (int i = 0; i < 32; ++i) {
     for (int edgeFree : {0, 1, 2, 3, 28, 29, 30, 31}) {
       EXPECT_EQ(columns.samples[size_t(i * 32 + edgeFree)], columnsOut.samples[size_t(i * 32 + edgeFree)]);
@@ -97,21 +107,39 @@ TEST(Deblocking, OnlyInteriorEdgesChange) {
   EXPECT_NE(rows.samples, rowsOut.samples);
 }
 
-TEST(Deblocking, EdgeKernelsReadAndWriteOnlyTheirLines) {
-  // Ten samples of eight lines, the last one flush against a guard page, in
-  // both orientations; the samples around the lines stay.
+TEST(Deblocking, PlaneKernelsReadAndWriteOnlyThePlane) {
+  // Planes of every shape the vector walks distinguish (a last band of 8,
+  // 16 or 24 rows, last column groups of 8 and 16, more columns than one
+  // buffer of a band holds), source and destination each ending flush
+  // against a guard page, rows wider apart than the plane: the vector
+  // kernels give the plain samples, and the bytes between the rows stay.
+  const struct {
+    int width, height, macroblockSize;
+  } shapes[] = {{8, 8, 8},      {16, 8, 8},     {8, 24, 8},     {24, 40, 8},     {48, 32, 16},
+                {16, 48, 16},   {1040, 24, 8},  {56, 56, 8},    {40, 64, 8},     {1056, 48, 16}};
   std::mt19937 random(77);
-  for (int orientation = 0; orientation < 2; ++orientation) {
-    const ptrdiff_t stride = 24;
-    const ptrdiff_t across = orientation == 0 ? stride : 1;
-    const ptrdiff_t along = orientation == 0 ? 1 : stride;
-    const size_t span = size_t(9 * across + 7 * along + 1);
-    for (int round = 0; round < 20; ++round) {
-      test::GuardedBlock a(span), b(span);
-      for (size_t i = 0; i < span; ++i) a.Tail(span)[i] = b.Tail(span)[i] = uint8_t(100 + random() % (round + 1));
-      DeblockEdge(a.Tail(span), across, along, 1 + round, kDeblockThreshold1, kDeblockThreshold2);
-      DeblockEdgeSse2(b.Tail(span), across, along, 1 + round, kDeblockThreshold1, kDeblockThreshold2);
-      ASSERT_EQ(0, std::memcmp(a.Tail(span), b.Tail(span), span)) << "orientation " << orientation;
+  for (const auto& shape : shapes) {
+    for (int gap : {0, 8}) {
+      const ptrdiff_t stride = shape.width + gap;
+      const size_t span = size_t(stride * (shape.height - 1) + shape.width);
+      test::GuardedBlock source(span), a(span);
+      for (size_t i = 0; i < span; ++i) source.Tail(span)[i] = uint8_t(100 + random() % 9);
+      std::memset(a.Tail(span), 0xCD, span);
+      std::vector<uint8_t> map(size_t((shape.width / shape.macroblockSize) * (shape.height / shape.macroblockSize)));
+      for (uint8_t& qp : map) qp = uint8_t(1 + random() % 31);
+      const int columns = shape.width / shape.macroblockSize;
+      DeblockPlane(a.Tail(span), stride, source.Tail(span), stride, shape.width, shape.height, map.data(), columns,
+                   shape.macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
+      for (DeblockPlaneKernel kernel : VectorKernels()) {
+        test::GuardedBlock b(span);
+        std::memset(b.Tail(span), 0xCD, span);
+        kernel(b.Tail(span), stride, source.Tail(span), stride, shape.width, shape.height, map.data(), columns,
+               shape.macroblockSize, kDeblockThreshold1, kDeblockThreshold2);
+        ASSERT_EQ(0, std::memcmp(a.Tail(span), b.Tail(span), span)) << shape.width << "x" << shape.height;
+        for (int y = 0; y + 1 < shape.height; ++y) {
+          for (int x = shape.width; x < stride; ++x) ASSERT_EQ(b.Tail(span)[y * stride + x], 0xCD);
+        }
+      }
     }
   }
 }
@@ -126,7 +154,7 @@ TEST(Deblocking, StrategiesWriteTheWorkPictureOnly) {
   for (uint32_t i = 0; i < source.quantiserMapSize; ++i) source.quantiserMap[i] = 31;
   const std::vector<uint8_t> before(source.planeBuffer, source.planeBuffer + source.blockSize);
   PictureCopyStrategy().Process(copy, source);
-  DeblockingStrategy(DeblockEdgeSse2).Process(work, source);
+  DeblockingStrategy(DeblockPlaneSse2).Process(work, source);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), source.planeBuffer));
   bool lumaFiltered = false, chromaFiltered = false;
   for (int y = 0; y < 32; ++y) {

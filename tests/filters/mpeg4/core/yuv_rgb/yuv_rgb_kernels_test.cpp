@@ -192,11 +192,11 @@ std::array<int16_t, kWindowEntries> RandomWindow(const ColourState& c, std::mt19
   return w;
 }
 
-TEST(YuvRgbKernels, EverySse2KernelEqualsItsPlainTwin) {
+// One vector set against the plain set, slot by slot.
+void CheckVectorSet(const YuvRgbKernels& simd) {
   std::mt19937 random(12);
   const ColourState states[] = {Colour(0, 0), Colour(0, 16), Colour(1, 16), Colour(1, 0)};
   const YuvRgbKernels& plain = kPlainYuvRgbKernels;
-  const YuvRgbKernels& sse2 = kSse2YuvRgbKernels;
   for (int round = 0; round < 400; ++round) {
     const ColourState& c = states[round % 4];
     // Chroma terms, at every offset of a term line.
@@ -206,11 +206,11 @@ TEST(YuvRgbKernels, EverySse2KernelEqualsItsPlainTwin) {
     std::array<int16_t, 3 * 24> lines1{}, lines2{};
     const int position = round % 16;
     plain.computeChromaTerms(c, cb, cr, {lines1.data(), lines1.data() + 24, lines1.data() + 48}, position);
-    sse2.computeChromaTerms(c, cb, cr, {lines2.data(), lines2.data() + 24, lines2.data() + 48}, position);
+    simd.computeChromaTerms(c, cb, cr, {lines2.data(), lines2.data() + 24, lines2.data() + 48}, position);
     ASSERT_EQ(lines1, lines2) << "ComputeChromaTerms round " << round;
     // Blends on term windows, at both halves.
-    for (auto kernels : {std::pair{plain.blendChromaRows, sse2.blendChromaRows},
-                         std::pair{plain.blendFieldChromaRows, sse2.blendFieldChromaRows}}) {
+    for (auto kernels : {std::pair{plain.blendChromaRows, simd.blendChromaRows},
+                         std::pair{plain.blendFieldChromaRows, simd.blendFieldChromaRows}}) {
       auto a1 = RandomWindow(c, random), b1 = RandomWindow(c, random);
       auto a2 = a1, b2 = b1;
       const int offset = (round & 1) * 8;
@@ -230,10 +230,10 @@ TEST(YuvRgbKernels, EverySse2KernelEqualsItsPlainTwin) {
       std::memset(out2, 0xA5, sizeof(out2));
       const int misalign = round % 2;  // luma and destination at any alignment
       plain.pack16[f](c, out1 + misalign, luma + misalign, window.data());
-      sse2.pack16[f](c, out2 + misalign, luma + misalign, window.data());
+      simd.pack16[f](c, out2 + misalign, luma + misalign, window.data());
       ASSERT_EQ(0, std::memcmp(out1, out2, sizeof(out1))) << "Pack16 format " << f << " round " << round;
       EXPECT_EQ(out2[misalign + 16 * kRgbPixelBytes[f]], 0xA5);
-      EXPECT_EQ(plain.packPair[f], sse2.packPair[f]);
+      EXPECT_EQ(plain.packPair[f], simd.packPair[f]);
     }
     // Chunk loops: every blend and format, 1-4 chunks, term lines included.
     {
@@ -259,7 +259,7 @@ TEST(YuvRgbKernels, EverySse2KernelEqualsItsPlainTwin) {
       std::memset(out2, 0xA5, sizeof(out2));
       plain.convertChunks(c, {cached1.data(), cached1.data() + 40, cached1.data() + 80}, blend, RgbFormat(f),
                           out1[0] + 1, out1[1], y[0] + 1, y[1], chroma[0], chroma[1], groups, edge);
-      sse2.convertChunks(c, {cached2.data(), cached2.data() + 40, cached2.data() + 80}, blend, RgbFormat(f),
+      simd.convertChunks(c, {cached2.data(), cached2.data() + 40, cached2.data() + 80}, blend, RgbFormat(f),
                          out2[0] + 1, out2[1], y[0] + 1, y[1], chroma[0], chroma[1], groups, edge);
       ASSERT_EQ(0, std::memcmp(out1, out2, sizeof(out1))) << "ConvertChunks blend " << int(blend) << " format " << f;
       ASSERT_EQ(cached1, cached2) << "ConvertChunks lines, blend " << int(blend);
@@ -273,13 +273,24 @@ TEST(YuvRgbKernels, EverySse2KernelEqualsItsPlainTwin) {
     std::memset(d1, 0x5A, sizeof(d1));
     std::memset(d2, 0x5A, sizeof(d2));
     plain.copyLine(d1 + 1, a + 3, n);
-    sse2.copyLine(d2 + 1, a + 3, n);
+    simd.copyLine(d2 + 1, a + 3, n);
     ASSERT_EQ(0, std::memcmp(d1, d2, sizeof(d1))) << "CopyLine " << n;
     for (int f = 0; f < kRgbFormatCount; ++f) {
       plain.averageRows[f](d1 + 2, a + 1, b, n);
-      sse2.averageRows[f](d2 + 2, a + 1, b, n);
+      simd.averageRows[f](d2 + 2, a + 1, b, n);
       ASSERT_EQ(0, std::memcmp(d1, d2, sizeof(d1))) << "AverageRows format " << f << " n " << n;
     }
+  }
+}
+
+// Every slot of the vector sets (the SSE2 set and, where the processor has
+// AVX2, the AVX2 set) against the plain set's.
+TEST(YuvRgbKernels, EveryVectorKernelEqualsItsPlainTwin) {
+  std::vector<const YuvRgbKernels*> sets = {&kSse2YuvRgbKernels};
+  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) sets.push_back(&kAvx2YuvRgbKernels);
+  for (const YuvRgbKernels* set : sets) {
+    SCOPED_TRACE(set == &kSse2YuvRgbKernels ? "SSE2 set" : "AVX2 set");
+    CheckVectorSet(*set);
   }
 }
 

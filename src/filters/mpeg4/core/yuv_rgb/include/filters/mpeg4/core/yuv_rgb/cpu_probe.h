@@ -12,8 +12,9 @@ inline constexpr uint32_t kFeatureMmx = 0x20;
 inline constexpr uint32_t kFeatureIntegerSse = 0x200;
 inline constexpr uint32_t kFeatureSse2 = 0x2000;
 // AVX2 usable: the processor has it and the operating system saves the
-// 256-bit registers. Only the YUV-to-RGB chunk loop acts on it; masking it
-// off keeps the SSE2 kernels.
+// 256-bit registers. The YUV-to-RGB chunk loop and the MPEG-4 decoder's
+// kernel tables (the inverse transform) act on it; masking it off keeps the
+// SSE2 kernels.
 inline constexpr uint32_t kFeatureAvx2 = 0x10000;
 
 // The feature word of the given CPUID registers:

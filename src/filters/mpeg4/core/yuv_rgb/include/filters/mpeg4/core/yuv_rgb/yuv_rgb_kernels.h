@@ -139,9 +139,9 @@ void ConvertChunks(const ColourState& colour, const TermLines& lines, RowBlend b
 void ConvertChunksSse2(const ColourState& colour, const TermLines& lines, RowBlend blend, RgbFormat format,
                        uint8_t* destination1, uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2,
                        const uint8_t* cb, const uint8_t* cr, int groups, bool edge);
-// The AVX2 form, for processors with kFeatureAvx2 only: pairs of rows in the
-// four-byte formats convert both rows at once; the rest as the SSE2 form.
-// Same bytes and reads.
+// The AVX2 form, for processors with kFeatureAvx2 only: a pair of rows
+// converts both rows at once, in every format; a single row as the SSE2
+// form. Same bytes and reads.
 void ConvertChunksAvx2(const ColourState& colour, const TermLines& lines, RowBlend blend, RgbFormat format,
                        uint8_t* destination1, uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2,
                        const uint8_t* cb, const uint8_t* cr, int groups, bool edge);
