@@ -7,16 +7,12 @@
 #include "messages/tlx_pc_message.h"
 #include "remote/data/rcn_code_modes.h"
 #include "remote/data/rcn_kind_table.h"
-#include "remote/rcn_dlg_controls.h"
+#include "remote/rcn_dlg_layout.h"
 
 namespace {
 
 constexpr int kPressPhase = 1;
 constexpr int kReleasePhase = 2;
-
-// The commands of the fixed send buttons.
-constexpr int kKindKeyCommand = 21040;
-constexpr int kDubKeyCommand = 20990;
 
 }  // namespace
 
@@ -36,21 +32,7 @@ void RcnButtonDispatcher::vSetLayout(int kind, int page, const RcnButtonRow (&ro
 }
 
 int RcnButtonDispatcher::nCommandOf(int identifier) const {
-  using namespace rcn_dlg;
-  if (identifier == kKindKey) return kKindKeyCommand;
-  if (identifier == kDubKey) return kDubKeyCommand;
-  if (identifier == kPowerKey) return kRcnPowerCommandId;
-  if (identifier >= kFunctionKeys && identifier < kFunctionKeys + kFunctionKeyCount) {
-    return tlxRcnTopButtonCommand(m_nKind, identifier);
-  }
-  if (m_rows == nullptr) return -1;
-  if (identifier >= kEveryPageKeys && identifier < kEveryPageKeys + kPageKeyCount) {
-    return tlxRcnPageButtonCommand(*m_rows, kRcnEveryPage, identifier);
-  }
-  if (identifier >= kPageKeys && identifier < kPageKeys + kPageKeyCount) {
-    return tlxRcnPageButtonCommand(*m_rows, m_nPage, identifier);
-  }
-  return -1;
+  return tlxRcnKeyCommand(m_nKind, m_nPage, m_rows, identifier);
 }
 
 void RcnButtonDispatcher::vPress(int identifier) {

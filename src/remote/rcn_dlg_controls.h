@@ -1,5 +1,5 @@
-// The controls of the preset remote window (dialog template 20845) by their
-// ids, and where the fixed ones stand in its 209 x 511 client area.
+// The controls of the remote windows' dialog template 20845 by their ids, and
+// its 209 x 511 client area.
 #pragma once
 
 namespace rcn_dlg {
@@ -23,5 +23,17 @@ inline constexpr int kTabCount = 4;
 inline constexpr int kEveryPageKeys = 21494;
 inline constexpr int kPageKeys = 21529;
 inline constexpr int kPageKeyCount = 20;
+
+// The keys that send a command while pressed.
+inline constexpr bool bIsSendKey(int id) {
+  return id == kKindKey || id == kDubKey || id == kPowerKey ||
+         (id >= kFunctionKeys && id < kFunctionKeys + kFunctionKeyCount) ||
+         (id >= kEveryPageKeys && id < kEveryPageKeys + kPageKeyCount) ||
+         (id >= kPageKeys && id < kPageKeys + kPageKeyCount);
+}
+inline constexpr bool bIsTab(int id) { return id >= kTabs && id < kTabs + kTabCount; }
+// The keys laid out from the kind's rows (function row and pages), whose
+// captions the rows give.
+inline constexpr bool bIsTableKey(int id) { return id >= kFunctionKeys && id != kPowerKey && !bIsTab(id); }
 
 }  // namespace rcn_dlg

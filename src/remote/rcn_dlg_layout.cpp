@@ -18,11 +18,15 @@ struct FixedKey {
 };
 constexpr FixedKey kClose = {kCloseKey, 177, 7, 20491, 20492, -1};
 constexpr FixedKey kSwap = {kSwapKey, 138, 7, 20499, 20500, -1};
+constexpr FixedKey kName = {kSwapKey, 8, 8, 21382, 21382, -1};
 constexpr FixedKey kKind = {kKindKey, 8, 43, 20497, 20498, 21040};
 constexpr FixedKey kDub = {kDubKey, 98, 43, 20514, 20515, 20990};
 constexpr FixedKey kPower = {kPowerKey, 162, 43, 20507, 20508, kRcnPowerCommandId};
 
 constexpr int kTabY = 77;
+// The keys' area of the face, from the top of the first page's keys (below
+// the tabs) to the bottom of the area.
+constexpr RECT kPageArea = {8, 101, 200, 502};
 constexpr RECT kTitle = {8, 12, 8 + 170, 12 + 14};
 // The swap key takes the title's right end.
 constexpr int kTitleWidthBesideSwap = 130;
@@ -67,6 +71,30 @@ void PageKeys(const RcnDlgState& state, int page, int first, const RcnImageSize&
 
 }  // namespace
 
+int tlxRcnKeyCommand(int kind, int page, const RcnButtonRow (*rows)[kRcnButtonBufferRows], int identifier) {
+  if (identifier == kKindKey) return kKind.command;
+  if (identifier == kDubKey) return kDub.command;
+  if (identifier == kPowerKey) return kPower.command;
+  if (identifier >= kFunctionKeys && identifier < kFunctionKeys + kFunctionKeyCount) {
+    return tlxRcnTopButtonCommand(kind, identifier);
+  }
+  if (rows == nullptr) return -1;
+  if (identifier >= kEveryPageKeys && identifier < kEveryPageKeys + kPageKeyCount) {
+    return tlxRcnPageButtonCommand(*rows, kRcnEveryPage, identifier);
+  }
+  if (identifier >= kPageKeys && identifier < kPageKeys + kPageKeyCount) {
+    return tlxRcnPageButtonCommand(*rows, page, identifier);
+  }
+  return -1;
+}
+
+RECT tlxRcnPageArea(int kind) {
+  RECT area = kPageArea;
+  const int footer = tlxRcnKindFooterY(kind);
+  if (footer != -1) area.bottom = footer;
+  return area;
+}
+
 int tlxRcnTabX(int count, int n) {
   static constexpr int kX2[] = {8, 108};
   static constexpr int kX3[] = {8, 75, 140};
@@ -88,7 +116,7 @@ RcnDlgLayout tlxRcnDialogLayout(const RcnDlgState& state, const RcnImageSize& im
   RcnDlgLayout layout;
   std::vector<RcnControlPlace>& out = layout.controls;
   out.push_back(Fixed(kClose, true, imageSize));
-  out.push_back(Fixed(kSwap, state.swap, imageSize));
+  out.push_back(state.nameKey ? Fixed(kName, true, imageSize) : Fixed(kSwap, state.swap, imageSize));
   out.push_back(Fixed(kKind, state.twoKinds, imageSize));
   out.push_back(Fixed(kDub, state.twoKinds, imageSize));
 

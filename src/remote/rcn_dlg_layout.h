@@ -1,7 +1,8 @@
-// Where the preset remote window puts its controls, apart from the window:
-// from the kind shown, its page and its layout rows, each control's place
-// and size (the size of its normal image), images, caption, the command
-// identifier it reports and whether it shows; and the title's rectangle.
+// Where the remote windows of template 20845 (the preset and the custom remote
+// window) put their controls, apart from the window: from the kind shown, its
+// page and its layout rows, each control's place and size (the size of its
+// normal image), images, caption, the command identifier it reports and
+// whether it shows; and the title's rectangle.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,9 @@ struct RcnDlgState {
   int tabCount = 0;
   bool twoKinds = false;  // the remote has kinds A and B
   bool swap = false;      // the input has both a preset and a custom remote
+  // Control 21482 is the custom remote window's name key (at (8, 8) on image
+  // 21382) in place of the swap key.
+  bool nameKey = false;
   const RcnButtonRow (*rows)[kRcnButtonBufferRows] = nullptr;  // the kind's button rows
 };
 
@@ -49,6 +53,15 @@ inline constexpr COLORREF kRcnTabColour = 0x737373;
 using RcnImageSize = std::function<SIZE(int imageId)>;
 
 RcnDlgLayout tlxRcnDialogLayout(const RcnDlgState& state, const RcnImageSize& imageSize);
+// The command string id a send key of the remote windows sends or learns,
+// by the identifier it reports: the fixed keys' own (the kind keys' and the
+// power key's), the function-row row of `kind`, the every-page row or the
+// row of `page` with that control id in `rows` (may be null); -1 when none.
+int tlxRcnKeyCommand(int kind, int page, const RcnButtonRow (*rows)[kRcnButtonBufferRows], int identifier);
+
+// The part of the face a page's keys stand on, down to the kind's footer (or
+// to the bottom of the key area without one): what a page change repaints.
+RECT tlxRcnPageArea(int kind);
 // The x of tab `n` (0 based) of `count` tabs; -1 for a tab that does not
 // show.
 int tlxRcnTabX(int count, int n);

@@ -18,9 +18,10 @@ void tlxRcnStyleKey(CTlxPcCmnImgTxtBtn& key);
 CString tlxRcnText(int id);
 
 // The text font of the remote windows: the dialog font's description with
-// the face of string 21088, `height` pixels high (a cell height), bold and
+// the face of string 21088, `height` (a cell height in pixels when positive,
+// a character height when negative), of `weight` (bold unless given) and
 // with clear-type quality.
-void tlxRcnMakeTextFont(CFont& font, const CWnd& dialog, int height);
+void tlxRcnMakeTextFont(CFont& font, const CWnd& dialog, int height, int weight = FW_BOLD);
 // Copies bitmap `id` of the resource chain at its own size with its top-left
 // corner at (x, y); FALSE when it does not load.
 BOOL tlxRcnDrawBitmap(CDC& dc, UINT id, int x, int y);
@@ -30,3 +31,10 @@ enum class RcnTextAnchor { kLeft, kCentre };
 // in the text font of `height`.
 void tlxRcnDrawText(CDC& dc, const CWnd& dialog, const CString& text, int height, COLORREF colour, int x, int y,
                     RcnTextAnchor anchor = RcnTextAnchor::kLeft);
+
+// The font of the texts the custom remote window's dialogs paint: the text
+// font at 10 points for the resolution of `dc`, regular.
+void tlxRcnMakeDialogTextFont(CFont& font, CDC& dc, const CWnd& dialog);
+// Draws `text` in that font, black on a transparent background, its left
+// edge at x and its top at y.
+void tlxRcnDrawDialogText(CDC& dc, const CWnd& dialog, const CString& text, int x, int y);

@@ -27,8 +27,9 @@ class RcnFloatingDialog : public CDialog {
   // The window's top-left corner while it exists (and kept), else the one
   // kept.
   POINT ptGetPosition();
-  // The close operation; this object may be gone when it returns.
-  void vClose();
+  // The close operation; this object may be gone when it returns. A window
+  // that the interface runs modally closes its own way.
+  virtual void vClose();
   void vDestroyWindow();
 
  protected:

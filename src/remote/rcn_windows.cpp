@@ -1,6 +1,8 @@
 #include "remote/rcn_windows.h"
 
+#include "remote/rcn_custom_dlg.h"
 #include "remote/rcn_dlg.h"
+#include "remote/rcn_find_remote_dlg.h"
 #include "remote/rcn_tv_dlg.h"
 
 namespace {
@@ -35,15 +37,39 @@ class BoundTvWindow : public BoundWindow<RcnTvWindow, CTlxPcTvDlg> {
   void vEntryKey(UINT key) override { m_dialog->vEntryKey(key); }
 };
 
-// The custom-remote dialog and the find-remote dialog are not part of the
-// library: nothing is made, so running one fails as an object that could
-// not be made.
+// A modal dialog as the interface runs it: the dialog object, made for the
+// call.
+template <typename Interface, typename Dialog>
+class BoundDialog : public Interface {
+ public:
+  INT_PTR nDoModal() override { return m_dialog.DoModal(); }
+  void vCancel() override {
+    if (m_dialog.GetSafeHwnd() != nullptr) m_dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+  CWnd* pGetWnd() override { return &m_dialog; }
+
+ protected:
+  Dialog m_dialog;
+};
+
+class BoundCustomDialog : public BoundDialog<RcnCustomDialog, CTlxPcRcnCustomDlg> {
+ public:
+  void vSetFileName(const CString& name) override { m_dialog.vSetFileName(name); }
+  void vSetShowInfo(const RcnShowInfo& info) override { m_dialog.vSetShowInfo(info); }
+  void vSetPosition(const POINT& point) override { m_dialog.vSetPosition(point); }
+};
+
+class BoundFindDialog : public BoundDialog<RcnFindDialog, CTlxPcRcnFindRemoteDlg> {
+ public:
+  int nGetResult() override { return m_dialog.nGetResult(); }
+};
+
 class RcnLibraryWindows : public RcnWindowFactory {
  public:
   std::unique_ptr<RcnRemoteWindow> pMakeRemoteWindow() override { return std::make_unique<BoundRemoteWindow>(); }
   std::unique_ptr<RcnTvWindow> pMakeTvWindow() override { return std::make_unique<BoundTvWindow>(); }
-  std::unique_ptr<RcnCustomDialog> pMakeCustomDialog() override { return nullptr; }
-  std::unique_ptr<RcnFindDialog> pMakeFindDialog() override { return nullptr; }
+  std::unique_ptr<RcnCustomDialog> pMakeCustomDialog() override { return std::make_unique<BoundCustomDialog>(); }
+  std::unique_ptr<RcnFindDialog> pMakeFindDialog() override { return std::make_unique<BoundFindDialog>(); }
 };
 
 }  // namespace

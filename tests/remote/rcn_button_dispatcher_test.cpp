@@ -8,12 +8,9 @@
 
 #include "messages/presenter.h"
 #include "messages/tlx_pc_message.h"
-#include "rcd_test_support.h"
-#include "rcn_region_bundle.h"
+#include "rcn_fixture_database.h"
 #include "remote/data/rcn_code_modes.h"
-#include "remote/data/rcn_read_data.h"
 #include "remote/rcn_button_dispatcher.h"
-#include "support/fake_tlx_bcf.h"
 
 namespace {
 
@@ -38,13 +35,10 @@ class QuestionPresenter : public tlx::messages::ScriptedPresenter {
   std::function<void()> whileUp;
 };
 
-class ButtonDispatcher : public RcdStoreTest {
+class ButtonDispatcher : public FixtureDatabaseTest {
  protected:
   void SetUp() override {
-    RcdStoreTest::SetUp();
-    rcdStore().folder = tlxUtf16Of(store_.path().string() + "/");
-    ASSERT_NE(region_.module(), nullptr);
-    ASSERT_TRUE(db_.tlxRcnLoad());
+    FixtureDatabaseTest::SetUp();
     previous_ = tlx::messages::SetPresenter(presenter_);
     tlxRcnLayoutLookup(kVcr, rows_, labels_);
     dispatcher_.vSetLayout(kVcr, 0, rows_);
@@ -52,7 +46,7 @@ class ButtonDispatcher : public RcdStoreTest {
   }
   void TearDown() override {
     tlx::messages::SetPresenter(previous_);
-    RcdStoreTest::TearDown();
+    FixtureDatabaseTest::TearDown();
   }
 
   // The fixture maker's VCR and its codes, as the window copies them.
@@ -96,10 +90,6 @@ class ButtonDispatcher : public RcdStoreTest {
   }
 
   static inline const HWND kOwner = reinterpret_cast<HWND>(0x4711);
-  ScratchFolder store_;
-  RegionBundle region_{TLX_REGION_FIXTURE_DIR};
-  CTlxPcRcnReadData db_;
-  tlx::test::FakeTlxBcf link_;
   std::shared_ptr<QuestionPresenter> presenter_ = std::make_shared<QuestionPresenter>();
   std::shared_ptr<tlx::messages::Presenter> previous_;
   RcnButtonRow rows_[kRcnButtonBufferRows];

@@ -17,29 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The number after `"field": ` in a record line; -1 when missing.
-int RecordInt(const std::string& line, const char* field) {
-  const std::string key = std::string("\"") + field + "\": ";
-  const size_t at = line.find(key);
-  return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size());
-}
-
-// The learning (51) and capture (52) requests the remote commander
-// received: (id, mode) each. (The acknowledgement of a learned code, 53, is
-// the link library's own.)
-std::vector<std::pair<int, int>> Requests(const tlx::test::PeerProcess& peer) {
-  std::vector<std::pair<int, int>> requests;
-  for (const std::string& line : peer.RecordLines()) {
-    if (line.find("\"uircom_learning\"") == std::string::npos) continue;
-    const int id = RecordInt(line, "id");
-    if (id == 51 || id == 52) requests.emplace_back(id, RecordInt(line, "mode"));
-  }
-  return requests;
-}
-
 bool WaitForRequests(const tlx::test::PeerProcess& peer, size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (Requests(peer).size() < count) {
+  while (LearningRequests(peer).size() < count) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(2ms);
   }
@@ -57,7 +37,7 @@ TEST(CapturePeer, LearningAndCaptureWithTheBaseStation) {
     CaptureWnd window;
     RcnCaptureSession session(window.GetSafeHwnd(), WM_TLXRCN_CAPTURE);
     ASSERT_TRUE(session.Open(FALSE)) << session.GetLastError();
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{51, 1}}), Requests(peer));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{51, 1}}), LearningRequests(peer));
     ASSERT_TRUE(session.Start()) << session.GetLastError();
     ASSERT_TRUE(window.WaitFor(1));
     EXPECT_EQ((std::vector<CaptureWnd::Got>{{WM_TLXRCN_CAPTURE, 6, "\x01\xa2\xb3\xc4\xd5\xe6"}}), window.got);
@@ -68,7 +48,7 @@ TEST(CapturePeer, LearningAndCaptureWithTheBaseStation) {
     ASSERT_TRUE(WaitForRequests(peer, 3));
     EXPECT_TRUE(session.Cancel()) << session.GetLastError();
     EXPECT_TRUE(session.Close()) << session.GetLastError();
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{51, 1}, {52, 0}, {52, 0}, {52, 1}, {51, 0}}), Requests(peer));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{51, 1}, {52, 0}, {52, 0}, {52, 1}, {51, 0}}), LearningRequests(peer));
     mfc_test::PumpFor(50);
     EXPECT_EQ(1u, window.got.size());
   }

@@ -89,6 +89,31 @@ TEST(RcnDlgLayout, TheFixedKeysShowAsTheRemoteHasThem) {
   }
 }
 
+TEST(RcnDlgLayout, TheCustomWindowsNameKeyStandsInTheSwapKeysPlace) {
+  RcnButtonRow rows[kRcnButtonBufferRows];
+  RcnLabelRow labels[kRcnLabelBufferRows];
+  tlxRcnLayoutLookup(1, rows, labels);
+  RcnDlgState state;
+  state.kind = 1;
+  state.rows = &rows;
+  state.nameKey = true;
+  const RcnDlgLayout layout = tlxRcnDialogLayout(state, FakeSize);
+  const RcnControlPlace& name = layout.controls[1];
+  ASSERT_EQ(name.control, kSwapKey);
+  EXPECT_TRUE(name.visible);
+  EXPECT_EQ(name.rect.left, 8);
+  EXPECT_EQ(name.rect.top, 8);
+  EXPECT_EQ(name.rect.bottom, 8 + FakeSize(21382).cy) << "sized by its image";
+  EXPECT_EQ(name.normalImage, 21382);
+  EXPECT_EQ(name.identifier, -1) << "it sends nothing";
+}
+
+TEST(RcnDlgLayout, APageChangeRepaintsDownToTheFooter) {
+  EXPECT_EQ(tlxRcnPageArea(2).top, 101);
+  EXPECT_EQ(tlxRcnPageArea(2).bottom, tlxRcnKindFooterY(2));
+  EXPECT_EQ(tlxRcnPageArea(8).bottom, 502) << "no footer";
+}
+
 TEST(RcnDlgLayout, TabsStandByTheirCountWithTheSelectedOnesLook) {
   RcnButtonRow rows[kRcnButtonBufferRows];
   struct Case {

@@ -4,71 +4,19 @@
 // commander as its code's bytes, as the database holds them, and its release.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "rcn_peer_link.h"
-#include "rcn_window_fixture.h"
-#include "support/peer_process.h"
+#include "rcn_peer_window.h"
 
 namespace rcn_test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kFixtureMakerA = 901;
 constexpr int kVcr = 1;
 constexpr int kPlayKey = 21495;
 
-// The value after `"field": ` in a record line: a number, or the text of a
-// string value.
-std::string Field(const std::string& line, const char* field) {
-  const std::string key = std::string("\"") + field + "\": ";
-  size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  at += key.size();
-  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
-  return line.substr(at, line.find_first_of(",}", at) - at);
-}
-
-// The remote commander's code blocks and releases: "<phase> <code>" and "{2}".
-std::vector<std::string> Blocks(const tlx::test::PeerProcess& peer) {
-  std::vector<std::string> blocks;
-  for (const std::string& line : peer.RecordLines()) {
-    if (line.find("\"uircom_code\"") != std::string::npos) {
-      blocks.push_back(Field(line, "phase") + " " + Field(line, "code"));
-    } else if (line.find("\"uircom_release\"") != std::string::npos) {
-      blocks.push_back("{2}");
-    }
-  }
-  return blocks;
-}
-
-class RcnDlgPeer : public RcnWindowBase {
+class RcnDlgPeer : public RcnPeerWindowTest {
  protected:
-  RcnDlgPeer() : RcnWindowBase(TLX_REGION_FIXTURE_DIR) {}
-
-  void SetUp() override {
-    ASSERT_TRUE(peer_.running()) << peer_.error();
-    ASSERT_NO_FATAL_FAILURE(OpenPeerLink(peer_.port()));
-    RcnWindowBase::SetUp();
-  }
-  void TearDown() override {
-    RcnWindowBase::TearDown();
-    ClosePeerLink();
-  }
-
-  // Waits until the peer recorded a release after `count` blocks.
-  bool waitForRelease(size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    for (;;) {
-      const std::vector<std::string> blocks = Blocks(peer_);
-      if (blocks.size() > count && blocks.back() == "{2}") return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      mfc_test::PumpFor(5);
-    }
-  }
-
-  tlx::test::PeerProcess peer_{"{\"services\": {\"vexlink\": {}, \"ravix\": {}, \"uircom\": {}}}"};
+  RcnDlgPeer()
+      : RcnPeerWindowTest(TLX_REGION_FIXTURE_DIR, "{\"services\": {\"vexlink\": {}, \"ravix\": {}, \"uircom\": {}}}") {}
 };
 
 TEST_F(RcnDlgPeer, AKeyReachesTheRemoteCommanderAsItsCodeAndItsRelease) {
@@ -89,7 +37,7 @@ TEST_F(RcnDlgPeer, AKeyReachesTheRemoteCommanderAsItsCodeAndItsRelease) {
 
   QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(waitForRelease(1));
-  EXPECT_EQ(Blocks(peer_), (std::vector<std::string>{"1 " + play, "{2}"}));
+  EXPECT_EQ(CodeBlocks(peer_), (std::vector<std::string>{"1 " + play, "{2}"}));
 
   // Held for a second and a half: the code repeats until the release. The
   // second press sends the command's other code, in turn.
@@ -97,7 +45,7 @@ TEST_F(RcnDlgPeer, AKeyReachesTheRemoteCommanderAsItsCodeAndItsRelease) {
   mfc_test::PumpFor(1500);
   QTest::mouseRelease(key, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(waitForRelease(3));
-  const std::vector<std::string> blocks = Blocks(peer_);
+  const std::vector<std::string> blocks = CodeBlocks(peer_);
   ASSERT_GE(blocks.size(), 4u);
   EXPECT_EQ(blocks.back(), "{2}");
   for (size_t n = 2; n + 1 < blocks.size(); ++n) {

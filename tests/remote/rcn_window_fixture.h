@@ -22,6 +22,7 @@
 #include "messages/presenter.h"
 #include "rcd_test_support.h"
 #include "rcn_region_bundle.h"
+#include "remote/data/rcd_codec.h"
 #include "remote/data/rcn_read_data.h"
 #include "remote/rcn_dlg.h"
 #include "remote/rcn_tv_dlg.h"
@@ -117,7 +118,7 @@ class RcnWindowBase : public RcdStoreTest {
   }
 
   // The widget of the visible key that reports `identifier`; null when none.
-  static QWidget* keyOf(CTlxPcRcnDlg& window, int identifier) {
+  static QWidget* keyOf(RcnRemoteDialog& window, int identifier) {
     for (const RcnControlPlace& place : window.layout().controls) {
       if (place.visible && place.identifier == identifier) return window.GetDlgItem(place.control)->GetWidget();
     }
@@ -167,6 +168,15 @@ class RcnWindowBase : public RcdStoreTest {
 class RcnWindowTest : public RcnWindowBase {
  protected:
   using RcnWindowBase::RcnWindowBase;
+
+  void SetUp() override {
+    // The key of sealed codes, as the link library gives it: the remotes of
+    // remote-code files read with their codes open.
+    link_.SetParameter(kSealedCodeKeyParameter, kRcdRemoteCodeKey);
+    RcnWindowBase::SetUp();
+  }
+
+  static constexpr int kSealedCodeKeyParameter = 0x1001;
 
   // What went to the base station since the last call: "1 <code>" for a
   // press, "2" for a release.

@@ -1,0 +1,193 @@
+// What the custom remote window teaches, apart from the window: the entries
+// of a kind's keys, what a remote holds already merged into them, and the
+// remote written into its learned file, read back through the store, the
+// Python twin of the format and the database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "rcn_fixture_database.h"
+#include "remote/data/rcd_codec.h"
+#include "remote/data/rcn_code_modes.h"
+#include "remote/data/rcn_kind_table.h"
+#include "remote/rcn_learn_list.h"
+
+namespace {
+
+constexpr int kVcr = 1;
+constexpr int kTuner = 19;  // a kind with a function row of three keys
+constexpr int kUserMaker = 121;
+constexpr int kMakeNameId = 22133;
+
+std::u16string Text(int id) { return id == -1 ? std::u16string() : tlxRcnLoadString(id); }
+
+RcnIrCode Code(std::initializer_list<uint8_t> bytes) {
+  const std::vector<uint8_t> v(bytes);
+  RcnIrCode code;
+  code.set(v.data(), static_cast<int>(v.size()));
+  return code;
+}
+
+// A button buffer of the given (command, caption) rows of kind 1, the rest
+// empty.
+struct Rows {
+  RcnButtonRow rows[kRcnButtonBufferRows];
+  explicit Rows(std::initializer_list<std::pair<int, int>> commands) {
+    for (RcnButtonRow& row : rows) row = RcnButtonRow{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int n = 0;
+    for (auto [command, caption] : commands) {
+      rows[n] = RcnButtonRow{kVcr, 0, 21529 + n, command, 8, 108, 20516, 20517, caption};
+      ++n;
+    }
+  }
+};
+
+class LearnList : public FixtureDatabaseTest {
+ protected:
+  // The "User" slot of `kind` and its learned file's name.
+  int slotOf(int kind) {
+    for (const auto& model : db_.models()) {
+      if (model->makerId == kUserMaker && model->kind == kind) return model->allIndex;
+    }
+    return -1;
+  }
+  std::u16string fileOf(int slot) { return db_.tlxRcnGetCustomFileName(1, 2, slot); }
+
+  // The database loaded again, with the files of the store.
+  void reload() {
+    db_.tlxRcnClear();
+    ASSERT_TRUE(db_.tlxRcnLoad());
+  }
+};
+
+TEST_F(LearnList, EntriesAreTheKindsKeysInRowOrderThenItsFunctionRowThenPower) {
+  RcnButtonRow rows[kRcnButtonBufferRows];
+  RcnLabelRow labels[kRcnLabelBufferRows];
+  tlxRcnLayoutLookup(kTuner, rows, labels);
+  RcnLearnList list;
+  list.vBuild(kTuner, rows, u"Tuner", u"custom.rcd");
+  EXPECT_EQ(list.kindName(), Text(tlxRcnFindKindRow(kTuner)->nameId));
+
+  std::vector<std::pair<std::u16string, std::u16string>> expected;
+  for (const RcnButtonRow& row : rows) {
+    if (row.kind == -1) break;
+    expected.emplace_back(Text(row.commandId), Text(row.captionId));
+  }
+  for (const RcnTopButtonRow* row = kRcnTopButtonTable; row->kind != -1; ++row) {
+    if (row->kind == kTuner) expected.emplace_back(Text(row->commandId), Text(row->captionId));
+  }
+  expected.emplace_back(Text(kRcnPowerCommandId), u"");
+  ASSERT_EQ(list.entries().size(), expected.size());
+  for (size_t n = 0; n < expected.size(); ++n) {
+    EXPECT_EQ(list.entries()[n].command, expected[n].first) << n;
+    EXPECT_EQ(list.entries()[n].caption, expected[n].second) << n;
+    EXPECT_EQ(list.entries()[n].learned, 0);
+  }
+
+  // A full buffer keeps the first hundred entries: the power entry is left out.
+  Rows full({});
+  for (int n = 0; n < kRcnButtonBufferRows; ++n) full.rows[n] = RcnButtonRow{kVcr, 0, 21529, 21013, 0, 0, 0, 0, -1};
+  list.vBuild(kVcr, full.rows, u"Full", u"custom.rcd");
+  EXPECT_EQ(list.entries().size(), RcnLearnList::kMaxEntries);
+  EXPECT_EQ(list.entries().back().command, Text(21013));
+}
+
+TEST_F(LearnList, TheFirstEntryOfACommandTakesWhatTheRemoteHolds) {
+  Rows rows({{21013, 21174}, {21011, 21175}, {21013, -1}});
+  RcnLearnList list;
+  list.vBuild(kVcr, rows.rows, u"Mine", u"custom.rcd");
+  const std::u16string play = Text(21013);
+  const std::u16string stop = Text(21011);
+  list.vMerge({
+      {kVcr, play, u"1", Code({0x01, 0x02}), u"Go", 1},
+      {kVcr, play, u"1", Code({0x03}), u"", 1},  // keeps "Go", its code wins
+      {kVcr, stop, u"1", RcnIrCode(), u"Halt", 1},
+      {kVcr, u"NOT_A_KEY", u"1", Code({0x09}), u"x", 1},
+  });
+  const std::vector<RcnLearnEntry>& e = list.entries();
+  EXPECT_EQ(e[0].caption, u"Go");
+  EXPECT_EQ(e[0].code.bytes(), std::vector<uint8_t>{0x03});
+  EXPECT_EQ(e[0].learned, 1);
+  EXPECT_EQ(e[1].caption, u"Halt");
+  EXPECT_TRUE(e[1].code.empty());
+  EXPECT_EQ(e[1].learned, 0);
+  EXPECT_EQ(e[2].caption, u"") << "the later entry of PLAY is left as it was";
+  EXPECT_TRUE(e[2].code.empty());
+
+  // An update goes to the first entry too; an empty caption or code leaves
+  // what the entry has.
+  list.vUpdate(stop, u"", Code({0x07}), 1);
+  list.vUpdate(play, u"Play!", RcnIrCode(), 1);
+  EXPECT_EQ(e[1].caption, u"Halt");
+  EXPECT_EQ(e[1].code.bytes(), std::vector<uint8_t>{0x07});
+  EXPECT_EQ(e[0].caption, u"Play!");
+  EXPECT_EQ(e[0].code.bytes(), std::vector<uint8_t>{0x03});
+  EXPECT_TRUE(e[2].code.empty());
+}
+
+TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDatabase) {
+  const int slot = slotOf(kVcr);
+  ASSERT_NE(slot, -1);
+  const std::u16string file = fileOf(slot);
+  ASSERT_FALSE(file.empty());
+  // PLAY twice: the learned code of its first entry must survive the
+  // reload.
+  Rows rows({{21013, 21174}, {21011, 21175}, {21013, 21174}, {21038, -1}});
+  RcnLearnList list;
+  list.vBuild(kVcr, rows.rows, u"My video", file);
+  list.vUpdate(Text(21013), u"Go", Code({0x01, 0xA2, 0xB3}), 1);
+  list.vUpdate(Text(21011), u" ", RcnIrCode(), 0);  // an emptied caption
+  list.vUpdate(Text(kRcnPowerCommandId), u"", Code({0x0F}), 1);
+  ASSERT_TRUE(list.bSave());
+
+  const std::string path = tlxUtf8Of(rcdJoinedPath(file));
+  const std::string key = kRcdRemoteCodeKey;
+  const std::string ours = transcript(tlxUtf16Of(path), key);
+  const std::string header = "header 256|My video|" + tlxUtf8Of(list.kindName()) + "||121|" +
+                             tlxUtf8Of(Text(kMakeNameId)) + "|";
+  EXPECT_NE(ours.find(header), std::string::npos) << ours;
+  const std::string codes = "code " + tlxUtf8Of(Text(21013)) + "|Go|01a2b3\n" +
+                            "code " + tlxUtf8Of(Text(21011)) + "| |\n" +
+                            "code " + tlxUtf8Of(Text(21038)) + "||\n" +
+                            "code " + tlxUtf8Of(Text(kRcnPowerCommandId)) + "||0f\nend 18\nchecksum 3|";
+  EXPECT_NE(ours.find(codes), std::string::npos) << ours;
+  EXPECT_NE(ours.find("|0\nstop 19"), std::string::npos) << "the checksum passes: " << ours;
+  const PeerResult twin = runTwin("rcd_twin.py", "transcript " + path + " " + key);
+  ASSERT_EQ(twin.status, 0);
+  EXPECT_EQ(twin.out, ours);
+
+  // The database opens the sealed codes with the key the link library gives,
+  // not with the one the transcript used.
+  setDecodingKey("");
+  reload();
+  const int learned = db_.tlxRcnGetCustomFileIndex(1, 2, slot);
+  ASSERT_NE(learned, -1) << "the database reads the learned file";
+  std::u16string name;
+  ASSERT_TRUE(db_.tlxRcnGetCustomLabel(learned, name));
+  EXPECT_EQ(name, u"My video");
+  int kinds[2];
+  std::map<std::u16string, std::string> held;
+  for (const RcnButtonItem& item : db_.tlxRcnGetButtonTable(learned, kinds)) {
+    held[item.command] = toHex(item.code.data(), static_cast<size_t>(item.code.length()));
+  }
+  EXPECT_EQ(kinds[0], kVcr);
+  EXPECT_EQ(held[Text(21013)], "01a2b3");
+  EXPECT_EQ(held[Text(kRcnPowerCommandId)], "0f");
+  EXPECT_EQ(held[Text(21011)], "");
+}
+
+TEST_F(LearnList, ASaveIntoAFolderThatCannotBeMadeFails) {
+  // The store's folder lies below a regular file.
+  writeWhole(store_.path() / "TL", "in the way");
+  rcdStore().folder = tlxUtf16Of((store_.path() / "TL" / "RC_DATA").string() + "/");
+  Rows rows({{21013, -1}});
+  RcnLearnList list;
+  list.vBuild(kVcr, rows.rows, u"Mine", u"custom0001.rcd");
+  EXPECT_FALSE(list.bSave());
+  std::filesystem::remove(store_.path() / "TL");
+  EXPECT_TRUE(list.bSave());
+  EXPECT_TRUE(std::filesystem::exists(store_.path() / "TL" / "RC_DATA" / "custom0001.rcd"));
+}
+
+}  // namespace
