@@ -1,6 +1,7 @@
 # tlx_add_resource_bundle(<name> SOURCE <folder> [<folder>...]
 #                         [GENERATED <folder> <target> [<folder> <target>...]]
 #                         [INVENTORY <tsv> MODULE <region|common|shell>]
+#                         [FILE_URLS <id>=<path>...]
 #                         [EMBED <library> SYMBOL <symbol>]
 #                         [OUTPUT_DIRECTORY <folder>] [OUTPUT_NAME <file name>])
 # Builds the resource bundle <name>.rcc from source folders laid out as
@@ -15,12 +16,14 @@
 # is built first, and read when the bundle is staged; the bundle is staged
 # again whenever a file of it changes. With an inventory, the module's
 # pending strings and bitmaps get stand-ins (outside/resources/tools/
-# make_bundle.py). The bundle lands beside the programs as <name>.rcc, built
+# make_bundle.py). Each FILE_URLS entry makes string <id> the file URL of
+# <path>, a value of the build that no string table holds. The bundle lands beside the programs as <name>.rcc, built
 # by the target <name>_bundle, or in OUTPUT_DIRECTORY as OUTPUT_NAME.rcc; with
 # EMBED it is compiled into <library> instead, as the bytes <symbol> and their
 # size <symbol>_size.
 function(tlx_add_resource_bundle name)
-  cmake_parse_arguments(B "" "INVENTORY;MODULE;EMBED;SYMBOL;OUTPUT_DIRECTORY;OUTPUT_NAME" "SOURCE;GENERATED" ${ARGN})
+  cmake_parse_arguments(B "" "INVENTORY;MODULE;EMBED;SYMBOL;OUTPUT_DIRECTORY;OUTPUT_NAME" "SOURCE;GENERATED;FILE_URLS"
+                        ${ARGN})
   if(NOT B_SOURCE)
     message(FATAL_ERROR "tlx_add_resource_bundle(${name}): SOURCE names no folder")
   endif()
@@ -50,6 +53,9 @@ function(tlx_add_resource_bundle name)
   if(B_INVENTORY)
     set(inventory_args --inventory ${B_INVENTORY} --module ${B_MODULE})
   endif()
+  foreach(url IN LISTS B_FILE_URLS)
+    list(APPEND inventory_args --file-url ${url})
+  endforeach()
   if(B_EMBED)
     set(B_OUTPUT_DIRECTORY ${stage})
     set(bundle ${stage}/${name}.rcc)

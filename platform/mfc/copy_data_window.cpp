@@ -4,12 +4,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/other_process_windows.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/wnd.h"
 #include "win32/synch.h"
@@ -58,6 +60,11 @@ class CopyDataWindowEndpoint::Core {
   };
 
   LRESULT Deliver(const CopyDataAddress& caller, const COPYDATASTRUCT& data);
+  // Another process's request about the window (other_process_windows.h).
+  LRESULT Answer(UINT request, LPARAM value);
+  // Runs `work` on the GUI thread for the call and waits for its result; a
+  // Stop meanwhile answers 0 in its place.
+  LRESULT RunForCall(const std::shared_ptr<Call>& call, std::function<LRESULT()> work);
   // The caller's proxy, made on first use. Under lock_.
   HWND ProxyFor(const CopyDataAddress& caller);
   // Destroys the proxy and forgets what is queued for it.
@@ -125,7 +132,8 @@ bool CopyDataWindowEndpoint::Core::Serve(const std::shared_ptr<Core>& self, cons
   self_ = self;
   address_ = address;  // before any call can reach the GUI thread's Relay
   endpoint_ = win32::CopyDataEndpoint::Create(
-      address, [this](const CopyDataAddress& caller, const COPYDATASTRUCT& data) { return Deliver(caller, data); });
+      address, [this](const CopyDataAddress& caller, const COPYDATASTRUCT& data) { return Deliver(caller, data); },
+      [this](UINT request, LPARAM value) { return Answer(request, value); });
   if (endpoint_ == nullptr) return false;
   worker_ = std::thread([this] { RunNotices(); });
   return true;
@@ -160,22 +168,53 @@ LRESULT CopyDataWindowEndpoint::Core::Deliver(const CopyDataAddress& caller, con
     if (stopping_) return 0;
     call->proxy = ProxyFor(caller);
     callProxy_ = call->proxy;
-    current_ = call;
   }
   const HWND window = window_;
-  LRESULT result = 0;
-  const bool queued = RunOnGui([call, window] {
-    if (call->cancelled) return;
-    call->done.Complete(
-        ::SendMessage(window, WM_COPYDATA, reinterpret_cast<WPARAM>(call->proxy), reinterpret_cast<LPARAM>(&call->record)));
+  const LRESULT result = RunForCall(call, [call, window] {
+    return ::SendMessage(window, WM_COPYDATA, reinterpret_cast<WPARAM>(call->proxy),
+                         reinterpret_cast<LPARAM>(&call->record));
   });
-  if (queued) call->done.Wait(INFINITE, &result);
   {
     std::lock_guard lock(lock_);
     callProxy_ = nullptr;
-    current_.reset();
   }
   if (win32::IsAnonymousCopyDataSender(caller)) Drop(call->proxy);
+  return result;
+}
+
+LRESULT CopyDataWindowEndpoint::Core::Answer(UINT request, LPARAM value) {
+  const HWND window = window_;
+  switch (request) {
+    case kWindowRequestIsIconic:
+      return ::IsIconic(window);
+    case kWindowRequestShow:
+      return RunForCall(std::make_shared<Call>(), [window, value] {
+        CWnd* wnd = LookupWindow(window);
+        return static_cast<LRESULT>(wnd != nullptr ? wnd->ShowWindow(static_cast<int>(value)) : FALSE);
+      });
+    case kWindowRequestActivate:
+      return RunForCall(std::make_shared<Call>(), [window] {
+        CWnd* wnd = LookupWindow(window);
+        return static_cast<LRESULT>(wnd != nullptr ? wnd->SetForegroundWindow() : FALSE);
+      });
+    default:
+      return 0;
+  }
+}
+
+LRESULT CopyDataWindowEndpoint::Core::RunForCall(const std::shared_ptr<Call>& call, std::function<LRESULT()> work) {
+  {
+    std::lock_guard lock(lock_);
+    if (stopping_) return 0;
+    current_ = call;
+  }
+  LRESULT result = 0;
+  const bool queued = RunOnGui([call, work = std::move(work)] {
+    if (!call->cancelled) call->done.Complete(work());
+  });
+  if (queued) call->done.Wait(INFINITE, &result);
+  std::lock_guard lock(lock_);
+  current_.reset();
   return result;
 }
 

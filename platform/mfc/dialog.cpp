@@ -175,6 +175,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
     if (c.image != 0) {
       QImage image;
       if (LoadResourceImage(static_cast<UINT>(c.image), &image)) {
+        if ((c.style & SS_TYPEMASK) == SS_ICON) {
+          image = image.scaled(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+        }
         auto bitmap = std::make_unique<CBitmap>();
         bitmap->Attach(image);
         if (auto* picture = dynamic_cast<CStatic*>(control.get())) picture->SetBitmap(bitmap.get());

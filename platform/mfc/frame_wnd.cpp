@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "mfc/resources.h"
+#include "mfc/win_app.h"
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
@@ -10,15 +11,33 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
   ON_WM_SETFOCUS()
   ON_WM_NCHITTEST()
+  ON_WM_STYLECHANGED()
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(0, 0, 640, 480);
 
+namespace {
+
+// The border band of a frame with these styles: a sizing border without the
+// caption's frame.
+int BandWidth(DWORD style) {
+  return (style & WS_CAPTION) != WS_CAPTION && (style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 0;
+}
+
+}  // namespace
+
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  if ((cs.style & WS_CAPTION) != static_cast<LONG>(WS_CAPTION) && (cs.style & WS_THICKFRAME)) {
-    m_nBorder = GetSystemMetrics(SM_CXFRAME);
-  }
+  m_nBorder = BandWidth(static_cast<DWORD>(cs.style));
   return TRUE;
+}
+
+void CFrameWnd::OnStyleChanged(int styleType, LPSTYLESTRUCT styles) {
+  CWnd::OnStyleChanged(styleType, styles);
+  if (styleType != GWL_STYLE || BandWidth(styles->styleNew) == m_nBorder) return;
+  m_nBorder = BandWidth(styles->styleNew);
+  RecordState();
+  RecalcLayout();
+  Invalidate();
 }
 
 BOOL CFrameWnd::Create(const WCHAR* className, const WCHAR* title, DWORD style, const RECT& rect, CWnd* parent) {
@@ -78,5 +97,7 @@ LRESULT CFrameWnd::OnNcHitTest(CPoint point) {
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, LRESULT* result) {
   CWnd* view = GetActiveView();
   if (view != nullptr && view->OnCmdMsg(id, code, extra, result)) return TRUE;
-  return CWnd::OnCmdMsg(id, code, extra, result);
+  if (CWnd::OnCmdMsg(id, code, extra, result)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->OnCmdMsg(id, code, extra, result) ? TRUE : FALSE;
 }

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <memory>
 
+#include "com/class_registry.h"
 #include "mfc/internal/message_pump.h"
 #include "mfc/wnd.h"
 
@@ -48,6 +49,10 @@ void CWinApp::MainWindowDestroyed() {
 }
 
 CWinApp* AfxGetApp() { return g_app; }
+
+BOOL AfxOleInit() { return SUCCEEDED(CoInitialize(nullptr)) ? TRUE : FALSE; }
+
+void AfxEnableControlContainer() {}
 
 int AfxWinMain(int argc, char** argv) {
   std::unique_ptr<QApplication> owned;

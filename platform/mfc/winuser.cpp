@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/other_process_windows.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/wnd.h"
 #include "win32/synch.h"
@@ -145,6 +146,7 @@ BOOL IsZoomed(HWND hwnd) {
   return StateFlag(hwnd, [](const WindowState& s) { return s.zoomed; });
 }
 BOOL IsIconic(HWND hwnd) {
+  if (LRESULT answer = 0; OtherProcessRequest(hwnd, kWindowRequestIsIconic, 0, &answer)) return answer != 0 ? TRUE : FALSE;
   return StateFlag(hwnd, [](const WindowState& s) { return s.iconic; });
 }
 

@@ -367,6 +367,8 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT /*flags*/) {
   }
   if (m_pWidget != nullptr) m_pWidget->setEnabled((m_dwStyle & WS_DISABLED) == 0);
   RecordState();
+  STYLESTRUCT styles{old, m_dwStyle};
+  SendMessage(WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&styles));
   return TRUE;
 }
 
@@ -383,6 +385,8 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT /*flags*/) {
     m_pWidget->setWindowFlag(Qt::Tool, (m_dwExStyle & WS_EX_TOOLWINDOW) != 0);
     if (visible) m_pWidget->show();
   }
+  STYLESTRUCT styles{old, m_dwExStyle};
+  SendMessage(WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&styles));
   return TRUE;
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/paths.h"
 #include "win32/sockets.h"
 #include "win32/synch.h"
 #include "win32/text.h"
@@ -32,6 +33,7 @@ enum FrameKind : uint32_t {
   kReply = 2,        // receiver -> sender during the call: dwData, bytes
   kReplyResult = 3,  // sender -> receiver: the reply's result
   kResult = 4,       // receiver -> sender: the call's result; the call ends
+  kRequest = 5,      // sender -> receiver: a request's number and value; kResult answers
 };
 struct FrameHeader {
   uint32_t kind;
@@ -82,6 +84,21 @@ std::string Key(const CopyDataAddress& address) {
   return Escape(address.windowClass) + "/" + Escape(address.windowTitle);
 }
 
+// The runtime folder's part of every endpoint's socket name: the folder's
+// path hashed (64-bit FNV-1a) to 16 hexadecimal digits, so a long path costs
+// the names nothing.
+std::string Scope() {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : RuntimeFolder()) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ull;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string scope(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) scope[static_cast<size_t>(i)] = kHex[hash & 0xF];
+  return scope + "/";
+}
+
 // A transfer's failure as the layer reports it.
 DWORD TransferError(int error) {
   return error == 0 ? ERROR_SUCCESS : error == ETIMEDOUT ? ERROR_TIMEOUT : ERROR_BROKEN_PIPE;
@@ -106,7 +123,7 @@ DWORD ReceiveFrame(int socket, Frame* frame, Deadline deadline) {
   FrameHeader header{};
   DWORD error = ReadFrameBytes(socket, &header, sizeof(header), deadline);
   if (error != ERROR_SUCCESS) return error;
-  if (header.kind < kCall || header.kind > kResult || header.length > kMaxPayload) return ERROR_INVALID_DATA;
+  if (header.kind < kCall || header.kind > kRequest || header.length > kMaxPayload) return ERROR_INVALID_DATA;
   frame->kind = header.kind;
   frame->payload.assign(header.length, '\0');
   return ReadFrameBytes(socket, frame->payload.data(), header.length, deadline);
@@ -216,7 +233,7 @@ DWORD Connect(int socket, const UnixAddress& address, Deadline deadline) {
 }  // namespace
 
 DWORD CopyDataSocketAddress(const CopyDataAddress& address, UnixAddress* out) {
-  return AbstractAddress("copydata", Key(address), out);
+  return AbstractAddress("copydata", Scope() + Key(address), out);
 }
 
 bool SameCopyDataAddress(const CopyDataAddress& a, const CopyDataAddress& b) { return Key(a) == Key(b); }
@@ -227,9 +244,11 @@ bool IsAnonymousCopyDataSender(const CopyDataAddress& sender) {
 
 class CopyDataEndpoint::Server {
  public:
-  Server(CopyDataAddress address, CopyDataHandler handler, Descriptor listener, Descriptor wake)
+  Server(CopyDataAddress address, CopyDataHandler handler, CopyDataRequestHandler requestHandler, Descriptor listener,
+         Descriptor wake)
       : address_(std::move(address)),
         handler_(std::move(handler)),
+        requestHandler_(std::move(requestHandler)),
         listener_(std::move(listener)),
         wake_(std::move(wake)) {
     thread_ = std::thread([this] { Run(); });
@@ -252,12 +271,15 @@ class CopyDataEndpoint::Server {
     }
   }
 
-  // Takes one call; a malformed or stalled one is dropped.
+  // Takes one call or request; a malformed or stalled one is dropped.
   void Serve(int connection) {
     Frame call;
-    if (ReceiveFrame(connection, &call, DeadlineAfter(kCallReadTimeoutMs)) != ERROR_SUCCESS || call.kind != kCall) {
+    if (ReceiveFrame(connection, &call, DeadlineAfter(kCallReadTimeoutMs)) != ERROR_SUCCESS) return;
+    if (call.kind == kRequest) {
+      ServeRequest(connection, call.payload);
       return;
     }
+    if (call.kind != kCall) return;
     PayloadReader reader(call.payload);
     uint64_t identifier = 0;
     uint32_t classSize = 0;
@@ -290,14 +312,27 @@ class CopyDataEndpoint::Server {
     incoming->finished = true;
   }
 
+  void ServeRequest(int connection, const std::string& body) {
+    PayloadReader reader(body);
+    uint32_t request = 0;
+    int64_t value = 0;
+    if (!reader.Get(&request) || !reader.Get(&value) || !reader.rest().empty()) return;
+    const LRESULT result = requestHandler_ ? requestHandler_(request, static_cast<LPARAM>(value)) : 0;
+    std::string payload;
+    Put<int64_t>(payload, result);
+    SendFrame(connection, kResult, payload, DeadlineAfter(kCallReadTimeoutMs));
+  }
+
   const CopyDataAddress address_;
   const CopyDataHandler handler_;
+  const CopyDataRequestHandler requestHandler_;
   const Descriptor listener_;
   const Descriptor wake_;
   std::thread thread_;
 };
 
-std::unique_ptr<CopyDataEndpoint> CopyDataEndpoint::Create(const CopyDataAddress& address, CopyDataHandler handler) {
+std::unique_ptr<CopyDataEndpoint> CopyDataEndpoint::Create(const CopyDataAddress& address, CopyDataHandler handler,
+                                                           CopyDataRequestHandler requestHandler) {
   if (IsAnonymousCopyDataSender(address)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -314,8 +349,8 @@ std::unique_ptr<CopyDataEndpoint> CopyDataEndpoint::Create(const CopyDataAddress
     SetLastError(listener && wake && errno == EADDRINUSE ? ERROR_ALREADY_EXISTS : ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  return std::unique_ptr<CopyDataEndpoint>(new CopyDataEndpoint(
-      std::make_unique<Server>(address, std::move(handler), std::move(listener), std::move(wake))));
+  return std::unique_ptr<CopyDataEndpoint>(new CopyDataEndpoint(std::make_unique<Server>(
+      address, std::move(handler), std::move(requestHandler), std::move(listener), std::move(wake))));
 }
 
 CopyDataEndpoint::CopyDataEndpoint(std::unique_ptr<Server> server) : server_(std::move(server)) {}
@@ -324,7 +359,7 @@ const CopyDataAddress& CopyDataEndpoint::address() const { return server_->addre
 
 BOOL FindCopyDataEndpoint(const char* windowClass, const char* windowTitle, CopyDataAddress* found) {
   UnixAddress any;
-  if (AbstractAddress("copydata", "", &any) != ERROR_SUCCESS) return FALSE;
+  if (AbstractAddress("copydata", Scope(), &any) != ERROR_SUCCESS) return FALSE;
   // The listing shows an abstract name as '@' and its bytes.
   const std::string prefix =
       "@" + std::string(any.address.sun_path + 1, any.length - offsetof(sockaddr_un, sun_path) - 1);
@@ -350,6 +385,19 @@ BOOL FindCopyDataEndpoint(const char* windowClass, const char* windowTitle, Copy
   return FALSE;
 }
 
+namespace {
+
+// A connection to the endpoint, or the error that stopped it.
+DWORD ConnectTo(const CopyDataAddress& to, DWORD timeoutMs, Descriptor* socket) {
+  UnixAddress address;
+  if (const DWORD error = CopyDataSocketAddress(to, &address); error != ERROR_SUCCESS) return error;
+  *socket = OpenSocket(AF_UNIX, SOCK_STREAM);
+  if (!*socket) return ERROR_NOT_ENOUGH_MEMORY;
+  return Connect(socket->get(), address, DeadlineAfter(timeoutMs));
+}
+
+}  // namespace
+
 BOOL SendCopyData(const CopyDataAddress& to, const COPYDATASTRUCT& data, DWORD timeoutMs, LRESULT* result,
                   const CopyDataAddress* from, const CopyDataHandler& onReply) {
   if (!ValidRecord(data)) {
@@ -363,11 +411,6 @@ BOOL SendCopyData(const CopyDataAddress& to, const COPYDATASTRUCT& data, DWORD t
     if (!call->finished) return Reply(*call, data, timeoutMs, result);
   }
 
-  UnixAddress address;
-  if (const DWORD error = CopyDataSocketAddress(to, &address); error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return FALSE;
-  }
   const CopyDataAddress sender =
       from != nullptr
           ? *from
@@ -376,16 +419,12 @@ BOOL SendCopyData(const CopyDataAddress& to, const COPYDATASTRUCT& data, DWORD t
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const Descriptor socket = OpenSocket(AF_UNIX, SOCK_STREAM);
-  if (!socket) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-  const int connection = socket.get();
-  if (const DWORD error = Connect(connection, address, DeadlineAfter(timeoutMs)); error != ERROR_SUCCESS) {
+  Descriptor socket;
+  if (const DWORD error = ConnectTo(to, timeoutMs, &socket); error != ERROR_SUCCESS) {
     SetLastError(error);
     return FALSE;
   }
+  const int connection = socket.get();
   std::string payload;
   Put<uint64_t>(payload, data.dwData);
   Put<uint32_t>(payload, static_cast<uint32_t>(sender.windowClass.size()));
@@ -421,6 +460,27 @@ BOOL SendCopyData(const CopyDataAddress& to, const COPYDATASTRUCT& data, DWORD t
     return FALSE;
   }
   if (result != nullptr) *result = static_cast<LRESULT>(value);
+  return TRUE;
+}
+
+BOOL SendCopyDataRequest(const CopyDataAddress& to, UINT request, LPARAM value, DWORD timeoutMs, LRESULT* result) {
+  Descriptor socket;
+  DWORD error = ConnectTo(to, timeoutMs, &socket);
+  std::string payload;
+  Put<uint32_t>(payload, request);
+  Put<int64_t>(payload, value);
+  if (error == ERROR_SUCCESS) error = SendFrame(socket.get(), kRequest, payload, DeadlineAfter(timeoutMs));
+  Frame answer;
+  if (error == ERROR_SUCCESS) error = ReceiveFrame(socket.get(), &answer, DeadlineAfter(timeoutMs));
+  int64_t answered = 0;
+  if (error == ERROR_SUCCESS && (answer.kind != kResult || !PayloadReader(answer.payload).Get(&answered))) {
+    error = ERROR_INVALID_DATA;
+  }
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  if (result != nullptr) *result = static_cast<LRESULT>(answered);
   return TRUE;
 }
 

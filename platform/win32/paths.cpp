@@ -1,7 +1,10 @@
 #include "win32/paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,6 +74,27 @@ std::string FindFileNoCase(std::string_view path) {
 
 std::string XdgConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 std::string XdgDataHome() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+
+std::string RuntimeFolder() {
+  const std::string runtime = Getenv("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && runtime.front() == '/') return runtime + "/tlx-player";
+  std::string temporary = Getenv("TMPDIR");
+  if (temporary.empty() || temporary.front() != '/') temporary = "/tmp";
+  return temporary + "/tlx-player-" + std::to_string(geteuid());
+}
+
+DWORD CreateRuntimeFolder(std::string* folder) {
+  *folder = RuntimeFolder();
+  if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+    return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  }
+  struct stat info {};
+  if (lstat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 077) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
+}
 
 std::string EnvironmentValue(std::string_view name) {
   std::string value = Getenv(std::string(name).c_str());

@@ -174,10 +174,16 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds)
   DWORD result = WAIT_FAILED;
   {
     std::unique_lock lock(DispatcherLock());
+    bool waitable = true;
     while (referenced < count && (objects[referenced] = ReferenceHandleLocked(handles[referenced])) != nullptr) {
+      waitable = waitable && objects[referenced]->Waitable();
       ++referenced;
     }
-    if (referenced == count) result = WaitLocked(lock, objects, count, waitAll, milliseconds);
+    if (referenced == count && !waitable) {
+      SetLastError(ERROR_INVALID_HANDLE);
+    } else if (referenced == count) {
+      result = WaitLocked(lock, objects, count, waitAll, milliseconds);
+    }
   }
   // Objects closed meanwhile may go away here, so release outside the lock.
   for (DWORD i = 0; i < referenced; ++i) objects[i]->Release();

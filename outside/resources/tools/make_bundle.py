@@ -3,7 +3,7 @@
 
   make_bundle.py qrc --source DIR [--source DIR...] [--generated DIR...]
                     --stage DIR [--inventory TSV --module NAME]
-                    [--depfile FILE --target BUNDLE]
+                    [--file-url ID=PATH...] [--depfile FILE --target BUNDLE]
       Writes DIR/bundle.qrc naming every file of the folders by its path below
       its folder; the folders are merged in order, the source folders first,
       then the generated ones, a later folder's file standing in for an
@@ -14,7 +14,10 @@
       folder: a pending string becomes "[id]" in the neutral
       table (strings/0.json) unless some table of the source has it, and a
       pending BITMAP, IMAGE or ICON becomes a placeholder PNG of the listed
-      size (32x32 when none is listed) that shows its id.
+      size (32x32 when none is listed) that shows its id. Each --file-url
+      makes string ID of the neutral table the file URL of PATH (a value the
+      build gives, such as the file a bundle's text points to); a string
+      table of the folders that has ID too is an error.
   make_bundle.py embed --bundle FILE --symbol NAME --output FILE.cpp
       Writes a C++ file holding the bundle's bytes as NAME and its size as
       NAME_size, for a library that carries its bundle inside.
@@ -24,6 +27,7 @@ import argparse
 import csv
 import json
 import os
+import pathlib
 import re
 import struct
 import sys
@@ -132,17 +136,24 @@ def stage(args):
     os.makedirs(args.stage, exist_ok=True)
     if args.depfile:
         write_depfile(args.depfile, args.target, folders + sorted(files.values()))
+    authored = set()
+    for path, full in files.items():
+        if path.startswith("strings/") and path.endswith(".json"):
+            with open(full, encoding="utf-8") as f:
+                authored.update(json.load(f).keys())
+    neutral = {}
+    if "strings/0.json" in files:
+        with open(files["strings/0.json"], encoding="utf-8") as f:
+            neutral = json.load(f)
+    for spec in args.file_url:
+        string_id, _, path = spec.partition("=")
+        if not string_id.isdigit() or not path:
+            sys.exit(f"make_bundle.py: --file-url takes ID=PATH, not {spec}")
+        if string_id in authored:
+            sys.exit(f"make_bundle.py: string {string_id} is both a table's and the build's")
+        neutral[string_id] = pathlib.Path(path).resolve().as_uri()
     if args.inventory:
         rows = [r for r in read_inventory(args.inventory) if r["module"] == args.module and r["state"] == "pending"]
-        authored = set()
-        for path, full in files.items():
-            if path.startswith("strings/") and path.endswith(".json"):
-                with open(full, encoding="utf-8") as f:
-                    authored.update(json.load(f).keys())
-        neutral = {}
-        if "strings/0.json" in files:
-            with open(files["strings/0.json"], encoding="utf-8") as f:
-                neutral = json.load(f)
         for row in rows:
             if row["type"] == "string" and row["id"] not in authored:
                 neutral[row["id"]] = f"[{row['id']}]"
@@ -154,12 +165,12 @@ def stage(args):
                 with open(placeholder, "wb") as f:
                     f.write(png(width, height, row["id"]))
                 files[f"{row['type']}/{row['id']}.png"] = os.path.abspath(placeholder)
-        if neutral:
-            table = os.path.join(args.stage, "strings", "0.json")
-            os.makedirs(os.path.dirname(table), exist_ok=True)
-            with open(table, "w", encoding="utf-8") as f:
-                json.dump(neutral, f, ensure_ascii=False, indent=0, sort_keys=True)
-            files["strings/0.json"] = os.path.abspath(table)
+    if neutral:
+        table = os.path.join(args.stage, "strings", "0.json")
+        os.makedirs(os.path.dirname(table), exist_ok=True)
+        with open(table, "w", encoding="utf-8") as f:
+            json.dump(neutral, f, ensure_ascii=False, indent=0, sort_keys=True)
+        files["strings/0.json"] = os.path.abspath(table)
     entries = "\n".join(f"<file alias={quoteattr(alias)}>{full}</file>" for alias, full in sorted(files.items()))
     with open(os.path.join(args.stage, "bundle.qrc"), "w", encoding="utf-8") as f:
         f.write(f'<!DOCTYPE RCC><RCC version="1.0"><qresource prefix="/">\n{entries}\n</qresource></RCC>\n')
@@ -185,6 +196,7 @@ def main():
     qrc.add_argument("--stage", required=True)
     qrc.add_argument("--inventory")
     qrc.add_argument("--module")
+    qrc.add_argument("--file-url", action="append", default=[])
     qrc.add_argument("--depfile")
     qrc.add_argument("--target")
     cpp = commands.add_parser("embed")

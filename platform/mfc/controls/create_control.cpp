@@ -7,3 +7,5 @@ CWnd* AfxCreateControl(const CString& className) {
   const ControlClass* controlClass = FindControlClass(className.qstring());
   return controlClass == nullptr ? nullptr : controlClass->make();
 }
+
+void InitCommonControls() {}

@@ -23,6 +23,9 @@ class KernelObject {
  public:
   virtual ~KernelObject() = default;
 
+  // Whether a wait may take the object; a wait on one that may not fails with
+  // ERROR_INVALID_HANDLE.
+  virtual bool Waitable() const { return true; }
   // Under DispatcherLock().
   virtual bool IsSignaled() const = 0;
   // Takes the object for a satisfied wait (resets an auto-reset event,

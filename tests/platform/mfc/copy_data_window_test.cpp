@@ -198,4 +198,46 @@ TEST(CopyDataWindow, ASubscriberThatStopsAnsweringIsDroppedWhileTheGuiThreadRuns
   released.notify_all();
 }
 
+TEST(CopyDataWindow, AnotherProcessRestoresAndActivatesTheWindowWithoutItsCopyData) {
+  CopyDataWnd window;
+  const CopyDataAddress address = Unique();
+  window.SetWindowText(CString(address.windowTitle.c_str()));
+  auto endpoint = CopyDataWindowEndpoint::Create(window.m_hWnd, address);
+  ASSERT_NE(endpoint, nullptr);
+  window.ShowWindow(SW_SHOW);
+  window.ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window.m_hWnd));
+
+  // What a second process does, from a thread of this one: the requests
+  // need this process's user-interface thread, which runs meanwhile.
+  const std::u16string title(address.windowTitle.begin(), address.windowTitle.end());
+  std::atomic<bool> done{false};
+  HWND found = nullptr;
+  BOOL iconicThere = FALSE;
+  BOOL iconicAfter = TRUE;
+  std::thread asker([&] {
+    found = tlx::mfc::FindWindowOfOtherProcess(title.c_str());
+    if (found != nullptr) {
+      iconicThere = IsIconic(found);
+      ShowWindow(found, SW_RESTORE);
+      SetActiveWindow(found);
+      iconicAfter = IsIconic(found);
+    }
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  asker.join();
+  ASSERT_NE(found, nullptr);
+  EXPECT_NE(found, window.m_hWnd) << "the handle stands for the window; it is not the window's own";
+  EXPECT_EQ(FindWindowW(nullptr, title.c_str()), window.m_hWnd) << "no FindWindow finds the stand-in";
+  EXPECT_TRUE(iconicThere);
+  EXPECT_FALSE(iconicAfter);
+  EXPECT_FALSE(IsIconic(window.m_hWnd));
+  EXPECT_TRUE(window.arrivals.empty()) << "the requests never reach WM_COPYDATA";
+  EXPECT_EQ(tlx::mfc::FindWindowOfOtherProcess(u"No Such Player"), nullptr);
+
+  endpoint.reset();
+  EXPECT_FALSE(IsIconic(found)) << "a window that cannot be asked answers FALSE";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -498,6 +499,24 @@ TEST_F(Dialogs, AGroupBoxIsACaptionedFrameBeneathItsControlsThatTakesNeitherFocu
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, band / 2));
   EXPECT_EQ(QApplication::focusWidget(), dlg.Widget(32));
   EXPECT_TRUE(dlg.notices.empty());
+}
+
+TEST_F(Dialogs, AnIconStaticShowsItsIconAtTheIconSizeAndAPictureAtItsOwn) {
+  QImage icon(64, 64, QImage::Format_RGB32);
+  icon.fill(QColor(0x20, 0x80, 0xC0));
+  tlx::resources::ModuleBuilder builder;
+  builder.Resource("ICON", 300, mfc_test::Png(icon));
+  builder.Resource("dialogs", kInner,
+                   "{\"size\": [200, 100], \"controls\": ["
+                   "{\"id\": 1, \"class\": \"Static\", \"rect\": [10, 10, 80, 80], \"style\": 3, \"image\": 300},"
+                   "{\"id\": 2, \"class\": \"Static\", \"rect\": [100, 10, 80, 80], \"image\": 300}]}");
+  mfc_test::FixtureModule module(builder);
+  FixtureDialog dlg(kInner);
+  ASSERT_TRUE(dlg.Create(kInner));
+  const auto pixmapOf = [&](int id) { return static_cast<QLabel*>(dlg.Widget(id))->pixmap(); };
+  EXPECT_EQ(pixmapOf(1).size(), QSize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+  EXPECT_EQ(pixmapOf(1).toImage().pixelColor(16, 16), QColor(0x20, 0x80, 0xC0));
+  EXPECT_EQ(pixmapOf(2).size(), QSize(64, 64));
 }
 
 TEST_F(Dialogs, AMalformedTemplateFailsCreation) {

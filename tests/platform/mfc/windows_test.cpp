@@ -183,6 +183,43 @@ TEST(FrameWindows, TheViewFillsTheClientAreaAndKeepsItsChildrenWhenReparented) {
   EXPECT_EQ(rect.TopLeft(), CPoint(44 + 1, 44 + 2));
 }
 
+// An application with the about command.
+class AboutApp : public CWinApp {
+ public:
+  int abouts = 0;
+  void OnAbout() { ++abouts; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(AboutApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAbout)
+END_MESSAGE_MAP()
+
+TEST(FrameWindows, AFrameWhoseCaptionIsTakenAwayGetsItsBandAndTheApplicationHearsCommandsLast) {
+  mfc_test::EnsureApp();
+  AboutApp app;
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.LoadFrame(0, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+  CWnd view;
+  ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, AFX_IDW_PANE_FIRST));
+  frame.MoveWindow(40, 40, 400, 300);
+  CRect client;
+  frame.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 400, 300)) << "a captioned frame has the window system's frame";
+
+  frame.ModifyStyle(WS_CAPTION, WS_BORDER);
+  frame.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 400 - 8, 300 - 8));
+  CRect rect;
+  view.GetWindowRect(&rect);
+  EXPECT_EQ(rect, CRect(44, 44, 436, 336)) << "the view moves inside the band";
+  EXPECT_EQ(frame.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(41, 200)), HTLEFT);
+
+  frame.SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+  EXPECT_EQ(app.abouts, 1) << "a command neither the view nor the frame takes goes to the application";
+  frame.DestroyWindow();
+}
+
 // Records the system commands, closes and help requests it gets.
 class CommandRecorder : public CWnd {
  public:
@@ -242,6 +279,12 @@ class ClosingApp : public CWinApp {
   }
   int ExitInstance() override { return 5; }
 };
+
+TEST(Application, OleStartsAndTheCommonControlsAndControlContainerNeedNothing) {
+  InitCommonControls();
+  AfxEnableControlContainer();
+  EXPECT_TRUE(AfxOleInit());
+}
 
 TEST(Application, RunEndsWhenTheMainWindowIsClosed) {
   mfc_test::EnsureApp();

@@ -28,6 +28,13 @@ inline constexpr UINT BN_CLICKED = 0;
 
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT IMAGE_BITMAP = 0;
+// A static control of a dialog template whose "image" is an icon: the picture
+// shows at the icon size (SM_CXICON by SM_CYICON).
+inline constexpr DWORD SS_ICON = 0x3;
+inline constexpr DWORD SS_TYPEMASK = 0x1F;
+
+// The common controls are part of the layer and need no start: a no-op.
+void InitCommonControls();
 
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;

@@ -29,6 +29,9 @@ namespace tlx::mfc {
 // How long a notice waits for its subscriber.
 inline constexpr DWORD kCopyDataNoticeTimeoutMs = 1000;
 
+// The copy-data endpoint of a window also answers another process's requests
+// about the window (FindWindowOfOtherProcess) without its WM_COPYDATA:
+// whether it is minimised, to show it, to make it the active window.
 class CopyDataWindowEndpoint {
  public:
   // Serves `address` for `window` until destroyed. Null, with the transport's
@@ -50,5 +53,13 @@ class CopyDataWindowEndpoint {
   explicit CopyDataWindowEndpoint(std::shared_ptr<Core> core);
   std::shared_ptr<Core> core_;
 };
+
+// The window of another process of this user and runtime folder whose
+// copy-data endpoint is served under the title `title` (without regard to
+// case, any class). Null when there is none. The handle stands for that
+// window here: IsIconic, ShowWindow and SetActiveWindow on it (winuser.h) are
+// put to the window's process, and nothing else reaches the window. Such a
+// handle is no top-level window of this process: FindWindow never finds it.
+HWND FindWindowOfOtherProcess(const WCHAR* title);
 
 }  // namespace tlx::mfc

@@ -1,12 +1,16 @@
 // CFrameWnd: a top-level frame whose client area holds one view, the child
 // with id AFX_IDW_PANE_FIRST, kept filling it. A frameless frame with
 // WS_THICKFRAME has a border band of SM_CXFRAME pixels around the client area,
-// which it paints in WM_NCPAINT and which sizes the frame when dragged.
+// which it paints in WM_NCPAINT and which sizes the frame when dragged; a
+// frame whose caption is taken away later (ModifyStyle) gets its band then.
 #pragma once
 
 #include "mfc/wnd.h"
 
 inline constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+// A frame style: the title would carry the active document's name. A frame
+// without documents keeps the title it was made with.
+inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 
 class CFrameWnd : public CWnd {
   DECLARE_DYNAMIC(CFrameWnd)
@@ -21,7 +25,8 @@ class CFrameWnd : public CWnd {
   // Fits the view to the client area.
   virtual void RecalcLayout();
   CWnd* GetActiveView() const { return GetDlgItem(AFX_IDW_PANE_FIRST); }
-  // Commands go to the view first, then to the frame's own map.
+  // Commands go to the view first, then to the frame's own map, then to the
+  // application's.
   BOOL OnCmdMsg(UINT id, int code, void* extra, LRESULT* result) override;
 
  protected:
@@ -29,5 +34,6 @@ class CFrameWnd : public CWnd {
   void OnSize(UINT type, int cx, int cy) override;
   void OnSetFocus(CWnd* oldWnd) override;
   LRESULT OnNcHitTest(CPoint point) override;
+  void OnStyleChanged(int styleType, LPSTYLESTRUCT styles) override;
   DECLARE_MESSAGE_MAP()
 };

@@ -29,6 +29,7 @@ inline constexpr UINT WM_MEASUREITEM = 0x002C;
 inline constexpr UINT WM_VKEYTOITEM = 0x002E;
 inline constexpr UINT WM_SETFONT = 0x0030;
 inline constexpr UINT WM_GETFONT = 0x0031;
+inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_POWERBROADCAST = 0x0218;
 inline constexpr UINT WM_NOTIFY = 0x004E;
@@ -146,6 +147,18 @@ inline constexpr WPARAM MAKEWPARAM(int low, int high) {
   return static_cast<WPARAM>(MAKELONG(static_cast<WORD>(low), static_cast<WORD>(high)));
 }
 inline constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>(HIWORD(w)); }
+
+// WM_STYLECHANGED: which style changed (wParam) and how (lParam).
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+struct STYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+};
+using LPSTYLESTRUCT = STYLESTRUCT*;
+
+// The framework's standard command ids.
+inline constexpr UINT ID_APP_ABOUT = 0xE140;
 
 // Command ids of the standard dialog and message-box buttons: a dialog's
 // result, and the WM_COMMAND id of its button.

@@ -31,6 +31,11 @@ class CWinApp : public CWinThread {
 };
 
 CWinApp* AfxGetApp();
+// OLE for the application: COM started for the GUI thread (CoInitialize).
+// TRUE when it started.
+BOOL AfxOleInit();
+// The layer hosts no ActiveX controls; dialogs need nothing more: a no-op.
+void AfxEnableControlContainer();
 // The program's body: the QApplication (made here unless one exists), then
 // the application's InitInstance and Run. Returns the exit code.
 int AfxWinMain(int argc, char** argv);

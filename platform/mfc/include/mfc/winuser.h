@@ -88,6 +88,16 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
+
+// A window shown (ShowWindow) or made the active window (SetActiveWindow) by
+// its handle: the window's own members, ShowWindow on any thread (as
+// CWnd::ShowWindow), SetActiveWindow on the GUI thread; SetActiveWindow
+// answers the window that was active before, or null. A handle of a window of
+// another process (tlx::mfc::FindWindowOfOtherProcess) puts both, and
+// IsIconic, to that process instead, which raises the window it activates;
+// they answer FALSE and null when it cannot be asked.
+BOOL ShowWindow(HWND hwnd, int command);
+HWND SetActiveWindow(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 // Copies the title as UTF-8 (A) or UTF-16 (W), cut to fit `maxCount` units with

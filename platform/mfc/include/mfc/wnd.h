@@ -371,6 +371,9 @@ class CWnd : public CCmdTarget {
   virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   virtual BOOL OnHelpInfo(HELPINFO* info);
   virtual void OnActivateApp(BOOL active, DWORD threadId);
+  // ModifyStyle (GWL_STYLE) or ModifyStyleEx (GWL_EXSTYLE) changed the
+  // window's style.
+  virtual void OnStyleChanged(int styleType, LPSTYLESTRUCT styles);
   // An owner-drawn child's painting and item height, when the child leaves
   // them to its parent (its DrawItem and MeasureItem defaults).
   virtual void OnDrawItem(int id, DRAWITEMSTRUCT* dis);
@@ -539,5 +542,9 @@ class CWnd : public CCmdTarget {
 #define ON_WM_ENABLE() AFX_ENTRY(WM_ENABLE, 0, 0, 0, self->OnEnable(static_cast<BOOL>(wParam)); return 0)
 #define ON_WM_CAPTURECHANGED() \
   AFX_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); return 0)
+#define ON_WM_STYLECHANGED()                                                                  \
+  AFX_ENTRY(WM_STYLECHANGED, 0, 0, 0,                                                         \
+            self->OnStyleChanged(static_cast<int>(wParam), reinterpret_cast<LPSTYLESTRUCT>(lParam)); \
+            return 0)
 #define ON_WM_SHOWWINDOW() \
   AFX_ENTRY(WM_SHOWWINDOW, 0, 0, 0, self->OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0)

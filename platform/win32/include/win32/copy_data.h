@@ -11,6 +11,14 @@
 // name an endpoint of its own as the sender, so the receiver can also send to
 // it later; an anonymous sender gets a name that is valid for its call only.
 //
+// Besides records, a sender may put a request to the endpoint's owner about
+// the owner itself (SendCopyDataRequest): a number and a value the owner's
+// request handler answers, apart from its records.
+//
+// Endpoints are scoped by the user's runtime folder (paths.h): a sender sees
+// only the endpoints of processes with the same runtime folder, so players
+// started with folders of their own never meet.
+//
 // Records travel over AF_UNIX stream sockets in the abstract namespace. A
 // receiver that has died fails a send at once; one that does not answer fails
 // it after the time-out. Nothing here waits without a limit.
@@ -39,7 +47,7 @@ static_assert(offsetof(COPYDATASTRUCT, lpData) == 2 * sizeof(void*));
 
 namespace tlx::win32 {
 
-// Largest record, in bytes. A class and a title together may take about 80
+// Largest record, in bytes. A class and a title together may take about 60
 // bytes (less with blanks, '/' or '%', which take three each).
 inline constexpr DWORD kCopyDataMaxSize = 1024 * 1024;
 // The time-out the command-line client uses unless told otherwise.
@@ -60,13 +68,18 @@ bool IsAnonymousCopyDataSender(const CopyDataAddress& sender);
 // One zero byte always follows the record's cbData bytes (it is not counted),
 // so a reader that stops at a terminator cannot run past the record.
 using CopyDataHandler = std::function<LRESULT(const CopyDataAddress& sender, const COPYDATASTRUCT& data)>;
+// Gets a request's number and value; its result is the request's result.
+using CopyDataRequestHandler = std::function<LRESULT(UINT request, LPARAM value)>;
 
 class CopyDataEndpoint {
  public:
-  // Serves the address until destroyed. Null when the names are in use
-  // (ERROR_ALREADY_EXISTS), too long (ERROR_FILENAME_EXCED_RANGE) or those of
-  // an anonymous sender (ERROR_INVALID_PARAMETER).
-  static std::unique_ptr<CopyDataEndpoint> Create(const CopyDataAddress& address, CopyDataHandler handler);
+  // Serves the address until destroyed; requests go to `requestHandler`
+  // (none: they answer 0), on the same thread as the records. Null when the
+  // names are in use (ERROR_ALREADY_EXISTS), too long
+  // (ERROR_FILENAME_EXCED_RANGE) or those of an anonymous sender
+  // (ERROR_INVALID_PARAMETER).
+  static std::unique_ptr<CopyDataEndpoint> Create(const CopyDataAddress& address, CopyDataHandler handler,
+                                                  CopyDataRequestHandler requestHandler = {});
   // Stops serving, after the handler has returned if it runs.
   ~CopyDataEndpoint();
   CopyDataEndpoint(const CopyDataEndpoint&) = delete;
@@ -91,5 +104,9 @@ BOOL FindCopyDataEndpoint(const char* windowClass, const char* windowTitle, Copy
 // ERROR_INVALID_DATA (a malformed answer) or ERROR_INVALID_PARAMETER.
 BOOL SendCopyData(const CopyDataAddress& to, const COPYDATASTRUCT& data, DWORD timeoutMs, LRESULT* result,
                   const CopyDataAddress* from = nullptr, const CopyDataHandler& onReply = {});
+
+// Puts a request to the endpoint's owner and waits for its result, as
+// SendCopyData does, with its errors.
+BOOL SendCopyDataRequest(const CopyDataAddress& to, UINT request, LPARAM value, DWORD timeoutMs, LRESULT* result);
 
 }  // namespace tlx::win32

@@ -47,6 +47,16 @@ std::string FindFileNoCase(std::string_view path);
 
 std::string XdgConfigHome();
 std::string XdgDataHome();
+// The user's runtime folder of the player, which scopes what players share
+// while they run (the named mutexes and the copy-data endpoints):
+// $XDG_RUNTIME_DIR/tlx-player when that variable is an absolute path, else
+// tlx-player-<uid> in the system's temporary folder ($TMPDIR, else /tmp).
+std::string RuntimeFolder();
+// Makes the runtime folder (mode 0700) unless it exists, and checks that it
+// is a folder of this user that no one else may enter: ERROR_ACCESS_DENIED
+// when it is not (a link, another user's, open to others), or the error of
+// the making.
+DWORD CreateRuntimeFolder(std::string* folder);
 // The value of an environment variable with the special-folder defaults above;
 // empty when unset and without a default.
 std::string EnvironmentValue(std::string_view name);

@@ -1,7 +1,8 @@
 // Kernel objects of the Windows layer: events, semaphores and waits on them,
 // plus critical sections. Every function here is thread-safe.
 //
-// Objects are local to the process and unnamed: a non-null name is refused.
+// Objects are local to the process and unnamed: a non-null name is refused
+// (named mutexes are their own, in named_mutex.h).
 // A HANDLE stays valid until CloseHandle; waiting on a closed or foreign handle
 // fails with ERROR_INVALID_HANDLE instead of touching freed memory.
 #pragma once

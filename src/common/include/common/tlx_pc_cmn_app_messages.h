@@ -9,6 +9,16 @@
 
 // (0, 0): the player closes; the frame saves its placement and closes itself.
 inline constexpr UINT WM_TLXAPP_QUIT = WM_USER + 0x01;
+// (0, 0): the frame lets the single-instance mutex go and closes; the close
+// starts the program again.
+inline constexpr UINT WM_TLXAPP_CLOSE = WM_USER + 0x02;
+// (0, 0), posted by the frame to itself at the end of its start-up.
+inline constexpr UINT WM_TLXAPP_STARTUP = WM_USER + 0x12;
+// Sent (TRUE or FALSE, 0): the movie window enabled or disabled.
+inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
+// Sent (0, 0): the frame paints its border and redraws itself and the panel
+// windows.
+inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
 // (0, 0): the player's context menu, at the cursor when it is over the frame.
 inline constexpr UINT WM_TLXAPP_CONTEXTMENU = WM_USER + 0x04;
 // Sent (0, 0) by a remote window as it closes: the frame hands itself to the

@@ -20,6 +20,7 @@
 namespace {
 
 using tlx::test::ChildProcess;
+using tlx::test::TempFolder;
 using tlx::win32::CopyDataAddress;
 using tlx::win32::CopyDataEndpoint;
 using tlx::win32::FindCopyDataEndpoint;
@@ -306,6 +307,63 @@ TEST(CopyData, TheCommandLineClientSendsAText) {
   EXPECT_EQ(1, missing.Wait());
   ChildProcess usage("tlx_copydata_send", {"Ravix:get"});
   EXPECT_EQ(2, usage.Wait());
+}
+
+TEST(CopyData, EndpointsAreScopedByTheRuntimeFolder) {
+  const CopyDataAddress address = Unique("TlxFrame");
+  TempFolder first;
+  TempFolder second;
+  TempFolder none;
+  auto answering = [](LRESULT answer) {
+    return [answer](const CopyDataAddress&, const COPYDATASTRUCT&) -> LRESULT { return answer; };
+  };
+  setenv("XDG_RUNTIME_DIR", first.path().c_str(), 1);
+  auto firstEndpoint = CopyDataEndpoint::Create(address, answering(1));
+  setenv("XDG_RUNTIME_DIR", second.path().c_str(), 1);
+  auto secondEndpoint = CopyDataEndpoint::Create(address, answering(2));
+  ASSERT_NE(nullptr, firstEndpoint);
+  ASSERT_NE(nullptr, secondEndpoint) << "the same names in another runtime folder are free";
+
+  Text command("Ravix:get");
+  for (const auto& [folder, answer] : {std::pair{&first, LRESULT{1}}, std::pair{&second, LRESULT{2}}}) {
+    setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
+    LRESULT result = 0;
+    EXPECT_TRUE(FindCopyDataEndpoint(nullptr, address.windowTitle.c_str(), nullptr));
+    ASSERT_TRUE(SendCopyData(address, command.record(), 2000, &result));
+    EXPECT_EQ(answer, result) << "each folder reaches its own endpoint";
+  }
+  setenv("XDG_RUNTIME_DIR", none.path().c_str(), 1);
+  EXPECT_FALSE(FindCopyDataEndpoint(nullptr, address.windowTitle.c_str(), nullptr));
+  EXPECT_FALSE(SendCopyData(address, command.record(), 2000, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(CopyData, RequestsReachTheOwnerApartFromItsRecords) {
+  const CopyDataAddress address = Unique("TlxFrame");
+  int records = 0;
+  auto endpoint = CopyDataEndpoint::Create(
+      address,
+      [&](const CopyDataAddress&, const COPYDATASTRUCT&) -> LRESULT {
+        ++records;
+        return 1;
+      },
+      [](UINT request, LPARAM value) -> LRESULT { return static_cast<LRESULT>(request) * 100 + value; });
+  ASSERT_NE(nullptr, endpoint);
+  LRESULT result = 0;
+  ASSERT_TRUE(tlx::win32::SendCopyDataRequest(address, 2, 9, 2000, &result));
+  EXPECT_EQ(209, result);
+  ASSERT_TRUE(tlx::win32::SendCopyDataRequest(address, 3, -1, 2000, &result));
+  EXPECT_EQ(299, result) << "a negative value travels whole";
+  EXPECT_EQ(0, records);
+
+  const CopyDataAddress plain = Unique("TlxPlain");
+  auto withoutRequests = CopyDataEndpoint::Create(plain, {});
+  ASSERT_TRUE(tlx::win32::SendCopyDataRequest(plain, 2, 9, 2000, &result));
+  EXPECT_EQ(0, result) << "an endpoint without a request handler answers 0";
+  withoutRequests.reset();
+  EXPECT_FALSE(tlx::win32::SendCopyDataRequest(plain, 2, 9, 2000, &result));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
 }
 
 }  // namespace

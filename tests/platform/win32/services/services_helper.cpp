@@ -10,6 +10,7 @@
 
 #include "win32/copy_data.h"
 #include "win32/mailslot.h"
+#include "win32/named_mutex.h"
 #include "win32/registry.h"
 #include "win32/synch.h"
 
@@ -125,6 +126,16 @@ int CopyDataServe(const char* windowClass, const char* windowTitle) {
   return 0;
 }
 
+// mutex-hold NAME: creates the named mutex, prints 0 or the error (183 when
+// another holds it) and keeps it until standard input closes.
+int MutexHold(const char* name) {
+  const std::u16string wide(name, name + std::strlen(name));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
+  Print(mutex == nullptr || GetLastError() != ERROR_SUCCESS ? static_cast<long>(GetLastError()) : 0);
+  WaitForInputEnd();
+  return mutex != nullptr && CloseHandle(mutex) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +144,7 @@ int main(int argc, char** argv) {
   if (command == "registry-probe" && argc == 3) return RegistryProbe(argv[2]);
   if (command == "copydata-serve" && argc == 4) return CopyDataServe(argv[2], argv[3]);
   if (command == "mailslot-own" && argc == 3) return MailslotOwn(argv[2]);
+  if (command == "mutex-hold" && argc == 3) return MutexHold(argv[2]);
   if (command == "mailslot-write" && argc >= 3) return MailslotWrite(argv[2], argc - 3, argv + 3);
   std::fprintf(stderr, "win32_services_helper: unknown command\n");
   return 64;

@@ -1,0 +1,119 @@
+// The single instance with real player processes (the launcher of the
+// build's programs folder): a second start shows the notice, brings the
+// running player back and ends; a killed player leaves the name free; players
+// with runtime folders of their own run side by side, each reached alone.
+//
+// The real panel cannot be made yet (its settings, wizard and remote-control
+// interfaces are missing), so a started player shows its start-up failure
+// and waits in that message box until it is answered: the player runs, with
+// its frame, the single instance and its copy-data endpoint, meanwhile.
+#include <fstream>
+#include <sstream>
+
+#include "app/shell_fixture.h"
+#include "win32/copy_data.h"
+
+namespace app_test {
+namespace {
+
+using tlx::test::ChildProcess;
+
+// The lines of the message boxes a player with a message script showed.
+std::string Boxes(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A player run by the launcher, its message boxes answered from an empty
+// script and logged, or shown and left waiting.
+class Player {
+ public:
+  Player(const TempFolder& folder, bool scripted) : log_(folder.path() / ("boxes-" + std::to_string(++count_))) {
+    if (scripted) {
+      std::ofstream(folder.path() / "script");
+      setenv("TLX_MESSAGE_SCRIPT", (folder.path() / "script").c_str(), 1);
+      setenv("TLX_MESSAGE_LOG", log_.c_str(), 1);
+    }
+    process_ = std::make_unique<ChildProcess>("tlxplayer", std::vector<std::string>{"-l", "ja"});
+    unsetenv("TLX_MESSAGE_SCRIPT");
+    unsetenv("TLX_MESSAGE_LOG");
+  }
+  ChildProcess& process() { return *process_; }
+  std::string Boxes() const { return app_test::Boxes(log_); }
+
+ private:
+  static inline int count_ = 0;
+  std::filesystem::path log_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+bool PlayerServes() {
+  return mfc_test::PumpUntil([] { return tlx::win32::FindCopyDataEndpoint(nullptr, "Telvara Player", nullptr); },
+                             20000);
+}
+
+class SingleInstance : public ShellFixture {};
+
+TEST_F(SingleInstance, ASecondStartShowsTheNoticeAndEndsAndAKilledPlayerLeavesTheNameFree) {
+  TempFolder files;
+  Player first(files, false);
+  ASSERT_TRUE(PlayerServes()) << "the first player runs";
+
+  Player second(files, true);
+  EXPECT_EQ(second.process().Wait(20000), 0);
+  EXPECT_EQ(second.Boxes().rfind("257\t64\t1\t", 0), 0u) << second.Boxes();
+  EXPECT_EQ(second.Boxes().find("20942"), std::string::npos) << "the second made no frame";
+
+  first.process().Kill();
+  EXPECT_EQ(first.process().Wait(), 128 + SIGKILL);
+  Player third(files, true);
+  EXPECT_EQ(third.process().Wait(20000), 0);
+  EXPECT_EQ(third.Boxes().rfind("20942\t48\t1\t", 0), 0u) << "a first instance again: " << third.Boxes();
+}
+
+TEST_F(SingleInstance, ASecondStartRestoresAndActivatesTheMinimisedPlayer) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = Frame();
+  frame->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(frame->m_hWnd));
+  TempFolder files;
+  Player second(files, true);
+  int status = -1;
+  ASSERT_TRUE(mfc_test::PumpUntil([&] { return (status = second.process().Wait(0)) != -1; }, 20000));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(second.Boxes().rfind("257\t64\t1\t", 0), 0u) << second.Boxes();
+  EXPECT_FALSE(IsIconic(frame->m_hWnd)) << "restored by the second start";
+  EXPECT_TRUE(frame->IsWindowVisible());
+  EXPECT_EQ(Frame(), frame) << "and still running";
+}
+
+TEST_F(SingleInstance, PlayersWithRuntimeFoldersOfTheirOwnRunSideBySideAndAreReachedAlone) {
+  TempFolder files;
+  TempFolder firstFolder;
+  TempFolder secondFolder;
+  TempFolder noFolder;
+  setenv("XDG_RUNTIME_DIR", firstFolder.path().c_str(), 1);
+  Player first(files, false);
+  ASSERT_TRUE(PlayerServes());
+  setenv("XDG_RUNTIME_DIR", secondFolder.path().c_str(), 1);
+  Player second(files, false);
+  ASSERT_TRUE(PlayerServes()) << "the second player runs beside the first";
+
+  auto reached = [](const TempFolder& folder) {
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    ChildProcess send("tlx_copydata_send", {"--title", "Telvara Player", "Ravix:get"});
+    return send.Wait(10000);
+  };
+  EXPECT_EQ(reached(firstFolder), 0);
+  EXPECT_EQ(reached(secondFolder), 0);
+  EXPECT_EQ(reached(noFolder), 1) << "no player runs with that folder";
+  first.process().Kill();
+  first.process().Wait();
+  EXPECT_EQ(reached(firstFolder), 1) << "the first folder's player is gone";
+  EXPECT_EQ(reached(secondFolder), 0) << "the second's still answers";
+}
+
+}  // namespace
+}  // namespace app_test
