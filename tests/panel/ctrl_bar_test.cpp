@@ -270,7 +270,7 @@ TEST_F(CtrlBar, TheContextMenuOffersTheButtonsCommands) {
     const std::vector<std::u16string> english = {u"Connect / Disconnect", u"Remote control", u"Picture quality",
                                                  u"Sound channel",        u"Settings",       u"Mute",
                                                  u"Volume up",            u"Volume down",    u"Always on top",
-                                                 u"Support",              u"About TLX Player"};
+                                                 u"Support",              u"About Telvara Player"};
     const std::vector<std::u16string> japanese = {u"接続／切断", u"リモコン",       u"画質",      u"音声切替",
                                                   u"設定",       u"消音",           u"音量を上げる", u"音量を下げる",
                                                   u"常に手前に表示", u"サポート", u"バージョン情報"};

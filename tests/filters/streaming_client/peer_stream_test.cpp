@@ -180,7 +180,10 @@ TEST(PeerStream, TheTunnelRequestsAndEventsAreThoseOfTheSystem) {
                           "Cache-control:no-cache\r\nContent-Length:32767\r\nExpires: Sun, 9 Jan 1972 00:00:00 GMT\r\n\r\n"),
             std::string::npos);
 
-  const auto requests = Record(peer, "rtsp_request");
+  // The peer records the TEARDOWN as it reads it, which may come after the
+  // stop has ended here.
+  std::vector<PeerEvent> requests;
+  EXPECT_TRUE(WaitFor([&] { return (requests = Record(peer, "rtsp_request")).size() >= 5; }));
   ASSERT_EQ(requests.size(), 5u);
   const std::string url = "rtsp://127.0.0.1:" + port + "/DSP/" + kMpeg4Media.quality + "/";
   EXPECT_EQ(requests[0]["text"], "DESCRIBE " + url + " RTSP/1.0\r\nCSeq: 1\r\nAccept: application/sdp\r\n" + ua + "\r\n");
