@@ -40,6 +40,7 @@ constexpr std::string_view kScripted[] = {
     "tlxAuth_RequestEasyRegistration",
     "tlxAnetMgrAPI_GetConfig",
     "tlxUiRcomMgr_SetConfig",
+    "tlxRavixMgr_SetTimeout",
 };
 
 std::atomic<FakeTlxBcf*> g_live{nullptr};
@@ -159,12 +160,17 @@ struct FakeTlxBcfEntry {
     return Live().Result("tlxUiRcomMgr_SetConfig");
   }
 
+  static int SetTimeout(int seconds) {
+    Live().Record("tlxRavixMgr_SetTimeout", {seconds});
+    return Live().Result("tlxRavixMgr_SetTimeout");
+  }
+
   static constexpr TlxBcfApiTable kTable{
       Init,         Cleanup,       SetConnType,  SetConfig,    AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
       GetKeyKK,     RequestAuthentication, SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
       IsConnectableModel, DiscoverBase, GetRegValue, GetBaseCapability, MakePassword, RequestRegistration,
-      RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig,
+      RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig, SetTimeout,
   };
 };
 
