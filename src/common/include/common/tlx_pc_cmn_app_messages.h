@@ -60,10 +60,35 @@ inline constexpr UINT WM_TLXAPP_BITRATE = WM_USER + 0x0D;
 inline constexpr UINT WM_TLXAPP_SETTING = WM_USER + 0x0E;
 // (0, 0): the frame stays above other windows, or no more.
 inline constexpr UINT WM_TLXAPP_TOPMOST = WM_USER + 0x0F;
+// Sent by the wizard: (window, 0) puts the movie window into that window to
+// show the picture there, (0, 0) gives it back to the view.
+inline constexpr UINT WM_TLXAPP_SETMOVIEPARENT = WM_USER + 0x15;
+// Sent by the wizard: (RECT*, SetWindowPos flags) places the movie window at
+// the rectangle; (0, flags) makes it fill the view again.
+inline constexpr UINT WM_TLXAPP_MOVEMOVIE = WM_USER + 0x16;
+// (0, 0), posted every 3 seconds while the wizard is open.
+inline constexpr UINT WM_TLXAPP_EXTENDTIMER = WM_USER + 0x1A;
+// Sent (0, 0) by the wizard as it finishes: the remote settings changed.
+inline constexpr UINT WM_TLXAPP_UPDATEREMOCON = WM_USER + 0x1C;
+// (0, 0): the connect dialog is done; (5, 0): open it again.
+inline constexpr UINT WM_TLXAPP_CONNECTDIALOG = WM_USER + 0x407;
+// Posted by the infra-red capture that an external program opened: (length,
+// bytes) a learned code, a copy the frame frees with
+// RcnCaptureSession::FreePostedCode; (status, 0) the capture's status.
+inline constexpr UINT WM_TLXAPP_CAPTUREDATA = WM_USER + 0x1E;
 
 // WM_SYSCOMMAND command, sent: the frame fits its window (or, maximised, the
 // movie window) to the picture's aspect.
 inline constexpr UINT SC_TLXAPP_FITASPECT = 0xF0F0;
+
+// The dwData of every WM_COPYDATA command other programs send the frame, and
+// of its replies and notices.
+inline constexpr ULONG_PTR TLXAPP_COPYDATA_ID = 0x5021;
+
+// The frame's child windows: the view fills its client area and holds the
+// movie window.
+inline constexpr UINT TLXAPP_IDW_VIEW = 0xE900;
+inline constexpr UINT TLXAPP_IDW_MOVIE = 0xE901;
 
 // The heap records that travel with main-frame messages. The sender allocates
 // one with new, the receiver takes it over and frees it with delete; a record
