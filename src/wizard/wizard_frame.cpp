@@ -66,7 +66,7 @@ BOOL CTlxPcWzdAbsFrameDlg::bChangePage(CTlxPcWzdAbsPageDlg* page) {
   if (page->GetSafeHwnd() == nullptr) {
     if (!page->Create(static_cast<UINT>(page->nGetPageId()), this)) return FALSE;
     page->vSetCreated(TRUE);
-    page->vSetFrame(static_cast<CTlxPcWzdFrameDlg*>(this));
+    page->vSetFrame(dynamic_cast<CTlxPcWzdFrameDlg*>(this));
     if (!page->bInitPage()) {
       // A page that refused its start is made afresh on the next visit.
       page->DestroyWindow();

@@ -265,6 +265,28 @@ TEST_F(WizardPage, TheFrameButtonsAsAPageIsShown) {
   });
 }
 
+// A page may put a text in the frame's bottom band in place of its title
+// image; a page shown afterwards puts the title back and the text away.
+TEST_F(WizardPage, TheFramesTitleImageAndStatusText) {
+  TestPage page(WZD_PAGE_02);
+  WithPage(page, [&](CTlxPcWzdFrameDlg& frame) {
+    const QRect status(56, 546, 444, 53);
+    const QRect title(WZD_TITLE_AT.x, WZD_TITLE_AT.y, WZD_TITLE_SIZE.cx, WZD_TITLE_SIZE.cy);
+    QImage shot = Grab(frame);
+    EXPECT_EQ(Differing(shot, Image(IDB_WZD_TITLE), WZD_TITLE_AT), 0);
+    EXPECT_EQ(Pixels(shot, status, 0x666666), 0);
+    frame.vSetTitleImage(FALSE);
+    frame.vSetStatusText(TRUE, 34116);
+    shot = Grab(frame);
+    EXPECT_EQ(Pixels(shot, title, 0xFFFFFF), title.width() * title.height());
+    EXPECT_GT(Pixels(shot, status, 0x666666), 10);
+    page.vSetActive();
+    shot = Grab(frame);
+    EXPECT_EQ(Differing(shot, Image(IDB_WZD_TITLE), WZD_TITLE_AT), 0);
+    EXPECT_EQ(Pixels(shot, status, 0x666666), 0);
+  });
+}
+
 TEST_F(WizardPage, TheWizardFontIsTheUiFaceFourPointsSmaller) {
   TestPage page(WZD_PAGE_02);
   WithPage(page, [&](CTlxPcWzdFrameDlg&) {
