@@ -60,6 +60,23 @@ inline constexpr UINT WM_TLXAPP_BITRATE = WM_USER + 0x0D;
 inline constexpr UINT WM_TLXAPP_SETTING = WM_USER + 0x0E;
 // (0, 0): the frame stays above other windows, or no more.
 inline constexpr UINT WM_TLXAPP_TOPMOST = WM_USER + 0x0F;
+// Sent by the wizard: (window, 0) puts the movie window into that window to
+// show the picture there, (0, 0) gives it back to the view.
+inline constexpr UINT WM_TLXAPP_SETMOVIEPARENT = WM_USER + 0x15;
+// Sent by the wizard: (RECT*, SetWindowPos flags) places the movie window at
+// the rectangle; (0, flags) makes it fill the view again.
+inline constexpr UINT WM_TLXAPP_MOVEMOVIE = WM_USER + 0x16;
+// (0, 0), posted every 3 seconds while the wizard is open.
+inline constexpr UINT WM_TLXAPP_EXTENDTIMER = WM_USER + 0x1A;
+// Sent by the wizard: (FALSE, 0) disables the movie window while the
+// picture is shown inside the wizard, (TRUE, 0) enables it again.
+inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
+// Sent (0, 0) by the wizard as it finishes: the remote settings changed.
+inline constexpr UINT WM_TLXAPP_UPDATEREMOCON = WM_USER + 0x1C;
+// Sent (0, 0) once the wizard has closed: the frame redraws itself.
+inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
+// (0, 0): the connect dialog is done; (5, 0): open it again.
+inline constexpr UINT WM_TLXAPP_CONNECTDIALOG = WM_USER + 0x407;
 
 // WM_SYSCOMMAND command, sent: the frame fits its window (or, maximised, the
 // movie window) to the picture's aspect.
