@@ -40,7 +40,6 @@ inline constexpr UINT IMAGE_BITMAP = 0;
 // A static control of a dialog template whose "image" is an icon: the picture
 // shows at the icon size (SM_CXICON by SM_CYICON).
 inline constexpr DWORD SS_ICON = 0x3;
-inline constexpr DWORD SS_TYPEMASK = 0x1F;
 
 // The common controls are part of the layer and need no start: a no-op.
 void InitCommonControls();

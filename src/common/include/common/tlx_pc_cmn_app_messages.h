@@ -14,11 +14,6 @@ inline constexpr UINT WM_TLXAPP_QUIT = WM_USER + 0x01;
 inline constexpr UINT WM_TLXAPP_CLOSE = WM_USER + 0x02;
 // (0, 0), posted by the frame to itself at the end of its start-up.
 inline constexpr UINT WM_TLXAPP_STARTUP = WM_USER + 0x12;
-// Sent (TRUE or FALSE, 0): the movie window enabled or disabled.
-inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
-// Sent (0, 0): the frame paints its border and redraws itself and the panel
-// windows.
-inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
 // (0, 0): the player's context menu, at the cursor when it is over the frame.
 inline constexpr UINT WM_TLXAPP_CONTEXTMENU = WM_USER + 0x04;
 // Sent (0, 0) by a remote window as it closes: the frame hands itself to the
@@ -73,7 +68,8 @@ inline constexpr UINT WM_TLXAPP_EXTENDTIMER = WM_USER + 0x1A;
 inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
 // Sent (0, 0) by the wizard as it finishes: the remote settings changed.
 inline constexpr UINT WM_TLXAPP_UPDATEREMOCON = WM_USER + 0x1C;
-// Sent (0, 0) once the wizard has closed: the frame redraws itself.
+// Sent (0, 0) once the wizard has closed: the frame paints its border and
+// redraws itself and the panel windows.
 inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
 // (0, 0): the connect dialog is done; (5, 0): open it again.
 inline constexpr UINT WM_TLXAPP_CONNECTDIALOG = WM_USER + 0x407;
