@@ -14,7 +14,24 @@ IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
 // Static text and pictures.
 
-QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT&) { return new QLabel(parent); }
+QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
+  auto* label = new QLabel(parent);
+  const DWORD style = static_cast<DWORD>(cs.style);
+  switch (style & SS_TYPEMASK) {
+    case SS_CENTER:
+      label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+      break;
+    case SS_RIGHT:
+      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      break;
+    case SS_BITMAP:
+      label->setAlignment((style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+      break;
+    default:
+      break;
+  }
+  return label;
+}
 
 void CStatic::ApplyText(const QString& text) {
   if (auto* label = As<QLabel>(m_pWidget)) label->setText(text);

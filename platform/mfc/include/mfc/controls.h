@@ -26,12 +26,20 @@ inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BM_SETSTYLE = 0x00F4;
 inline constexpr UINT BN_CLICKED = 0;
 
+// Static styles: the text's alignment (left is the default; the text stays
+// centred on the height), or a picture (SS_BITMAP) at the top-left corner,
+// or centred with SS_CENTERIMAGE.
+inline constexpr DWORD SS_LEFT = 0x0;
+inline constexpr DWORD SS_CENTER = 0x1;
+inline constexpr DWORD SS_RIGHT = 0x2;
+inline constexpr DWORD SS_BITMAP = 0xE;
+inline constexpr DWORD SS_TYPEMASK = 0x1F;
+inline constexpr DWORD SS_CENTERIMAGE = 0x200;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT IMAGE_BITMAP = 0;
 // A static control of a dialog template whose "image" is an icon: the picture
 // shows at the icon size (SM_CXICON by SM_CYICON).
 inline constexpr DWORD SS_ICON = 0x3;
-inline constexpr DWORD SS_TYPEMASK = 0x1F;
 
 // The common controls are part of the layer and need no start: a no-op.
 void InitCommonControls();

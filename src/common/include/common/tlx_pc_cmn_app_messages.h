@@ -14,11 +14,6 @@ inline constexpr UINT WM_TLXAPP_QUIT = WM_USER + 0x01;
 inline constexpr UINT WM_TLXAPP_CLOSE = WM_USER + 0x02;
 // (0, 0), posted by the frame to itself at the end of its start-up.
 inline constexpr UINT WM_TLXAPP_STARTUP = WM_USER + 0x12;
-// Sent (TRUE or FALSE, 0): the movie window enabled or disabled.
-inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
-// Sent (0, 0): the frame paints its border and redraws itself and the panel
-// windows.
-inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
 // (0, 0): the player's context menu, at the cursor when it is over the frame.
 inline constexpr UINT WM_TLXAPP_CONTEXTMENU = WM_USER + 0x04;
 // Sent (0, 0) by a remote window as it closes: the frame hands itself to the
@@ -68,14 +63,20 @@ inline constexpr UINT WM_TLXAPP_SETMOVIEPARENT = WM_USER + 0x15;
 inline constexpr UINT WM_TLXAPP_MOVEMOVIE = WM_USER + 0x16;
 // (0, 0), posted every 3 seconds while the wizard is open.
 inline constexpr UINT WM_TLXAPP_EXTENDTIMER = WM_USER + 0x1A;
+// Sent by the wizard: (FALSE, 0) disables the movie window while the
+// picture is shown inside the wizard, (TRUE, 0) enables it again.
+inline constexpr UINT WM_TLXAPP_ENABLEMOVIE = WM_USER + 0x1B;
 // Sent (0, 0) by the wizard as it finishes: the remote settings changed.
 inline constexpr UINT WM_TLXAPP_UPDATEREMOCON = WM_USER + 0x1C;
-// (0, 0): the connect dialog is done; (5, 0): open it again.
-inline constexpr UINT WM_TLXAPP_CONNECTDIALOG = WM_USER + 0x407;
+// Sent (0, 0) once the wizard has closed: the frame paints its border and
+// redraws itself and the panel windows.
+inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
 // Posted by the infra-red capture that an external program opened: (length,
 // bytes) a learned code, a copy the frame frees with
 // RcnCaptureSession::FreePostedCode; (status, 0) the capture's status.
 inline constexpr UINT WM_TLXAPP_CAPTUREDATA = WM_USER + 0x1E;
+// (0, 0): the connect dialog is done; (5, 0): open it again.
+inline constexpr UINT WM_TLXAPP_CONNECTDIALOG = WM_USER + 0x407;
 
 // WM_SYSCOMMAND command, sent: the frame fits its window (or, maximised, the
 // movie window) to the picture's aspect.
