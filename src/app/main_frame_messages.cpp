@@ -10,14 +10,19 @@
 #include "mfc/shell.h"
 #include "panel/tlx_pc_panel_if.h"
 #include "remote/rcn_capture_session.h"
+#include "wizard/tlx_pc_wizard_if.h"
 
 namespace {
 
 // WM_TLXAPP_CONNECTED's parameter once the connection stands.
 constexpr WPARAM kConnectionEstablished = 8;
-// WM_TLXAPP_CONNECTDIALOG: the connect dialog was cancelled, or is to open
-// again.
+// WM_TLXAPP_CONNECTDIALOG: the connect dialog is done, or is to open again.
 constexpr WPARAM kConnectDialogDone = 0;
+constexpr WPARAM kConnectDialogReopen = 5;
+// The wizard's connect-dialog modes: close it, or open it with the start-up
+// decision.
+constexpr int kConnectDialogClose = 0;
+constexpr int kConnectDialogOpen = 5;
 // The link library's session time-out during a quiet connect, in seconds.
 constexpr int kQuietConnectTimeout = 5;
 // The busy dialog's transparency: hidden during a quiet connect, else shown.
@@ -253,9 +258,21 @@ LRESULT CMainFrame::OnPlayFile(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The connect dialog is closed first; then the panel's connect button shows
+// again, or the dialog opens anew. Without the wizard there is no dialog to
+// close or open.
 LRESULT CMainFrame::OnConnectDialog(WPARAM wParam, LPARAM) {
   CTlxPcPanelIf* panel = Panel();
   if (panel == nullptr) return 0;
-  if (wParam == kConnectDialogDone) vCheck(panel->bNotifyShowConnectBtn(true));
+  CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
+  if (wizard != nullptr && !wizard->bShowConnectDialog(kConnectDialogClose, nullptr)) {
+    vCheck(FALSE);
+    return 0;
+  }
+  if (wParam == kConnectDialogDone) {
+    vCheck(panel->bNotifyShowConnectBtn(true));
+  } else if (wParam == kConnectDialogReopen && wizard != nullptr) {
+    vCheck(wizard->bShowConnectDialog(kConnectDialogOpen, nullptr));
+  }
   return 0;
 }

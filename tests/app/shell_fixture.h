@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,35 @@ namespace app_test {
 using tlx::messages::MessageBoxRequest;
 using tlx::messages::ScriptedPresenter;
 using tlx::test::TempFolder;
+
+// The panel's windows with a busy dialog that runs the controller's steps,
+// so the panel's start-up, connect and disconnect do what they do in the
+// player; `onRun` sees each run start.
+class DrivenWindows : public tlx::test::FakeWindowFactory {
+ public:
+  std::function<void(int mode, int transparency)> onRun;
+
+  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests& controller) override {
+    CTlxPcPanelBusyIf* made = FakeWindowFactory::pCreateBusy(controller);
+    if (busy == nullptr) return made;
+    busy->DriveController();
+    return new Observed(*this, made);
+  }
+
+ private:
+  class Observed : public CTlxPcPanelBusyIf {
+   public:
+    Observed(DrivenWindows& owner, CTlxPcPanelBusyIf* runner) : owner_(owner), runner_(runner) {}
+    int nRun(int mode, int transparency) override {
+      if (owner_.onRun) owner_.onRun(mode, transparency);
+      return runner_->nRun(mode, transparency);
+    }
+
+   private:
+    DrivenWindows& owner_;
+    std::unique_ptr<CTlxPcPanelBusyIf> runner_;
+  };
+};
 
 class ShellFixture : public ::testing::Test {
  protected:
