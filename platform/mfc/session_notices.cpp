@@ -51,8 +51,8 @@ class LoginWatch : public QObject {
   Q_OBJECT
 
  public:
-  LoginWatch(const QString& address, QObject* parent)
-      : QObject(parent), name_(NextName()), bus_(Connect(address, name_)) {
+  explicit LoginWatch(QObject* parent)
+      : QObject(parent), name_(NextName()), bus_(QDBusConnection::connectToBus(QDBusConnection::SystemBus, name_)) {
     if (!bus_.isConnected()) return;
     TakeSleepLock();
     bus_.connect(kService, kManagerPath, kManager, QStringLiteral("PrepareForSleep"), this,
@@ -112,11 +112,6 @@ class LoginWatch : public QObject {
     return QStringLiteral("tlx-login-watch-%1").arg(++count);
   }
 
-  static QDBusConnection Connect(const QString& address, const QString& name) {
-    return address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
-                             : QDBusConnection::connectToBus(address, name);
-  }
-
   QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
                     const QVariantList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, path, interface, method);
@@ -150,30 +145,32 @@ class LoginWatch : public QObject {
   bool active_ = true;
 };
 
-// The watch and its bus; GUI thread.
+// The watch; GUI thread.
 QPointer<LoginWatch> g_watch;
-QString g_busAddress;
 
 void StopWatch() {
   if (g_watch != nullptr) g_watch->Stop();
   g_watch = nullptr;
 }
 
-// The watch runs while a window is registered.
-void UpdateWatch() {
-  const bool wanted = !RegisteredWindows().empty();
-  if (!wanted) {
+// The watch runs while a window is registered; a first window starts a new
+// one (on the system bus as it is now).
+void UpdateWatch(bool first) {
+  if (RegisteredWindows().empty()) {
     StopWatch();
-  } else if (g_watch == nullptr && QCoreApplication::instance() != nullptr) {
-    g_watch = new LoginWatch(g_busAddress, QCoreApplication::instance());
+    return;
+  }
+  if (first) StopWatch();
+  if (g_watch == nullptr && QCoreApplication::instance() != nullptr) {
+    g_watch = new LoginWatch(QCoreApplication::instance());
   }
 }
 
-void UpdateWatchOnGui() {
+void UpdateWatchOnGui(bool first) {
   if (OnGuiThread()) {
-    UpdateWatch();
+    UpdateWatch(first);
   } else {
-    RunOnGui(UpdateWatch);
+    RunOnGui([first] { UpdateWatch(first); });
   }
 }
 
@@ -183,23 +180,16 @@ void DeliverSessionEvent(UINT message, WPARAM wParam, LPARAM lParam) {
   for (HWND h : RegisteredWindows()) PostMessage(h, message, wParam, lParam);
 }
 
-void SetLoginManagerBus(const QString& address) {
-  AssertGuiThread();
-  g_busAddress = address;
-  if (g_watch == nullptr) return;
-  StopWatch();
-  UpdateWatch();
-}
-
 }  // namespace tlx::mfc
 
 BOOL WTSRegisterSessionNotification(HWND hwnd, DWORD) {
   if (!IsWindow(hwnd)) return FALSE;
+  const bool first = tlx::mfc::RegisteredWindows().empty();
   {
     std::lock_guard lock(tlx::mfc::g_sessionLock);
     tlx::mfc::g_sessionWindows.insert(hwnd);
   }
-  tlx::mfc::UpdateWatchOnGui();
+  tlx::mfc::UpdateWatchOnGui(first);
   return TRUE;
 }
 
@@ -209,7 +199,7 @@ BOOL WTSUnRegisterSessionNotification(HWND hwnd) {
     std::lock_guard lock(tlx::mfc::g_sessionLock);
     registered = tlx::mfc::g_sessionWindows.erase(hwnd) != 0;
   }
-  tlx::mfc::UpdateWatchOnGui();
+  tlx::mfc::UpdateWatchOnGui(false);
   return registered ? TRUE : FALSE;
 }
 

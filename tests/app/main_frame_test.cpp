@@ -19,6 +19,7 @@
 #include "panel/collaborators.h"
 #include "panel/panel_states.h"
 #include "remote/rcn_capture_session.h"
+#include "support/fake_login_manager.h"
 #include "support/fake_tlx_bcf.h"
 
 namespace app_test {
@@ -47,6 +48,7 @@ class MainFrame : public ShellFixture {
     collab.setUp.SetChannels({{1, 101, u"One"}, {2, 102, u"Two"}, {3, 103, u""}});
   }
   ~MainFrame() override {
+    windows.onRun = nullptr;  // what it saw may be gone
     tlx::mfc::SetPopupPresenter(nullptr);
     if (CMainFrame* frame = Frame()) frame->DestroyWindow();
     TlxPcPanelSetCollaborators(previous);
@@ -288,6 +290,31 @@ TEST_F(MainFrame, APanelFailureShowsItsRecordAndClosesAndAStandbyFailureClosesQu
   tlx::mfc::DeliverSessionEvent(WM_WTSSESSION_CHANGE, 7, 1);
   ASSERT_TRUE(WaitForFrameGone());
   EXPECT_TRUE(Shown().empty()) << "no message";
+}
+
+// The login manager's notices reach the panel's standby once each; the
+// machine sleeps only once the standby has returned.
+TEST_F(MainFrame, TheLoginManagersNoticesPutThePlayerOnStandby) {
+  tlx::test::LoginBus bus;
+  ASSERT_TRUE(bus.ready());
+  StartPlayer();
+  ASSERT_EQ(bus.manager().Locks().size(), 1u);
+  windows.busy->SetResult(3, 0);
+  std::vector<bool> heldDuringStandby;
+  windows.onRun = [&](int, int) { heldDuringStandby.push_back(!tlx::test::LockReleased(bus.manager().Locks().back())); };
+  const std::function<void()> notices[] = {[&] { bus.PrepareForSleep(true); }, [&] { bus.Lock(); },
+                                           [&] { bus.ActiveChanged(false); }};
+  for (const auto& notice : notices) {
+    Force(PANEL_STATE_TV_SHOWN);
+    notice();
+    ASSERT_TRUE(mfc_test::PumpUntil([&] { return windows.busy->Log().Count("nRun") > 0; }));
+    Settle();
+    EXPECT_EQ(windows.busy->Log().CallsOf("nRun").size(), 1u);
+    EXPECT_EQ(windows.busy->Log().CallsOf("nRun")[0].values.at(0), 3) << "disconnected";
+  }
+  EXPECT_EQ(heldDuringStandby, (std::vector<bool>{true, false, false})) << "the lock is let go after the suspend";
+  EXPECT_TRUE(tlx::test::LockReleased(bus.manager().Locks()[0]));
+  EXPECT_TRUE(Shown().empty());
 }
 
 // Only the established connection counts, once; only a connection's end

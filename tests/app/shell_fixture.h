@@ -67,6 +67,8 @@ class ShellFixture : public ::testing::Test {
     mfc_test::EnsureApp();
     tlx::test::ProcessRegistryFolder();
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    // The frame hears no login manager of the machine's.
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (runtime.path() / "no-system-bus").string()).c_str(), 1);
     tlx::resources::InstallWindowResources();
     previousPresenter = tlx::messages::SetPresenter(presenter);
     previousRelauncher = TlxAppSetRelauncher([this](const CString& program) {
@@ -83,6 +85,7 @@ class ShellFixture : public ::testing::Test {
     TlxAppSetRelauncher(std::move(previousRelauncher));
     TlxAppSetVersionReader({});
     tlx::messages::SetPresenter(previousPresenter);
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   }
 
   // The application's start as the entry runs it, then the events it posted

@@ -56,7 +56,9 @@ INT_PTR ShellExecute(HWND hwnd, const WCHAR* verb, const WCHAR* file, const WCHA
 // - the process's login session being locked comes as WM_WTSSESSION_CHANGE
 //   WTS_SESSION_LOCK, and the session turning inactive (another session took
 //   the seat) as WTS_CONSOLE_DISCONNECT, with the session's number.
-// Without a system bus or a login manager nothing comes, and nothing fails.
+// The system bus is the one DBUS_SYSTEM_BUS_ADDRESS names, when set, as the
+// first window registers. Without a system bus or a login manager nothing
+// comes, and nothing fails.
 inline constexpr DWORD NOTIFY_FOR_THIS_SESSION = 0;
 BOOL WTSRegisterSessionNotification(HWND hwnd, DWORD flags);
 BOOL WTSUnRegisterSessionNotification(HWND hwnd);
@@ -70,9 +72,6 @@ bool StartDetachedProgram(const QString& program, const QStringList& arguments);
 // Posts a session or power message to every registered window, as from the
 // login manager (tests do). Any thread.
 void DeliverSessionEvent(UINT message, WPARAM wParam, LPARAM lParam);
-// The bus the login manager is watched on: a D-Bus address ("unix:path=..."),
-// or empty for the system bus. A watch running is started again on it.
-void SetLoginManagerBus(const QString& address);
 // Asks the top-level windows, oldest first, whether the session may end
 // (WM_QUERYENDSESSION); false as soon as one answers FALSE, and the later ones
 // are not asked. The session manager's commit request calls it on the GUI
