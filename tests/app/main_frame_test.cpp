@@ -5,7 +5,9 @@
 // connection notices, the system menu, sizing, the full screen, the power
 // and session notices and other programs' commands.
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
+#include <QWidget>
 #include <future>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@
 #include "messages/tlx_pc_message.h"
 #include "mfc/menu.h"
 #include "mfc/shell.h"
+#include "panel/ch_disp_dlg.h"
+#include "panel/channel_panel_dlg.h"
 #include "panel/collaborators.h"
+#include "panel/ctrl_bar_dlg.h"
 #include "panel/panel_states.h"
 #include "remote/rcn_capture_session.h"
 #include "support/fake_login_manager.h"
@@ -83,11 +88,15 @@ class MainFrame : public ShellFixture {
   void ClearLogs() {
     for (PanelCallLog* log : Logs()) log->Clear();
   }
+  // The fakes' logs (the overlays' while they are fakes).
   std::vector<PanelCallLog*> Logs() {
-    return {&collab.ravix.Log(),          &collab.file.Log(),           &collab.setUp.Log(),
-            &collab.wizard.Log(),         &collab.remocon.Log(),        &windows.Log(),
-            &windows.ctrlBar->Log(),      &windows.chDisp->Log(),       &windows.channel->Log(),
-            &windows.busy->Log()};
+    std::vector<PanelCallLog*> logs{&collab.ravix.Log(),  &collab.file.Log(),    &collab.setUp.Log(),
+                                    &collab.wizard.Log(), &collab.remocon.Log(), &windows.Log(),
+                                    &windows.busy->Log()};
+    if (windows.ctrlBar != nullptr) logs.push_back(&windows.ctrlBar->Log());
+    if (windows.chDisp != nullptr) logs.push_back(&windows.chDisp->Log());
+    if (windows.channel != nullptr) logs.push_back(&windows.channel->Log());
+    return logs;
   }
   // A text command of another program, as the frame gets it.
   BOOL Command(const std::string& text, CWnd* from, ULONG_PTR id = TLXAPP_COPYDATA_ID) {
@@ -425,6 +434,89 @@ TEST_F(MainFrame, SizingKeepsTheAspectWithinTheTrackingSizes) {
   Frame()->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMaxTrackSize.x, screen.Width() + 12);
   EXPECT_EQ(info.ptMaxTrackSize.y, screen.Height() + 12);
+}
+
+// The panel's own windows over the picture, in place of their fakes.
+class RealOverlays : public DrivenWindows {
+ public:
+  CTlxPcPanelChDispIf* pCreateChDisp() override { return display = new CTlxPcPanelChDispDlg; }
+  CTlxPcPanelCtrlBarIf* pCreateCtrlBar() override { return bar = new CTlxPcPanelCtrlBarDlg; }
+  CTlxPcPanelChannelIf* pCreateChannel() override { return panel = new CTlxPcPanelChannelDlg; }
+  CTlxPcPanelChDispDlg* display = nullptr;
+  CTlxPcPanelCtrlBarDlg* bar = nullptr;
+  CTlxPcPanelChannelDlg* panel = nullptr;
+};
+
+class MaximizedPlayer : public MainFrame {
+ protected:
+  MaximizedPlayer() { table.pWindows = &overlays; }
+  RealOverlays overlays;
+};
+
+// How many pixels of picture `id` of the resource chain differ from `shot`
+// at `at`; its key colour counts as a match.
+int PictureMismatches(const QImage& shot, UINT id, QPoint at) {
+  CImgBitmap image;
+  if (!image.LoadBitmapW(id) || image.GetBitmap() == nullptr) return -1;
+  const QImage picture = image.GetBitmap()->image().convertToFormat(QImage::Format_RGB32);
+  int mismatches = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb want = picture.pixel(x, y) & 0xFFFFFF;
+      const QPoint place = at + QPoint(x, y);
+      if (want == 0xFF00FF) continue;
+      if (!shot.rect().contains(place) || (shot.pixel(place) & 0xFFFFFF) != want) ++mismatches;
+    }
+  }
+  return mismatches;
+}
+
+// Maximized, the player covers the screen with its border beyond it; the
+// panel's windows see it maximized and lie at their places over the picture.
+TEST_F(MaximizedPlayer, ThePanelsWindowsLieOverTheFullScreenPicture) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Frame(), nullptr);
+  Settle();
+  ASSERT_NE(overlays.display, nullptr);
+  Controller().vChangeState(PANEL_STATE_TV_SHOWN);
+  Send(WM_SYSCOMMAND, SC_MAXIMIZE);
+  ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(Frame()->m_hWnd) != FALSE; }));
+  Settle();
+  const CRect screen = ScreenRect();
+  EXPECT_EQ(WindowRect(Frame()), CRect(screen.left - 4, screen.top - 4, screen.right + 4, screen.bottom + 4));
+
+  // The panel hides its windows as the player goes full screen; pinned, and
+  // shown as a move of the mouse shows them, they lie over the view.
+  Controller().vChangeState(PANEL_STATE_TV_PINNED);
+  overlays.display->vShow(TRUE);
+  overlays.bar->vShow(TRUE);
+  overlays.panel->vShow(TRUE);
+  Send(WM_DISPLAYCHANGE);
+  const CRect area = WindowRect(&Frame()->View());
+  EXPECT_EQ(area, screen);
+  EXPECT_EQ(WindowRect(overlays.display), CRect(area.left - 2, area.top - 2, area.right + 2, area.top + 32));
+  EXPECT_EQ(WindowRect(overlays.bar), CRect(area.left - 2, area.bottom - 40, area.right + 2, area.bottom + 2));
+  const CRect panel = WindowRect(overlays.panel);
+  EXPECT_EQ(panel.right, area.right + 2);
+  EXPECT_EQ(panel.Width(), 173);
+  EXPECT_EQ(panel.top, area.top + area.Height() / 2 - panel.Height() / 2);
+  for (CWnd* overlay : std::initializer_list<CWnd*>{overlays.display, overlays.bar, overlays.panel}) {
+    EXPECT_TRUE(overlay->IsWindowVisible());
+  }
+
+  // The display's maximize button in its restore look; the bar without its
+  // grip, as there is nothing to size.
+  const QImage shot = overlays.display->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(PictureMismatches(shot, 11345, QPoint(shot.width() - 54, 0)), 0);
+  EXPECT_FALSE(overlays.bar->GetDlgItem(21566)->IsWindowVisible());
+
+  // Restored, the maximize look and the grip come back.
+  Send(WM_SYSCOMMAND, SC_RESTORE);
+  ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(Frame()->m_hWnd) == FALSE; }));
+  Settle();
+  const QImage restored = overlays.display->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(PictureMismatches(restored, 11305, QPoint(restored.width() - 54, 0)), 0);
+  EXPECT_TRUE(overlays.bar->GetDlgItem(21566)->IsWindowVisible());
 }
 
 // Once the panel is gone, its messages are dropped and the records they
