@@ -87,20 +87,13 @@ class CTlxPcPanelSetUpAdapter final : public CTlxPcPanelSetUpPort {
   }
   int nGetBasHistorySize() override { return S().nGetBasHistorySize(); }
 
-  // A record goes over as a copy, filled there and copied back: the
-  // caller's may be gone once a tear-down has ended the wait.
+  // The record describes the base station to register with and is only
+  // read: it goes over as a copy, as the caller's may be gone once a
+  // tear-down has ended the wait.
   int nRegisterAuto(CWnd* owner, int waitMs, BASESETINFO* record, bool silent) override {
-    if (record == nullptr) {
-      return Ui().Call(kPanelRegisterFailedShown,
-                       [=] { return S().nRegisterAuto(owner, waitMs, nullptr, silent); });
-    }
-    auto copy = std::make_shared<BASESETINFO>(*record);
-    auto result = std::make_shared<int>(kPanelRegisterFailedShown);
-    if (!Ui().bRun([=] { *result = S().nRegisterAuto(owner, waitMs, copy.get(), silent); })) {
-      return kPanelRegisterFailedShown;
-    }
-    *record = *copy;
-    return *result;
+    auto base = record != nullptr ? std::make_shared<BASESETINFO>(*record) : nullptr;
+    return Ui().Call(kPanelRegisterFailedShown,
+                     [=] { return S().nRegisterAuto(owner, waitMs, base.get(), silent); });
   }
   int nConnectPreProcess() override {
     return Ui().Call(kPanelPreProcessFailed, [] { return S().nConnectPreProcess(); });

@@ -12,7 +12,10 @@ constexpr UINT kRunCall = WM_APP + 0x63;
 struct CTlxPcPanelUiCall::SCall {
   explicit SCall(std::function<void()> w) : work(std::move(w)) {}
   std::function<void()> work;
-  bool done = false;  // under the hand-over's lock
+  // Under the hand-over's lock: whether the call ended, and how many closes
+  // there had been then.
+  bool done = false;
+  unsigned closesWhenDone = 0;
 };
 
 class CTlxPcPanelUiCall::CCallWnd : public CWnd {
@@ -80,7 +83,8 @@ BOOL CTlxPcPanelUiCall::bRun(std::function<void()> work) {
   message.release();
   std::unique_lock lock(m_lock);
   m_changed.wait(lock, [&] { return call->done || m_nCloses != closes; });
-  return call->done ? TRUE : FALSE;
+  // A call that ended after a close (inside a loop it ran) went unanswered.
+  return call->done && call->closesWhenDone == closes ? TRUE : FALSE;
 }
 
 void CTlxPcPanelUiCall::vRunQueued(const std::shared_ptr<SCall>& call) {
@@ -88,6 +92,7 @@ void CTlxPcPanelUiCall::vRunQueued(const std::shared_ptr<SCall>& call) {
   {
     std::lock_guard lock(m_lock);
     call->done = true;
+    call->closesWhenDone = m_nCloses;
   }
   m_changed.notify_all();
 }
