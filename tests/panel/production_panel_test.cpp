@@ -21,6 +21,13 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
+// The names the channel panel was given for the two video inputs.
+std::vector<std::u16string> InputNames(tlx::test::FakeChannel& channel) {
+  std::vector<std::u16string> names;
+  for (const PanelCall& call : channel.Log().CallsOf("bSetInput")) names.push_back(call.text);
+  return names;
+}
+
 class ProductionPanel : public AdaptersTest {
  protected:
   ProductionPanel() {
@@ -107,13 +114,6 @@ class MixedPanel : public ProductionPanel {
     CTlxPcPanelIf::bDelete(ignored);
     Uninstall();
   }
-  // The names the channel panel was given for the two video inputs.
-  std::vector<std::u16string> InputNames() {
-    std::vector<std::u16string> names;
-    for (const PanelCall& call : collab_.windows.channel->Log().CallsOf("bSetInput")) names.push_back(call.text);
-    return names;
-  }
-
   FakePanelCollaborators collab_;
 };
 
@@ -136,7 +136,7 @@ TEST_F(MixedPanel, TheStartUpTakesTheVideoTextsFromTheUserInterfaceThread) {
     EXPECT_FALSE(text.IsEmpty());
     expected.push_back(text.GetString());
   }
-  EXPECT_EQ(expected, InputNames());
+  EXPECT_EQ(expected, InputNames(*collab_.windows.channel));
   for (const PanelCall& call : collab_.windows.channel->Log().CallsOf("bSetInput")) {
     EXPECT_NE(std::this_thread::get_id(), call.thread) << "the inputs were filled on the user-interface thread";
   }
@@ -149,8 +149,21 @@ TEST_F(MixedPanel, TheStartUpTakesTheVideoTextsFromTheUserInterfaceThread) {
 TEST_F(MixedPanel, AnEndWhileTheControllerWaitsForTheUserInterfaceThreadDoesNotHang) {
   CTlxPcCmnErrInfo error;
   ASSERT_NE(nullptr, Create(error)) << "line " << error.nGetLine();
-  Completion completion;
-  ASSERT_TRUE(Controller().bRequestStartUp(&Completion::OnDone, &completion));
+  // The start-up's end, with the names as they were then: the channel panel
+  // goes with the panel.
+  struct StartUpEnd {
+    tlx::test::FakeChannel* channel;
+    bool called = false;
+    BOOL ok = FALSE;
+    std::vector<std::u16string> names;
+    static void OnDone(BOOL ok, int, void* user) {
+      auto* end = static_cast<StartUpEnd*>(user);
+      end->called = true;
+      end->ok = ok;
+      end->names = InputNames(*end->channel);
+    }
+  } completion{collab_.windows.channel};
+  ASSERT_TRUE(Controller().bRequestStartUp(&StartUpEnd::OnDone, &completion));
   // The controller fills the channel panel and then asks for the first
   // video text; this thread does not run its loop meanwhile.
   ASSERT_TRUE(collab_.windows.channel->Log().WaitFor("vClear"));
@@ -161,7 +174,7 @@ TEST_F(MixedPanel, AnEndWhileTheControllerWaitsForTheUserInterfaceThreadDoesNotH
   EXPECT_LT(steady_clock::now() - start, milliseconds(5000));
   EXPECT_TRUE(completion.called);
   EXPECT_TRUE(completion.ok);
-  EXPECT_EQ((std::vector<std::u16string>{u"", u""}), InputNames());
+  EXPECT_EQ((std::vector<std::u16string>{u"", u""}), completion.names);
   mfc_test::PumpFor(20);
 }
 
