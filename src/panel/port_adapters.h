@@ -13,5 +13,7 @@
 
 CTlxPcPanelSetUpPort* TlxPcPanelCreateSetUp();
 BOOL TlxPcPanelDeleteSetUp();
+CTlxPcPanelWizardPort* TlxPcPanelCreateWizard();
+BOOL TlxPcPanelDeleteWizard();
 CTlxPcPanelRemoconPort* TlxPcPanelCreateRemocon();
 BOOL TlxPcPanelDeleteRemocon();

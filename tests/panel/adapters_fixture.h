@@ -70,6 +70,17 @@ class AdaptersTest : public ::testing::Test {
   static CTlxPcSetUpIF& S() { return *CTlxPcSetUpIF::pGetInstance(); }
   static CTlxPcSetUpDataManager& Model() { return *S().pGetDataMng(); }
   static CTlxPcRemoconIf& R() { return *CTlxPcRemoconIf::pGetInstance(); }
+  // A base station added to the settings' history; false when it was not.
+  static bool AddToHistory(const char16_t* address, int port, const char16_t* baseId, const char16_t* nickName) {
+    BASESETINFO record;
+    record.strBaseId = baseId;
+    record.strIpAddr = address;
+    record.SetPortNum(port);
+    record.strNickName = nickName;
+    CString portText;
+    portText.Format(u"%d", port);
+    return Model().GetConnInfo()->bAddHistory(CONNECTHISTORY_ENTRY{address, portText, baseId}, record);
+  }
 
   tlx::test::FakeTlxBcf bcf_;
   std::shared_ptr<ThreadNotingPresenter> presenter_ = std::make_shared<ThreadNotingPresenter>();

@@ -1,10 +1,10 @@
-// The settings and remote-control ports as the default collaborator table
-// makes them: every member reaches the real interface (a value set through
-// the port is the interface's, a value the interface holds is the port's,
-// the remote window's point converted between the port's two numbers and the
-// interface's POINT), and the members that belong to the user-interface
-// thread wait for it when another thread calls them and answer as the
-// interface does.
+// The settings, wizard and remote-control ports as the default collaborator
+// table makes them: every member reaches the real interface (a value set
+// through the port is the interface's, a value the interface holds is the
+// port's, the remote window's point converted between the port's two numbers
+// and the interface's POINT), and the members that belong to the
+// user-interface thread wait for it when another thread calls them and
+// answer as the interface does.
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
@@ -16,7 +16,10 @@
 
 #include "adapters_fixture.h"
 #include "common/tlx_pc_cmn_app_messages.h"
+#include "mfc/dialog.h"
 #include "mfc/shell.h"
+#include "support/recording_main_wnd.h"
+#include "wizard/tlx_pc_wizard_if.h"
 
 namespace panel_test {
 namespace {
@@ -32,9 +35,13 @@ class PortAdapters : public AdaptersTest {
     ASSERT_TRUE(setUp_->bLoad());
     remocon_ = table.pCreateRemocon();
     ASSERT_NE(nullptr, remocon_);
+    wizard_ = table.pCreateWizard();
+    ASSERT_NE(nullptr, wizard_);
   }
   void TearDown() override {
     const STLXPC_PANEL_COLLABORATORS& table = TlxPcPanelGetCollaborators();
+    EXPECT_TRUE(table.bDeleteWizard());
+    EXPECT_EQ(nullptr, CTlxPcWizardIF::pGetInstance());
     EXPECT_TRUE(table.bDeleteRemocon());
     EXPECT_TRUE(table.bDeleteSetUp());
     EXPECT_EQ(nullptr, CTlxPcRemoconIf::pGetInstance());
@@ -66,6 +73,7 @@ class PortAdapters : public AdaptersTest {
 
   CTlxPcPanelSetUpPort* setUp_ = nullptr;
   CTlxPcPanelRemoconPort* remocon_ = nullptr;
+  CTlxPcPanelWizardPort* wizard_ = nullptr;
 };
 
 // --- Settings ---
@@ -233,12 +241,7 @@ TEST_F(PortAdapters, TheSettingsReadThroughThePortAreTheInterfaces) {
   EXPECT_EQ(5100, portNumber);
   EXPECT_EQ(CString(u"BASE-1"), baseId);
   EXPECT_EQ(0, port.nGetBasHistorySize());
-  BASESETINFO record;
-  record.strBaseId = u"BASE-1";
-  record.strIpAddr = u"127.0.0.3";
-  record.SetPortNum(5100);
-  record.strNickName = u"Den";
-  ASSERT_TRUE(Model().GetConnInfo()->bAddHistory(CONNECTHISTORY_ENTRY{u"127.0.0.3", u"5100", u"BASE-1"}, record));
+  ASSERT_TRUE(AddToHistory(u"127.0.0.3", 5100, u"BASE-1", u"Den"));
   EXPECT_EQ(1, port.nGetBasHistorySize());
   BASESETINFO current;
   EXPECT_TRUE(port.bGetBaseSetInfo(&current));
@@ -329,6 +332,114 @@ TEST_F(PortAdapters, TheRegistrationsFromAnotherThreadRunOnTheUserInterfaceThrea
   EXPECT_EQ((std::vector<DWORD>{GetCurrentThreadId(), GetCurrentThreadId()}), presenter_->Threads());
   EXPECT_EQ(3, bcf_.CountCalls("tlxAuth_RequestEasyRegistration"));
   EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+}
+
+// --- Wizard ---
+
+// The connect dialog's requests reach the wizard: opening it runs the
+// start-up decision over the stored file and the automatic connection with
+// a base station in the history (the main window is told to play or to
+// connect, the file forgotten unless it plays), closing it and other modes
+// do nothing. This build has no connect
+// dialog to make, so an opening answers FALSE and there is no dialog to
+// place or to hand out.
+TEST_F(PortAdapters, TheConnectDialogsRequestsReachTheWizard) {
+  tlx::test::RecordingMainWnd main;
+  ASSERT_TRUE(AddToHistory(u"127.0.0.3", 5100, u"BASE-1", u"Den"));
+  const RECT anchor{100, 500, 200, 540};
+  const struct {
+    const char16_t* file;
+    bool autoConnect;
+    UINT posted;
+    const char16_t* fileAfter;
+  } rows[] = {
+      {u"/media/clip.mp4", true, WM_TLXAPP_PLAYFILE, u"/media/clip.mp4"},
+      {u"", true, WM_TLXAPP_CONNECT, u""},
+      {u"/media/clip.mp4", false, 0, u""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(CString(row.file).ToUtf8() + (row.autoConnect ? " automatic" : ""));
+    main.Clear();
+    ASSERT_TRUE(S().bSetMediaFileName(row.file));
+    Model().pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->nAutoConnect = row.autoConnect ? 1 : 0;
+    EXPECT_FALSE(wizard_->bShowConnectDialog(5, &anchor));
+    if (row.posted != 0) {
+      EXPECT_TRUE(main.WaitFor(row.posted));
+    }
+    mfc_test::PumpFor(20);
+    EXPECT_EQ(row.posted != 0 ? 1u : 0u,
+              main.MessagesOf(WM_TLXAPP_PLAYFILE).size() + main.MessagesOf(WM_TLXAPP_CONNECT).size());
+    CString file;
+    EXPECT_TRUE(S().bGetMediaFileName(file));
+    EXPECT_EQ(CString(row.fileAfter), file);
+    EXPECT_EQ(nullptr, wizard_->pGetConnectDlgHWnd());
+    wizard_->vMoveConnectDialog(&anchor);
+    wizard_->vMoveConnectDialog(nullptr);
+  }
+  main.Clear();
+  ASSERT_TRUE(S().bSetMediaFileName(u"/media/clip.mp4"));
+  for (const int mode : {0, 3}) EXPECT_TRUE(wizard_->bShowConnectDialog(mode, &anchor));
+  mfc_test::PumpFor(20);
+  EXPECT_TRUE(main.Messages().empty());
+  CString file;
+  EXPECT_TRUE(S().bGetMediaFileName(file));
+  EXPECT_EQ(CString(u"/media/clip.mp4"), file) << "only an opening decides";
+}
+
+// What the wizard says about its windows, asked from either thread, and
+// the panel's connection notices, given from either thread: the connected
+// flag follows them at once (the automatic disconnection leaves it).
+TEST_F(PortAdapters, TheWizardsFlagsAndNoticesAreTheInterfaces) {
+  CTlxPcWizardIF& interface = *CTlxPcWizardIF::pGetInstance();
+  for (const BOOL shown : {TRUE, FALSE}) {
+    interface.vSetShowConnectDialog(shown);
+    EXPECT_EQ(shown, wizard_->bIsShowConnectDialog());
+    BOOL elsewhere = -1;
+    std::thread([&] { elsewhere = wizard_->bIsShowConnectDialog(); }).join();
+    EXPECT_EQ(shown, elsewhere);
+  }
+
+  const struct {
+    const char* notice;
+    std::function<void()> give;
+    BOOL connected;
+  } notices[] = {
+      {"connected", [&] { wizard_->vNotifyConnected(); }, TRUE},
+      {"automatic disconnection", [&] { wizard_->vNotifyAutoDisconnected(); }, TRUE},
+      {"disconnected", [&] { wizard_->vNotifyDisconnected(); }, FALSE},
+      {"automatic disconnection", [&] { wizard_->vNotifyAutoDisconnected(); }, FALSE},
+  };
+  for (const bool otherThread : {false, true}) {
+    for (const auto& row : notices) {
+      SCOPED_TRACE(std::string(row.notice) + (otherThread ? " from another thread" : ""));
+      if (otherThread) {
+        std::thread(row.give).join();
+      } else {
+        row.give();
+      }
+      EXPECT_EQ(row.connected, interface.bIsConnecting());
+    }
+  }
+  mfc_test::PumpFor(20);
+
+  // While the wizard runs.
+  tlx::test::RecordingMainWnd main;
+  EXPECT_FALSE(wizard_->bIsShowWizard());
+  BOOL running = FALSE;
+  BOOL runningElsewhere = FALSE;
+  QTimer ender;
+  QObject::connect(&ender, &QTimer::timeout, [&] {
+    auto* frame = dynamic_cast<CDialog*>(main.GetLastActivePopup());
+    if (frame == nullptr || frame == static_cast<CWnd*>(&main) || !frame->IsWindowVisible()) return;
+    running = wizard_->bIsShowWizard();
+    std::thread([&] { runningElsewhere = wizard_->bIsShowWizard(); }).join();
+    frame->EndDialog(IDCANCEL);
+  });
+  ender.start(10);
+  EXPECT_TRUE(interface.bShowWizard(nullptr));
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(runningElsewhere);
+  EXPECT_FALSE(wizard_->bIsShowWizard());
 }
 
 // --- Remote control ---

@@ -1,8 +1,9 @@
-// The panel over the real settings and remote-control interfaces, made
-// through the default collaborator table: created and ended with them and
-// the real streams and windows; started up with the remote control's video
-// texts fetched from the controller thread; and ended while the controller
-// waits for the user-interface thread, which does not hold the tear-down.
+// The panel over the real settings, wizard and remote-control interfaces,
+// made through the default collaborator table: created and ended with them
+// and the real streams and windows; started up with the remote control's
+// video texts fetched from the controller thread; and ended while the
+// controller waits for the user-interface thread, which does not hold the
+// tear-down.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "panel_fixture.h"
 #include "support/fake_panel_collaborators.h"
 #include "support/recording_main_wnd.h"
+#include "wizard/tlx_pc_wizard_if.h"
 
 namespace panel_test {
 namespace {
@@ -59,22 +61,19 @@ class ProductionPanel : public AdaptersTest {
   const STLXPC_PANEL_COLLABORATORS* previous_ = nullptr;
 };
 
-// The default table makes the panel with the settings and remote-control
-// interfaces, the streams and the windows of the player (the wizard is not
-// part of the build yet: a recording one stands in), the panel works them
-// through its ports, and its end ends them and closes the hand-over.
+// The default table makes the panel with the settings, wizard and
+// remote-control interfaces, the streams and the windows of the player, the
+// panel works them through its ports, and its end ends them and closes the
+// hand-over.
 TEST_F(ProductionPanel, TheDefaultTableMakesThePanelWithTheRealInterfaces) {
-  STLXPC_PANEL_COLLABORATORS table = DefaultCollaborators();
-  tlx::test::FakeWizardPort wizard;
-  table.pCreateWizard = [&wizard]() -> CTlxPcPanelWizardPort* { return &wizard; };
-  table.bDeleteWizard = [] { return TRUE; };
-  Install(table);
+  Install(DefaultCollaborators());
 
   CTlxPcCmnErrInfo error;
   CTlxPcPanelIf* panel = Create(error);
   ASSERT_NE(nullptr, panel) << "line " << error.nGetLine() << ", id " << error.nGetErrId();
   ASSERT_NE(nullptr, CTlxPcSetUpIF::pGetInstance());
   ASSERT_NE(nullptr, CTlxPcRemoconIf::pGetInstance());
+  ASSERT_NE(nullptr, CTlxPcWizardIF::pGetInstance());
   ASSERT_NE(nullptr, Controller().pChDisp()->pGetWnd());
 
   EXPECT_TRUE(Controller().pSetUp()->bLoad());
@@ -85,10 +84,17 @@ TEST_F(ProductionPanel, TheDefaultTableMakesThePanelWithTheRealInterfaces) {
   panel->vSetRemoconMain(main_->GetSafeHwnd());
   EXPECT_TRUE(R().bNotifyRemoteButton(1, 1));
   EXPECT_TRUE(main_->WaitFor(WM_TLXAPP_REMOTEBUTTON));
+  // The wizard the panel's windows reach is the interface.
+  CTlxPcPanelWizardPort* wizard = TlxPcPanelGetHost()->pGetWizard();
+  ASSERT_NE(nullptr, wizard);
+  CTlxPcWizardIF::pGetInstance()->vSetShowConnectDialog(TRUE);
+  EXPECT_TRUE(wizard->bIsShowConnectDialog());
+  CTlxPcWizardIF::pGetInstance()->vSetShowConnectDialog(FALSE);
 
   EXPECT_TRUE(CTlxPcPanelIf::bDelete(error));
   EXPECT_EQ(nullptr, CTlxPcSetUpIF::pGetInstance());
   EXPECT_EQ(nullptr, CTlxPcRemoconIf::pGetInstance());
+  EXPECT_EQ(nullptr, CTlxPcWizardIF::pGetInstance());
   std::atomic<int> ran{-1};
   std::thread caller([&] { ran = CTlxPcPanelUiCall::Instance().bRun([] {}); });
   EXPECT_TRUE(mfc_test::PumpUntil([&] { return ran != -1; }));
@@ -96,7 +102,8 @@ TEST_F(ProductionPanel, TheDefaultTableMakesThePanelWithTheRealInterfaces) {
   EXPECT_EQ(FALSE, ran) << "the hand-over stayed open after the panel ended";
 }
 
-// The real settings and remote control with the panel's fakes for the rest.
+// The real settings, wizard and remote control with the panel's fakes for
+// the rest.
 class MixedPanel : public ProductionPanel {
  protected:
   MixedPanel() {
@@ -104,6 +111,8 @@ class MixedPanel : public ProductionPanel {
     STLXPC_PANEL_COLLABORATORS table = TlxPcPanelGetCollaborators();
     table.pCreateSetUp = defaults.pCreateSetUp;
     table.bDeleteSetUp = defaults.bDeleteSetUp;
+    table.pCreateWizard = defaults.pCreateWizard;
+    table.bDeleteWizard = defaults.bDeleteWizard;
     table.pCreateRemocon = defaults.pCreateRemocon;
     table.bDeleteRemocon = defaults.bDeleteRemocon;
     Install(table);
@@ -114,20 +123,31 @@ class MixedPanel : public ProductionPanel {
     CTlxPcPanelIf::bDelete(ignored);
     Uninstall();
   }
+  // The panel made and started up to the idle state; null, the test failed,
+  // when it was not.
+  CTlxPcPanelIf* StartUp() {
+    CTlxPcCmnErrInfo error;
+    CTlxPcPanelIf* panel = Create(error);
+    if (panel == nullptr) {
+      ADD_FAILURE() << "not made: line " << error.nGetLine();
+      return nullptr;
+    }
+    collab_.windows.busy->DriveController();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!panel->bInit(&placement) || Controller().nGetState() != PANEL_STATE_IDLE) {
+      ADD_FAILURE() << "the start-up did not end idle";
+      return nullptr;
+    }
+    return panel;
+  }
   FakePanelCollaborators collab_;
 };
 
 // The start-up fills the channel panel on the controller thread; the video
 // inputs' names come from the remote control on the user-interface thread.
 TEST_F(MixedPanel, TheStartUpTakesTheVideoTextsFromTheUserInterfaceThread) {
-  CTlxPcCmnErrInfo error;
-  CTlxPcPanelIf* panel = Create(error);
-  ASSERT_NE(nullptr, panel) << "line " << error.nGetLine();
-  collab_.windows.busy->DriveController();
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  ASSERT_TRUE(panel->bInit(&placement));
-  EXPECT_EQ(PANEL_STATE_IDLE, Controller().nGetState());
+  ASSERT_NE(nullptr, StartUp());
 
   std::vector<std::u16string> expected;
   for (const int input : {1, 2}) {
@@ -140,6 +160,24 @@ TEST_F(MixedPanel, TheStartUpTakesTheVideoTextsFromTheUserInterfaceThread) {
   for (const PanelCall& call : collab_.windows.channel->Log().CallsOf("bSetInput")) {
     EXPECT_NE(std::this_thread::get_id(), call.thread) << "the inputs were filled on the user-interface thread";
   }
+}
+
+// The connect request in the idle state opens the connect dialog over the
+// control bar: the wizard's start-up decision runs, here connecting at once
+// to the base station of the history, as the automatic connection asks.
+TEST_F(MixedPanel, TheConnectRequestRunsTheWizardsStartUpDecision) {
+  CTlxPcPanelIf* panel = StartUp();
+  ASSERT_NE(nullptr, panel);
+
+  ASSERT_TRUE(AddToHistory(u"127.0.0.3", 5100, u"BASE-1", u"Den"));
+  Model().pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->nAutoConnect = 1;
+  main_->Clear();
+  collab_.windows.ctrlBar->Log().Clear();
+  EXPECT_TRUE(panel->bConnect());
+  const std::vector<PanelCall> shown = collab_.windows.ctrlBar->Log().CallsOf("vShowConnectDlgButton");
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(std::vector<intptr_t>{TRUE}, shown[0].values);
+  EXPECT_TRUE(main_->WaitFor(WM_TLXAPP_CONNECT));
 }
 
 // The user-interface thread ends the panel while the controller thread waits
@@ -155,14 +193,14 @@ TEST_F(MixedPanel, AnEndWhileTheControllerWaitsForTheUserInterfaceThreadDoesNotH
     tlx::test::FakeChannel* channel;
     bool called = false;
     BOOL ok = FALSE;
-    std::vector<std::u16string> names;
+    std::vector<std::u16string> names{};
     static void OnDone(BOOL ok, int, void* user) {
       auto* end = static_cast<StartUpEnd*>(user);
       end->called = true;
       end->ok = ok;
       end->names = InputNames(*end->channel);
     }
-  } completion{collab_.windows.channel};
+  } completion{.channel = collab_.windows.channel};
   ASSERT_TRUE(Controller().bRequestStartUp(&StartUpEnd::OnDone, &completion));
   // The controller fills the channel panel and then asks for the first
   // video text; this thread does not run its loop meanwhile.
