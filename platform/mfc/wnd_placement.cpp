@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -433,9 +434,13 @@ void CWnd::SyncOffscreenBand() {
   QWidget* w = m_pWidget;
   if (w == nullptr || !w->isWindow()) return;
   const int before = m_nBorder;
-  if (w->isFullScreen() && m_nBorder > 0) {
+  // The band goes once the window is as large as its screen: the window
+  // manager may size it after the state changed, or (without one) not at all.
+  const QScreen* screen = w->screen();
+  const bool covering = w->isFullScreen() && screen != nullptr && w->size() == screen->geometry().size();
+  if (covering && m_nBorder > 0) {
     m_nOffscreenBand = std::exchange(m_nBorder, 0);
-  } else if (!w->isFullScreen() && m_nOffscreenBand > 0) {
+  } else if (!covering && m_nOffscreenBand > 0) {
     m_nBorder = std::exchange(m_nOffscreenBand, 0);
   } else {
     return;

@@ -4,7 +4,10 @@
 // stand-in: what each message makes the panel do, the failure paths, the
 // connection notices, the system menu, sizing, the full screen, the power
 // and session notices and other programs' commands.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QUrl>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
@@ -15,6 +18,7 @@
 #include "app/copy_data_recorder.h"
 #include "app/shell_fixture.h"
 #include "common/tlx_pc_cmn_app_messages.h"
+#include "common/tlx_pc_cmn_help.h"
 #include "messages/tlx_pc_message.h"
 #include "mfc/menu.h"
 #include "mfc/shell.h"
@@ -326,6 +330,16 @@ TEST_F(MainFrame, TheLoginManagersNoticesPutThePlayerOnStandby) {
   EXPECT_TRUE(Shown().empty());
 }
 
+// Short of memory, the player says so and closes.
+TEST_F(MainFrame, LowMemoryShowsItsMessageAndCloses) {
+  StartPlayer();
+  Frame()->PostMessage(WM_COMPACTING, 0, 0);
+  ASSERT_TRUE(WaitForFrameGone());
+  ASSERT_EQ(Shown(), std::vector<UINT>{20945});
+  EXPECT_EQ(presenter->shown()[0].style, 48u);
+  EXPECT_TRUE(presenter->shown()[0].record.isEmpty());
+}
+
 // Only the established connection counts, once; only a connection's end
 // after it is heard, once.
 TEST_F(MainFrame, TheConnectionNoticesFollowOnlyItsStartAndEnd) {
@@ -409,6 +423,77 @@ TEST_F(MainFrame, TheSystemMenuOpensAtTheCornerAndMaximizesAndRestores) {
   EXPECT_EQ(WindowRect(&Frame()->View()), CRect(restored.left + 4, restored.top + 4, restored.right - 4,
                                                  restored.bottom - 4))
       << "the border is back";
+}
+
+// Help on the control with id 9 opens its topic; any other help request the
+// support page (the address of string 20949).
+TEST_F(MainFrame, HelpOpensTheControlsTopicOrTheSupportPage) {
+  StartPlayer();
+  static std::vector<DWORD_PTR> topics;
+  topics.clear();
+  const TlxPcCmnHelpPresenter previousHelp =
+      TlxPcCmnSetHelpPresenter([](const WCHAR*, UINT, DWORD_PTR topic) { topics.push_back(topic); });
+  std::vector<QUrl> opened;
+  tlx::mfc::SetShellOpener([&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  for (const int control : {9, 3}) {
+    HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, control, nullptr, 0, POINT{}};
+    EXPECT_EQ(Send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help)), TRUE);
+  }
+  EXPECT_EQ(topics, std::vector<DWORD_PTR>{10510});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].toString().endsWith("README.md")) << opened[0].toString().toStdString();
+  tlx::mfc::SetShellOpener(nullptr);
+  TlxPcCmnSetHelpPresenter(previousHelp);
+  EXPECT_TRUE(Shown().empty());
+}
+
+// The wizard shows the picture in its own window and gives it back.
+TEST_F(MainFrame, TheWizardBorrowsTheMovieWindow) {
+  StartPlayer();
+  CWnd page;
+  page.CreateEx(0, nullptr, u"page", WS_POPUP | WS_VISIBLE, 10, 10, 400, 300, nullptr, 0);
+  Send(WM_TLXAPP_SETMOVIEPARENT, reinterpret_cast<WPARAM>(&page));
+  EXPECT_EQ(Movie().GetParent(), &page);
+  RECT preview{20, 30, 180, 150};
+  Send(WM_TLXAPP_ENABLEMOVIE, FALSE);
+  Send(WM_TLXAPP_MOVEMOVIE, reinterpret_cast<WPARAM>(&preview), SWP_SHOWWINDOW);
+  CRect placed;
+  Movie().GetWindowRect(&placed);
+  page.ScreenToClient(&placed);
+  EXPECT_EQ(placed, CRect(preview));
+  EXPECT_TRUE(Movie().IsWindowVisible());
+  Send(WM_TLXAPP_MOVEMOVIE, reinterpret_cast<WPARAM>(&preview), SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE);
+  EXPECT_FALSE(Movie().IsWindowVisible());
+
+  Send(WM_TLXAPP_SETMOVIEPARENT, 0);
+  Send(WM_TLXAPP_MOVEMOVIE, 0, SWP_SHOWWINDOW);
+  Send(WM_TLXAPP_ENABLEMOVIE, TRUE);
+  EXPECT_EQ(Movie().GetParent(), &Frame()->View());
+  EXPECT_TRUE(Movie().IsWindowVisible());
+  CRect view;
+  Frame()->View().GetWindowRect(&view);
+  Movie().GetWindowRect(&placed);
+  EXPECT_EQ(placed, view) << "the view's whole rectangle";
+  page.DestroyWindow();
+}
+
+// The keys go to the panel's shortcuts first.
+TEST_F(MainFrame, KeysGoToThePanelFirst) {
+  StartPlayer();
+  Force(PANEL_STATE_TV_SHOWN);
+  const auto press = [&](Qt::Key key) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Frame()->GetWidget();
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    Settle();
+  };
+  press(Qt::Key_Right);
+  EXPECT_EQ(collab.ravix.Log().CallsOf("bSetVolume").at(0).values, std::vector<intptr_t>{9000}) << "volume up";
+  press(Qt::Key_Down);
+  EXPECT_EQ(collab.ravix.Log().CallsOf("bSetSelectChannel").at(0).values.at(2), 103) << "the previous channel";
 }
 
 // Sizing keeps the picture's aspect, and the frame's tracking sizes follow
