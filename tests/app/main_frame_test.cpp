@@ -535,6 +535,10 @@ class RealOverlays : public DrivenWindows {
 class MaximizedPlayer : public MainFrame {
  protected:
   MaximizedPlayer() { table.pWindows = &overlays; }
+  // The panel's end records into the factory: the frame goes first.
+  ~MaximizedPlayer() override {
+    if (CMainFrame* frame = Frame()) frame->DestroyWindow();
+  }
   RealOverlays overlays;
 };
 
