@@ -55,16 +55,15 @@ class LoginWatch : public QObject {
       : QObject(parent), name_(NextName()), bus_(QDBusConnection::connectToBus(QDBusConnection::SystemBus, name_)) {
     if (!bus_.isConnected()) return;
     TakeSleepLock();
-    bus_.connect(kService, kManagerPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                 SLOT(OnPrepareForSleep(bool)));
+    Listen(kManagerPath, kManager, QStringLiteral("PrepareForSleep"), SLOT(OnPrepareForSleep(bool)));
     const QDBusMessage session =
         Call(kManagerPath, kManager, QStringLiteral("GetSessionByPID"), {static_cast<uint>(getpid())});
     if (session.type() != QDBusMessage::ReplyMessage || session.arguments().size() != 1) return;
     sessionPath_ = session.arguments().front().value<QDBusObjectPath>().path();
     if (sessionPath_.isEmpty()) return;
-    bus_.connect(kService, sessionPath_, kSession, QStringLiteral("Lock"), this, SLOT(OnLock()));
-    bus_.connect(kService, sessionPath_, kProperties, QStringLiteral("PropertiesChanged"), this,
-                 SLOT(OnSessionChanged(QString, QVariantMap, QStringList)));
+    Listen(sessionPath_, kSession, QStringLiteral("Lock"), SLOT(OnLock()));
+    Listen(sessionPath_, kProperties, QStringLiteral("PropertiesChanged"),
+           SLOT(OnSessionChanged(QString, QVariantMap, QStringList)));
     bool number = false;
     const int id = SessionProperty(QStringLiteral("Id")).toString().toInt(&number);
     sessionId_ = number ? id : 0;
@@ -76,6 +75,11 @@ class LoginWatch : public QObject {
   // notice being handled may end first.
   void Stop() {
     lock_ = QDBusUnixFileDescriptor();
+    // Here rather than on the bus's own thread as the connection closes, so
+    // that thread never reaches this object again.
+    for (const Signal& signal : signals_) {
+      bus_.disconnect(kService, signal.path, signal.interface, signal.name, this, signal.slot.constData());
+    }
     QDBusConnection::disconnectFromBus(name_);
     deleteLater();
   }
@@ -112,6 +116,17 @@ class LoginWatch : public QObject {
     return QStringLiteral("tlx-login-watch-%1").arg(++count);
   }
 
+  // A signal of the login manager to `slot`.
+  struct Signal {
+    QString path;
+    QString interface;
+    QString name;
+    QByteArray slot;
+  };
+  void Listen(const QString& path, const QString& interface, const QString& name, const char* slot) {
+    if (bus_.connect(kService, path, interface, name, this, slot)) signals_.push_back({path, interface, name, slot});
+  }
+
   QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
                     const QVariantList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, path, interface, method);
@@ -140,6 +155,7 @@ class LoginWatch : public QObject {
   const QString name_;
   QDBusConnection bus_;
   QDBusUnixFileDescriptor lock_;
+  std::vector<Signal> signals_;
   QString sessionPath_;
   LPARAM sessionId_ = 0;
   bool active_ = true;

@@ -30,6 +30,7 @@ bool LockReleased(int readEnd) {
 }
 
 FakeLoginManager::~FakeLoginManager() {
+  std::lock_guard lock(mutex_);
   for (int fd : locks_) close(fd);
 }
 
@@ -46,13 +47,19 @@ bool FakeLoginManager::handleMessage(const QDBusMessage& message, const QDBusCon
     answer << QVariant::fromValue(QDBusObjectPath(SessionPath(31)));
   } else if (message.interface() == kProperties && message.member() == QLatin1String("Get")) {
     const QString name = message.arguments().value(1).toString();
+    std::lock_guard lock(mutex_);
     answer << QVariant::fromValue(
-        QDBusVariant(name == QLatin1String("Id") ? QVariant(QStringLiteral("31")) : QVariant(active.load())));
+        QDBusVariant(name == QLatin1String("Id") ? QVariant(QStringLiteral("31")) : QVariant(active_)));
   } else {
     return false;
   }
   connection.send(message.createReply(answer));
   return true;
+}
+
+void FakeLoginManager::SetActive(bool active) {
+  std::lock_guard lock(mutex_);
+  active_ = active;
 }
 
 std::vector<int> FakeLoginManager::Locks() const {
@@ -66,25 +73,19 @@ LoginBus::LoginBus()
   address_ = QString::fromStdString(daemon_.ReadLine());
   if (address_.isEmpty()) return;
   setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8().constData(), 1);
-  thread_.start();
+  // The manager answers on its own thread, so a call the GUI thread waits in
+  // is served meanwhile.
   manager_.moveToThread(&thread_);
-  QMetaObject::invokeMethod(
-      &manager_,
-      [this] {
-        QDBusConnection bus = QDBusConnection::connectToBus(address_, kConnection);
-        ready_ = bus.registerVirtualObject(kManagerPath, &manager_, QDBusConnection::SubPath) &&
-                 bus.registerService(kService);
-      },
-      Qt::BlockingQueuedConnection);
+  thread_.start();
+  QDBusConnection bus = QDBusConnection::connectToBus(address_, kConnection);
+  ready_ = bus.registerVirtualObject(kManagerPath, &manager_, QDBusConnection::SubPath) &&
+           bus.registerService(kService);
 }
 
 LoginBus::~LoginBus() {
-  if (thread_.isRunning()) {
-    QMetaObject::invokeMethod(
-        &manager_, [] { QDBusConnection::disconnectFromBus(kConnection); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
+  QDBusConnection::disconnectFromBus(kConnection);
+  thread_.quit();
+  thread_.wait();
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
@@ -93,7 +94,7 @@ void LoginBus::PrepareForSleep(bool start) { Signal(kManagerPath, kManager, QStr
 void LoginBus::Lock(int session) { Signal(SessionPath(session), kSession, QStringLiteral("Lock"), {}); }
 
 void LoginBus::ActiveChanged(bool active) {
-  manager_.active = active;
+  manager_.SetActive(active);
   Signal(SessionPath(31), kProperties, QStringLiteral("PropertiesChanged"),
          {kSession, QVariantMap{{QStringLiteral("Active"), active}}, QStringList{}});
 }

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QThread>
 #include <QVariantList>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -30,11 +29,14 @@ class FakeLoginManager : public QDBusVirtualObject {
 
   // The read ends of the locks handed out, in order.
   std::vector<int> Locks() const;
-  std::atomic<bool> active{true};
+  void SetActive(bool active);
 
  private:
+  // What the bus thread reads and writes; the destructor takes it too, so
+  // that all the thread did comes before.
   mutable std::mutex mutex_;
   std::vector<int> locks_;
+  bool active_ = true;
 };
 
 class LoginBus {
