@@ -197,30 +197,30 @@ LRESULT CTlxPcPnlConnectDlg::OnProperty(WPARAM, LPARAM) {
   if (m_pList == nullptr) return 0;
   m_pList->vStopRefresh();
   const int row = m_pList->GetCurSel();
-  if (m_pList->GetCount() > 0 && row >= 0) {
-    BASESETINFO record;
-    CONNECTIONINFO connection;
-    m_pList->bGetSelected(record, connection);
-    int result = WZD_PROPERTY_NONE;
-    CTlxPcSetUpPropertyDlg properties(this);
-    properties.vSetBaseInfo(&record, &result);
-    // A dialog that could not be made (-1) counts as cancelled.
-    if (properties.DoModal() != IDOK) result = WZD_PROPERTY_NONE;
-    const CONNECTIONINFO edited{record.strIpAddr, record.strPortNum, record.strBaseId};
-    if (result == WZD_PROPERTY_FORGET) {
-      ShowWindow(SW_HIDE);
-      m_pList->SetCurSel(row);
-      record.nHistoryFlags |= BASESETINFO_HISTORY_KEPT;
-      m_pList->bUpdateSelected(record, edited);
-      m_pList->bForgetSelected();
-      if (CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance()) wizard->vMoveConnectDialog(nullptr);
-      ShowWindow(SW_SHOW);
-    } else if (result == WZD_PROPERTY_OK) {
-      m_pList->SetCurSel(row);
-      m_pList->bUpdateSelected(record, edited);
-      BOOL wasInHistory = FALSE;
-      m_pList->bConnectSelected(wasInHistory);
-    }
+  // Without a selection the discovery only stops.
+  if (m_pList->GetCount() <= 0 || row < 0) return 0;
+  BASESETINFO record;
+  CONNECTIONINFO connection;
+  m_pList->bGetSelected(record, connection);
+  int result = WZD_PROPERTY_NONE;
+  CTlxPcSetUpPropertyDlg properties(this);
+  properties.vSetBaseInfo(&record, &result);
+  // A dialog that could not be made (-1) counts as cancelled.
+  if (properties.DoModal() != IDOK) result = WZD_PROPERTY_NONE;
+  const CONNECTIONINFO edited{record.strIpAddr, record.strPortNum, record.strBaseId};
+  if (result == WZD_PROPERTY_FORGET) {
+    ShowWindow(SW_HIDE);
+    m_pList->SetCurSel(row);
+    record.nHistoryFlags |= BASESETINFO_HISTORY_KEPT;
+    m_pList->bUpdateSelected(record, edited);
+    m_pList->bForgetSelected();
+    if (CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance()) wizard->vMoveConnectDialog(nullptr);
+    ShowWindow(SW_SHOW);
+  } else if (result == WZD_PROPERTY_OK) {
+    m_pList->SetCurSel(row);
+    m_pList->bUpdateSelected(record, edited);
+    BOOL wasInHistory = FALSE;
+    m_pList->bConnectSelected(wasInHistory);
   }
   m_pList->SetCurSel(-1);
   vStartRefreshWithRows();
