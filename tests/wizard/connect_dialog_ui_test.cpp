@@ -212,7 +212,7 @@ TEST_F(ConnectDialog, PropertiesForgetAndOk) {
   list->SetCurSel(0);
   boxes_->Answer(IDYES);
   RunModal([&] { dialog->PostMessage(WM_TLXCONNDLG_PROPERTY, 0, 0); }, [&](CWnd& properties) {
-    wizard_test::Click(properties, IDC_PROPERTY_FORGET);
+    ClickItem(properties, IDC_PROPERTY_FORGET);
   });
   EXPECT_EQ(boxes_->shown().back().id, IDS_WZD_FORGET_QUESTION);
   EXPECT_EQ(dialog->nGetListCount(), 1);
@@ -230,7 +230,7 @@ TEST_F(ConnectDialog, PropertiesForgetAndOk) {
   list->SetCurSel(0);
   RunModal([&] { dialog->PostMessage(WM_TLXCONNDLG_PROPERTY, 0, 0); }, [&](CWnd& properties) {
     properties.GetDlgItem(IDC_PROPERTY_NICKNAME)->SetWindowText(u"Guest room");
-    wizard_test::Click(properties, IDOK);
+    ClickItem(properties, IDOK);
   });
   EXPECT_EQ(BaseListModel::strRowText(list->Model().pGetRow(0)->record).ToUtf8(), "Guest room");
   CONNECTHISTORY_ENTRY entry;
@@ -255,7 +255,7 @@ TEST_F(ConnectDialog, TheWizardButtonsThreeOutcomes) {
     boxes_->Answer(IDYES);
     RunWith([this] { return RunningFrame(); },
             [&] {
-              wizard_test::Click(*dialog, IDC_CONNDLG_WIZARD);
+              ClickItem(*dialog, IDC_CONNDLG_WIZARD);
               return INT_PTR{0};
             },
             [&](CTlxPcWzdFrameDlg& frame) {

@@ -43,7 +43,7 @@ std::vector<std::string> StoredHistory() {
   return entries;
 }
 
-void Click(CWnd& dialog, UINT id) {
+void ClickItem(CWnd& dialog, UINT id) {
   CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
   ASSERT_NE(control, nullptr) << id;
   QWidget* widget = control->GetWidget();

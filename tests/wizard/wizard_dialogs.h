@@ -31,7 +31,7 @@ void SetHistory(CTlxPcSetUpIF* setUp, const std::vector<HistoryBase>& bases);
 std::vector<std::string> StoredHistory();
 
 // Clicks the dialog's control `id`.
-void Click(CWnd& dialog, UINT id);
+void ClickItem(CWnd& dialog, UINT id);
 // The modal dialog on screen now (found by its title); null when none.
 CWnd* ModalDialog();
 // Calls `start` (which opens a modal dialog, at once or through a posted
