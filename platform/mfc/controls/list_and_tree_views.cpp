@@ -46,6 +46,9 @@ void NotifyItemChanged(QTreeWidget* tree, int row, UINT newState, UINT oldState)
 // The check box of a list item in the state-image bits: 1 clear, 2 checked.
 UINT CheckStateBits(Qt::CheckState state) { return (state == Qt::Checked ? 2u : 1u) << 12; }
 
+// Where an item keeps its check state while the list has no check boxes.
+constexpr int kUndrawnCheckRole = Qt::UserRole + 1;
+
 }  // namespace
 
 QWidget* CListCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
@@ -168,7 +171,15 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     }
     row->setSelected((state & LVIS_SELECTED) != 0);
   }
-  if (mask & LVIS_STATEIMAGEMASK) row->setCheckState(0, ((state >> 12) == 2) ? Qt::Checked : Qt::Unchecked);
+  if (mask & LVIS_STATEIMAGEMASK) {
+    const bool checked = (state >> 12) == 2;
+    // Without the check-box style the state is kept but draws no box.
+    if (m_dwListExStyle & LVS_EX_CHECKBOXES) {
+      row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    } else {
+      row->setData(0, kUndrawnCheckRole, checked);
+    }
+  }
   return TRUE;
 }
 
@@ -182,7 +193,9 @@ int CListCtrl::GetNextItem(int start, UINT flags) const {
 
 BOOL CListCtrl::GetCheck(int item) const {
   QTreeWidgetItem* row = As<QTreeWidget>(m_pWidget)->topLevelItem(item);
-  return row != nullptr && row->checkState(0) == Qt::Checked ? TRUE : FALSE;
+  if (row == nullptr) return FALSE;
+  if (!(m_dwListExStyle & LVS_EX_CHECKBOXES)) return row->data(0, kUndrawnCheckRole).toBool() ? TRUE : FALSE;
+  return row->checkState(0) == Qt::Checked ? TRUE : FALSE;
 }
 
 BOOL CListCtrl::SetCheck(int item, BOOL check) {
