@@ -303,5 +303,150 @@ TEST_F(SetUpWindow, ChangingTheWatchedInputsColorSystemAsksWhileConnected) {
   EXPECT_EQ(0, boxes_->unexpected());
 }
 
+
+// The remote-commander actions for the remote of the current topic, as the
+// remote page asks for them: not connected, each shows only 22166; without
+// the base station's learning, search, learn and reset show 22150.
+TEST_F(SetUpWindow, TheRemoteActionsNeedAConnectionAndLearning) {
+  rcn_test::Transcript windows;
+  remocon_->vSetWindowFactory(std::make_unique<rcn_test::RecordingFactory>(windows.recorder()));
+  const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
+  Model().pGetRcnConfig(2)->nAllIndex = deck;
+  RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
+    for (int topic = 10; topic <= 13; ++topic) {
+      window.vShowTopic(topic);
+      EXPECT_EQ(TakeBoxes(), (Boxes{{22166, 64}})) << topic;
+    }
+    window.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(0, fake_.CountCalls("tlxUiRcomMgr_SendCommand"));
+
+  UseBase({true, 0x1C, 0x1F, 0x2});
+  Model().pGetRcnConfig(2)->nAllIndex = deck;
+  RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
+    for (int topic = 11; topic <= 13; ++topic) {
+      window.vShowTopic(topic);
+      EXPECT_EQ(TakeBoxes(), (Boxes{{22150, 64}})) << topic;
+    }
+    window.vShowTopic(tlx::settings::kTopicPowerOn);
+    EXPECT_TRUE(TakeBoxes().empty());
+    window.EndDialog(IDCANCEL);
+  });
+  EXPECT_GE(fake_.CountCalls("tlxUiRcomMgr_SendCommand"), 1);
+  for (const std::string& line : windows.take()) EXPECT_EQ(line.rfind("make", 0), std::string::npos) << line;
+}
+
+// Connected to a base station that learns: power on sends the remote's code;
+// the search's choice becomes the remote of the current topic's device (a
+// cancelled search changes nothing); learning opens the custom-remote window
+// beside the settings window or against the screen's edges, with the
+// current settings' remotes handed back afterwards; reset asks first. After
+// each action that went through the topic is shown again, which previews
+// its input once more.
+TEST_F(SetUpWindow, TheRemoteActionsThroughTheRemoteControl) {
+  rcn_test::Transcript windows;
+  auto factory = std::make_unique<rcn_test::RecordingFactory>(windows.recorder());
+  rcn_test::RecordingFactory& script = *factory;
+  remocon_->vSetWindowFactory(std::move(factory));
+  const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
+  const int recorder = Remote(*remocon_, u"Fixture maker B", u"Fixture recorder B1");
+  int current[4] = {recorder, -1, -1, recorder};
+  Model().vSetRemoconIndex(current);
+  Model().pGetRcnConfig(4)->nAllIndex = deck;
+  RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
+    STLXPC_SETUP_PARAMETERS* edited = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo2Device1));
+    TakePreviews();
+
+    window.vShowTopic(tlx::settings::kTopicPowerOn);
+    const auto sends = fake_.CallsOf("tlxUiRcomMgr_SendCommand");
+    ASSERT_FALSE(sends.empty());
+    EXPECT_EQ(sends[0].ints[0], 1);  // a press with the code
+    EXPECT_FALSE(sends[0].bytes.empty());
+
+    script.findResult = -1;
+    window.vShowTopic(tlx::settings::kTopicSearchRemote);
+    EXPECT_EQ(edited->nRemoconIndex[2], -1);
+    EXPECT_TRUE(TakePreviews().empty());
+    script.findResult = deck;
+    window.vShowTopic(tlx::settings::kTopicSearchRemote);
+    EXPECT_EQ(edited->nRemoconIndex[2], deck);
+    EXPECT_EQ(edited->nRemoconIndex[0], recorder);
+    EXPECT_EQ(window.nGetCurrentTopic(), tlx::settings::kTopicVideo2Device1);
+    EXPECT_EQ(TakePreviews().size(), 1u);
+    windows.take();
+
+    // Learning, once with room to the right and below the window, once
+    // against the screen's right and bottom edges.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    CRect frame;
+    window.GetWindowRect(&frame);
+    struct Place {
+      int left;
+      int top;
+      bool room;  // to the right and below
+    } places[] = {{-frame.Width() + 100, 10, true}, {width - frame.Width() + 50, height - 300, false}};
+    for (const Place& place : places) {
+      window.SetWindowPos(nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      CRect moved;
+      window.GetWindowRect(&moved);
+      ASSERT_EQ(width - moved.right > 208, place.room);
+      ASSERT_EQ(height - moved.top > 511, place.room);
+      const int x = place.room ? moved.right : width - 209;
+      const int y = place.room ? moved.top : height - 511;
+      int topicWhileOpen = 0;
+      script.whileModal = [&] { topicWhileOpen = window.nGetCurrentTopic(); };
+      window.vShowTopic(tlx::settings::kTopicLearnRemote);
+      script.whileModal = nullptr;
+      const std::vector<std::string> lines = windows.take();
+      EXPECT_NE(std::find(lines.begin(), lines.end(),
+                          "position custom " + std::to_string(x) + "," + std::to_string(y)),
+                lines.end())
+          << place.left << "," << place.top;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "modal custom"), lines.end());
+      EXPECT_EQ(topicWhileOpen, tlx::settings::kTopicVideo2Device1);
+      EXPECT_EQ(Selected(*remocon_), std::vector<int>(current, current + 4));
+      EXPECT_EQ(TakePreviews().size(), 1u);
+    }
+
+    boxes_->Answer(IDCANCEL);
+    window.vShowTopic(tlx::settings::kTopicResetRemote);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{19034, 65}}));
+    EXPECT_TRUE(TakePreviews().empty());
+    boxes_->Answer(IDOK);
+    window.vShowTopic(tlx::settings::kTopicResetRemote);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{19034, 65}}));
+    EXPECT_EQ(TakePreviews().size(), 1u);
+    window.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(0, boxes_->unexpected());
+}
+
+// The remote control's own windows: until they are bound the search and the
+// learning window cannot be made; made or not, closed at once they change
+// nothing, and the settings window goes on.
+TEST_F(SetUpWindow, TheRemoteControlsOwnWindowsClosedAtOnceChangeNothing) {
+  const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
+  Model().pGetRcnConfig(2)->nAllIndex = deck;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [this] { remocon_->bDestroyRemoteWindow(); });
+  closer.start(20);
+  RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
+    const STLXPC_SETUP_PARAMETERS before = *Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
+    window.vShowTopic(tlx::settings::kTopicSearchRemote);
+    window.vShowTopic(tlx::settings::kTopicLearnRemote);
+    const STLXPC_SETUP_PARAMETERS* after = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
+    EXPECT_EQ(std::vector<int>(after->nRemoconIndex, after->nRemoconIndex + 4),
+              std::vector<int>(before.nRemoconIndex, before.nRemoconIndex + 4));
+    EXPECT_EQ(window.nGetCurrentTopic(), tlx::settings::kTopicVideo1Device1);
+    EXPECT_TRUE(TakeBoxes().empty());
+    window.EndDialog(IDCANCEL);
+  });
+}
+
 }  // namespace
 }  // namespace settings_test

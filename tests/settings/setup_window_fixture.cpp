@@ -146,11 +146,6 @@ int SetUpWindowTest::FocusId() {
   return focus != nullptr ? focus->GetDlgCtrlID() : 0;
 }
 
-CWnd* SetUpWindowTest::FocusDialog() {
-  const CWnd* focus = CWnd::GetFocus();
-  return focus != nullptr ? focus->GetParent() : nullptr;
-}
-
 std::vector<Preview> SetUpWindowTest::TakePreviews() {
   std::vector<Preview> previews;
   if (main_ == nullptr) return previews;

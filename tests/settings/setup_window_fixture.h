@@ -81,10 +81,8 @@ class SetUpWindowTest : public SettingsTest {
   static bool ClickTopic(CTlxPcSetUpMainDlg& window, int topic);
   // A key pressed where the focus is.
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-  // The id of the control with the focus and its dialog's template; 0 when
-  // none.
+  // The id of the control with the focus; 0 when none.
   static int FocusId();
-  static CWnd* FocusDialog();
   // The channel previews the main window got since the last call, freed.
   std::vector<Preview> TakePreviews();
   // The boxes shown since the last call: (id, style).

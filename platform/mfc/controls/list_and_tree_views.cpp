@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "mfc/controls/control_widget.h"
@@ -14,12 +15,22 @@ using namespace tlx::mfc;
 
 namespace {
 
-// A list view's tree widget, which also tells its owner about keys.
+// A list view's tree widget, which also tells its owner about keys and
+// about clicks outside its items.
 class ListViewWidget : public QTreeWidget {
  public:
   using QTreeWidget::QTreeWidget;
 
  protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const bool outside = event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) == nullptr;
+    QTreeWidget::mouseReleaseEvent(event);
+    CWnd* self = outside ? Owner(this) : nullptr;
+    if (self == nullptr) return;
+    NMITEMACTIVATE click{};
+    click.iItem = -1;
+    self->NotifyParent(&click.hdr, NM_CLICK);
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (CWnd* self = Owner(this)) {
       NMLVKEYDOWN key{};

@@ -320,6 +320,10 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   };
   EXPECT_TRUE(has(NM_CLICK, 1));
   EXPECT_TRUE(has(LVN_ITEMCHANGED, LVIS_SELECTED));
+  // A click below the rows is a click on no item.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, tree->viewport()->height() - 4));
+  notes = dlg.Take(WM_NOTIFY);
+  EXPECT_TRUE(has(NM_CLICK, -1));
   QTest::keyClick(tree, Qt::Key_Down);
   notes = dlg.Take(WM_NOTIFY);
   EXPECT_TRUE(has(LVN_KEYDOWN, VK_DOWN));
