@@ -105,7 +105,11 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
   tree->setSelectionBehavior((exStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                               : QAbstractItemView::SelectItems);
   tree->header()->setSectionsMovable((exStyle & LVS_EX_HEADERDRAGDROP) != 0);
-  tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES) ? "QTreeView::item { border: 1px solid #d0d0d0; }" : "");
+  // A styled item draws its selection only when told how.
+  tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES) ? "QTreeView::item { border: 1px solid #d0d0d0; }"
+                                                     "QTreeView::item:selected { background: palette(highlight);"
+                                                     " color: palette(highlighted-text); }"
+                                                   : "");
   QSignalBlocker quiet(tree);
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -142,6 +146,7 @@ int CListCtrl::InsertItem(int index, const CString& text) {
   if (index < 0 || index > count) index = count;
   auto* item = new QTreeWidgetItem();
   item->setText(0, text.qstring());
+  item->setTextAlignment(0, Qt::Alignment(tree->headerItem()->textAlignment(0)));
   if (m_dwListExStyle & LVS_EX_CHECKBOXES) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
@@ -155,6 +160,8 @@ BOOL CListCtrl::SetItemText(int item, int subItem, const CString& text) {
   if (row == nullptr || subItem < 0) return FALSE;
   QSignalBlocker quiet(m_pWidget);
   row->setText(subItem, text.qstring());
+  // The column's alignment, which InsertColumn gave its title.
+  row->setTextAlignment(subItem, Qt::Alignment(As<QTreeWidget>(m_pWidget)->headerItem()->textAlignment(subItem)));
   return TRUE;
 }
 
