@@ -1,6 +1,7 @@
 #include "settings/edit_channel_dlg.h"
 
 #include "settings/edit_channel_rules.h"
+#include "settings/setup_main_dlg.h"
 #include "settings/setup_resource_ids.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 
@@ -58,6 +59,8 @@ BOOL CTlxPcSetUpEditChannelDlg::OnInitDialog() {
     for (INT_PTR i = 0; i < names.GetSize(); ++i) stations->AddString(names.GetAt(i));
     stations->SetCurSel(m_pConfig->nStationIndex);
   }
+  // Over the settings window, where the entry was chosen.
+  if (m_pMainDlg != nullptr) CenterWindow(m_pMainDlg);
   m_focusList.vSetOwner(this);
   m_focusList.vSetFallback(this);
   m_focusList.vSetFocusAt(kStationFocusPosition);
