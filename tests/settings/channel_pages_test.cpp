@@ -230,6 +230,37 @@ TEST_F(ChannelPages, TheEditDialogOpensFromTheList) {
 }
 
 
+// A plan without a channel has no current entry: the pages select and
+// preview nothing, Edit stays disabled and editing does nothing.
+TEST_F(ChannelPages, APlanWithoutChannelsHasNoCurrentEntry) {
+  STLXPC_SETUP_AUTO_CHANNEL empty;
+  for (int i = 0; i < TLXPC_SETUP_CH_MAX; ++i) empty.stChannel[i].nEnable = 1;
+  UseBase(TestBase(), empty);
+  RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
+    TakePreviews();
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicAutoChannel));
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicChannelList));
+    EXPECT_EQ(Config().nChIndex, -1);
+    CTlxPcSetUpChildBaseDlg& page = Page(window, tlx::settings::kPageChannelList);
+    auto& list = *static_cast<CListCtrl*>(page.GetDlgItem(CTlxPcSetUpChangeChannelDlg::kListId));
+    EXPECT_EQ(list.GetItemCount(), 12);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+    EXPECT_FALSE(EditEnabled(page));
+    CTlxPcSetUpChildBaseDlg& dialog = Page(window, tlx::settings::kPageEditChannel);
+    bool opened = false;
+    steps_.When([&] { return dialog.m_hWnd != nullptr; },
+                [&] {
+                  opened = true;
+                  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+                });
+    window.vShowTopic(tlx::settings::kTopicEditChannel);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(TakePreviews().empty());
+    EXPECT_EQ(window.nGetCurrentTopic(), tlx::settings::kTopicChannelList);
+    window.EndDialog(IDCANCEL);
+  });
+}
+
 class EditDialog : public ChannelPages {
  protected:
   // Chooses `row` on the list page and opens the edit dialog with Edit;
