@@ -10,9 +10,12 @@
 #include <QTreeWidget>
 
 #include "mfc/keys.h"
-#include "settings/setup_resource_ids.h"
+#include "remote/data/rcn_kind_table.h"
+#include "remote/data/rcn_read_data.h"
+#include "remote/rcn_dlg_controls.h"
 #include "remote/rcn_recording_windows.h"
 #include "settings/setup_rcn_mediator.h"
+#include "settings/setup_resource_ids.h"
 #include "setup_window_fixture.h"
 
 namespace settings_test {
@@ -425,27 +428,93 @@ TEST_F(SetUpWindow, TheRemoteActionsThroughTheRemoteControl) {
   EXPECT_EQ(0, boxes_->unexpected());
 }
 
-// The remote control's own windows: until they are bound the search and the
-// learning window cannot be made; made or not, closed at once they change
-// nothing, and the settings window goes on.
-TEST_F(SetUpWindow, TheRemoteControlsOwnWindowsClosedAtOnceChangeNothing) {
+// The remote control's own windows, driven as the user drives them. The
+// find-remote dialog: cancelled it changes nothing; a key of the VCR pressed
+// at the base station lists that remote alone, and choosing it makes it the
+// remote of the current topic's device, which is shown again. The
+// custom-remote window opens at the point beside the settings window;
+// closed without a change it asks nothing, and the topic is shown again.
+TEST_F(SetUpWindow, TheRemoteControlsOwnWindowsAsTheUserDrivesThem) {
   const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
-  Model().pGetRcnConfig(2)->nAllIndex = deck;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [this] { remocon_->bDestroyRemoteWindow(); });
-  closer.start(20);
+  const int recorder = Remote(*remocon_, u"Fixture maker B", u"Fixture recorder B1");
+  int current[4] = {recorder, -1, -1, -1};
+  Model().vSetRemoconIndex(current);
+  Model().pGetRcnConfig(4)->nAllIndex = recorder;
+  // The deck's STOP code, which no other remote of the fixture holds.
+  std::string stop;
+  int kinds[2];
+  for (const RcnButtonItem& item : remocon_->vGetReadDataPoint()->tlxRcnGetButtonTable(deck, kinds)) {
+    if (item.command == tlxRcnLoadString(21011)) {
+      stop.assign(reinterpret_cast<const char*>(item.code.data()), static_cast<size_t>(item.code.length()));
+      break;
+    }
+  }
+  ASSERT_FALSE(stop.empty());
+  auto findDialog = [] {
+    CWnd* found = CWnd::FromHandle(FindWindowW(u"#32770", tlxRcnLoadString(23601).c_str()));
+    return found != nullptr && found->IsWindowVisible() ? found : nullptr;
+  };
+  auto click = [](CWnd& dialog, int id) {
+    QTest::mouseClick(dialog.GetDlgItem(id)->GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  };
+  auto customWindow = [this] {
+    CWnd* found = remocon_->pGetCustomRcnDlgHWnd();
+    return found != nullptr && found->GetSafeHwnd() != nullptr && found->IsWindowVisible() ? found : nullptr;
+  };
   RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
-    const STLXPC_SETUP_PARAMETERS before = *Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
-    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
+    const STLXPC_SETUP_PARAMETERS* edited = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo2Device1));
+    TakePreviews();
+
+    LoopSteps cancel;
+    cancel.When([&] { return findDialog() != nullptr; }, [&] { click(*findDialog(), 22139); });
     window.vShowTopic(tlx::settings::kTopicSearchRemote);
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_EQ(edited->nRemoconIndex[2], -1);
+    EXPECT_EQ(edited->nRemoconIndex[0], recorder);
+    EXPECT_TRUE(TakePreviews().empty());
+
+    const int starts = fake_.CountCalls("tlxUiRcomMgr_StartCapture");
+    LoopSteps choose;
+    choose.When([&] { return findDialog() != nullptr && fake_.CountCalls("tlxUiRcomMgr_StartCapture") > starts; },
+                [&] { fake_.FireLearning(0, stop, static_cast<int>(stop.size())); });
+    choose.When(
+        [&] {
+          CWnd* dialog = findDialog();
+          return dialog != nullptr && dialog->GetDlgItem(22138)->IsWindowVisible();
+        },
+        [&] { click(*findDialog(), 22138); });
+    window.vShowTopic(tlx::settings::kTopicSearchRemote);
+    EXPECT_TRUE(choose.Done());
+    EXPECT_EQ(edited->nRemoconIndex[2], deck);
+    EXPECT_EQ(edited->nRemoconIndex[0], recorder);
+    EXPECT_EQ(window.nGetCurrentTopic(), tlx::settings::kTopicVideo2Device1);
+    EXPECT_EQ(TakePreviews().size(), 1u);
+
+    // Room to the right of the window and below its top.
+    CRect frame;
+    window.GetWindowRect(&frame);
+    window.SetWindowPos(nullptr, 100 - frame.Width(), 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window.GetWindowRect(&frame);
+    EXPECT_GT(GetSystemMetrics(SM_CXSCREEN) - frame.right, 208);
+    EXPECT_GT(GetSystemMetrics(SM_CYSCREEN) - frame.top, 511);
+    CRect custom;
+    LoopSteps close;
+    close.When([&] { return customWindow() != nullptr; },
+               [&] {
+                 customWindow()->GetWindowRect(&custom);
+                 click(*customWindow(), rcn_dlg::kCloseKey);
+               });
     window.vShowTopic(tlx::settings::kTopicLearnRemote);
-    const STLXPC_SETUP_PARAMETERS* after = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
-    EXPECT_EQ(std::vector<int>(after->nRemoconIndex, after->nRemoconIndex + 4),
-              std::vector<int>(before.nRemoconIndex, before.nRemoconIndex + 4));
-    EXPECT_EQ(window.nGetCurrentTopic(), tlx::settings::kTopicVideo1Device1);
+    EXPECT_TRUE(close.Done());
+    EXPECT_EQ(custom.TopLeft(), CPoint(frame.right, frame.top));
+    EXPECT_EQ(window.nGetCurrentTopic(), tlx::settings::kTopicVideo2Device1);
+    EXPECT_EQ(Selected(*remocon_), std::vector<int>(current, current + 4));
+    EXPECT_EQ(TakePreviews().size(), 1u);
     EXPECT_TRUE(TakeBoxes().empty());
     window.EndDialog(IDCANCEL);
   });
+  EXPECT_EQ(0, boxes_->unexpected());
 }
 
 }  // namespace
