@@ -202,8 +202,9 @@ TEST_F(ChannelPages, TheEditDialogOpensFromTheList) {
     CTlxPcSetUpChildBaseDlg& page = Page(window, tlx::settings::kPageChannelList);
     CTlxPcSetUpChildBaseDlg& dialog = Page(window, tlx::settings::kPageEditChannel);
     int opened = 0;
+    LoopSteps steps;
     auto cancelWhenOpen = [&] {
-      steps_.When([&] { return dialog.m_hWnd != nullptr && dialog.IsWindowVisible(); },
+      steps.When([&] { return dialog.m_hWnd != nullptr && dialog.IsWindowVisible(); },
                   [&] {
                     ++opened;
                     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
@@ -224,7 +225,7 @@ TEST_F(ChannelPages, TheEditDialogOpensFromTheList) {
     cancelWhenOpen();
     QTest::mouseClick(page.GetDlgItem(CTlxPcSetUpChangeChannelDlg::kEditId)->GetWidget(), Qt::LeftButton);
     EXPECT_EQ(opened, 3);
-    EXPECT_TRUE(steps_.Done());
+    EXPECT_TRUE(steps.Done());
     window.EndDialog(IDCANCEL);
   });
 }
@@ -248,11 +249,12 @@ TEST_F(ChannelPages, APlanWithoutChannelsHasNoCurrentEntry) {
     EXPECT_FALSE(EditEnabled(page));
     CTlxPcSetUpChildBaseDlg& dialog = Page(window, tlx::settings::kPageEditChannel);
     bool opened = false;
-    steps_.When([&] { return dialog.m_hWnd != nullptr; },
-                [&] {
-                  opened = true;
-                  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
-                });
+    LoopSteps steps;
+    steps.When([&] { return dialog.m_hWnd != nullptr; },
+               [&] {
+                 opened = true;
+                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+               });
     window.vShowTopic(tlx::settings::kTopicEditChannel);
     EXPECT_FALSE(opened);
     EXPECT_TRUE(TakePreviews().empty());
@@ -270,13 +272,14 @@ class EditDialog : public ChannelPages {
     CTlxPcSetUpChildBaseDlg& dialog = Page(window, tlx::settings::kPageEditChannel);
     ClickRow(page, row);
     bool ran = false;
-    steps_.When([&] { return dialog.m_hWnd != nullptr && dialog.IsWindowVisible(); },
-                [&] {
-                  ran = true;
-                  dialog.GetWidget()->activateWindow();
-                  mfc_test::PumpUntil([&] { return dialog.GetWidget()->isActiveWindow(); }, 2000);
-                  inside(dialog);
-                });
+    LoopSteps steps;
+    steps.When([&] { return dialog.m_hWnd != nullptr && dialog.IsWindowVisible(); },
+               [&] {
+                 ran = true;
+                 dialog.GetWidget()->activateWindow();
+                 mfc_test::PumpUntil([&] { return dialog.GetWidget()->isActiveWindow(); }, 2000);
+                 inside(dialog);
+               });
     QTest::mouseClick(page.GetDlgItem(CTlxPcSetUpChangeChannelDlg::kEditId)->GetWidget(), Qt::LeftButton);
     EXPECT_TRUE(ran);
     EXPECT_EQ(dialog.m_hWnd, nullptr) << "the edit dialog is still open";

@@ -23,7 +23,9 @@
 namespace settings_test {
 
 // Steps run from the event loop once their condition holds, whichever loop
-// runs then (a dialog's modal loop included). A step runs once.
+// runs then (a dialog's modal loop included). A step runs once. Conditions
+// are asked until the steps are destroyed: keep them no longer than what
+// they look at.
 class LoopSteps {
  public:
   LoopSteps();
@@ -94,7 +96,6 @@ class SetUpWindowTest : public SettingsTest {
   std::unique_ptr<tlx::test::RecordingMainWnd> main_;
   CTlxPcRemoconIf* remocon_ = nullptr;
   CTlxPcSetUpIF* setUp_ = nullptr;
-  LoopSteps steps_;
 
  private:
   size_t boxesSeen_ = 0;

@@ -60,18 +60,19 @@ TEST_P(SetUpWindowLook, EveryPageAndTheEditDialog) {
     CTlxPcSetUpChildBaseDlg& list = *window.pGetPage(tlx::settings::kPageChannelList);
     CTlxPcSetUpChildBaseDlg& dialog = *window.pGetPage(tlx::settings::kPageEditChannel);
     bool looked = false;
-    steps_.When([&] { return dialog.m_hWnd != nullptr && dialog.IsWindowVisible(); },
-                [&] {
-                  looked = true;
-                  mfc_test::PumpFor(20);
-                  const QImage grab = Grab(dialog);
-                  SaveGrab(grab, Name("edit_channel"));
-                  for (const std::string& fault :
-                       DialogLookFaults(dialog, CTlxPcSetUpEditChannelDlg::kTemplateId, grab, QPoint(0, 0))) {
-                    ADD_FAILURE() << fault;
-                  }
-                  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
-                });
+    LoopSteps steps;
+    steps.When([&] { return dialog.m_hWnd != nullptr && dialog.IsWindowVisible(); },
+               [&] {
+                 looked = true;
+                 mfc_test::PumpFor(20);
+                 const QImage grab = Grab(dialog);
+                 SaveGrab(grab, Name("edit_channel"));
+                 for (const std::string& fault :
+                      DialogLookFaults(dialog, CTlxPcSetUpEditChannelDlg::kTemplateId, grab, QPoint(0, 0))) {
+                   ADD_FAILURE() << fault;
+                 }
+                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+               });
     QTest::mouseClick(list.GetDlgItem(CTlxPcSetUpChangeChannelDlg::kListId)->GetWidget(), Qt::LeftButton);
     list.SendMessage(WM_COMMAND, MAKEWPARAM(CTlxPcSetUpChangeChannelDlg::kEditId, BN_CLICKED));
     EXPECT_TRUE(looked);
