@@ -262,6 +262,20 @@ TEST_F(Dialogs, TheTemplatesControlsAnswerWithTheDialogsFontAndDrawInIt) {
   plain.DestroyWindow();
 }
 
+// A static shows "&&" as one ampersand and hides the lone "&" that marks a
+// mnemonic; its window text stays as given.
+TEST_F(Dialogs, AStaticShowsItsTextWithoutMnemonicMarks) {
+  FixtureDialog dlg;
+  ASSERT_TRUE(dlg.Create(kFixture));
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"A&&B", "A&B"}, {u"&Label", "Label"}, {u"&&&&", "&&"}, {u"end&", "end"}, {u"plain", "plain"}};
+  for (const auto& [text, shown] : cases) {
+    dlg.Item(20)->SetWindowText(text);
+    EXPECT_EQ(static_cast<QLabel*>(dlg.Widget(20))->text().toStdString(), shown);
+    EXPECT_TRUE(dlg.Item(20)->GetWindowTextString() == CString(text));
+  }
+}
+
 TEST_F(Dialogs, AnyParentWalksTheGroupOfItsChildren) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 200, 120, nullptr, 0));
