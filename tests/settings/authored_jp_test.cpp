@@ -78,7 +78,11 @@ std::vector<UINT> WindowTexts() {
   for (UINT id = 21214; id <= 21220; ++id) ids.push_back(id);
   for (UINT id = 22113; id <= 22132; ++id) ids.push_back(id);
   for (UINT id = 24000; id <= 24006; ++id) ids.push_back(id);
-  for (UINT id = 24040; id <= 24084; ++id) ids.push_back(id);
+  // The remote page's search and learn buttons take the remote windows'
+  // texts 23601 and 23600.
+  for (UINT id : {23600u, 23601u}) ids.push_back(id);
+  for (UINT id = 24040; id <= 24047; ++id) ids.push_back(id);
+  for (UINT id = 24050; id <= 24084; ++id) ids.push_back(id);
   return ids;
 }
 const UINT kWindowTemplates[] = {20848, 20854, 20855, 20856, 19006, 19007, 19114, 22314,
