@@ -116,7 +116,8 @@ TEST_P(SetUpWindowLook, TheLearningGuidePage) {
 // The registration dialog.
 TEST_P(SetUpWindowLook, TheRegistrationDialog) {
   bool looked = false;
-  steps_.When(
+  LoopSteps steps;
+  steps.When(
       [] {
         CWnd* focus = CWnd::GetFocus();
         return focus != nullptr && focus->GetDlgCtrlID() == CTlxPcSetUpFirstRegistDlg::kPasswordId;
