@@ -57,7 +57,12 @@ HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
   advise.cookie = m_NextCookie++;
   m_Advises.push_back(advise);
   *cookie = advise.cookie;
-  m_AdviseAdded.Set();
+  // An advise due no sooner than the one the thread sleeps for is seen when
+  // it wakes for that one.
+  if (advise.time < m_PlannedAdvise) {
+    m_PlannedAdvise = advise.time;
+    m_AdviseAdded.Set();
+  }
   return S_OK;
 }
 
@@ -110,6 +115,7 @@ REFERENCE_TIME CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
     next = std::min(next, it->time);
     ++it;
   }
+  m_PlannedAdvise = next;
   return next;
 }
 
