@@ -13,7 +13,7 @@ void TlxSampleWriter::Fill(BYTE* buffer, size_t capacity, const BYTE* payload, s
     m_written.push_back({buffer, capacity, capacity});
     known = m_written.end() - 1;
   }
-  std::memcpy(buffer, payload, length);
+  if (length != 0) std::memcpy(buffer, payload, length);
   if (known->end > length) std::memset(buffer + length, 0, known->end - length);
   known->end = length;
 }

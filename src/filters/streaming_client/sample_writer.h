@@ -22,7 +22,8 @@ class TlxSampleWriter {
   void Forget();
 
   // Makes the `capacity` bytes at `buffer` the `length` bytes at `payload`
-  // followed by zeros. Needs length <= capacity.
+  // followed by zeros. Needs length <= capacity; `payload` may be null when
+  // `length` is 0.
   void Fill(BYTE* buffer, size_t capacity, const BYTE* payload, size_t length);
 
  private:
