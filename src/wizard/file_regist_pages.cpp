@@ -112,12 +112,32 @@ void CTlxPcWzdPage33Dlg::vSetActive() {
 
 BOOL CTlxPcWzdPage33Dlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
-    for (const CWnd* field : {static_cast<CWnd*>(&m_edAddress), static_cast<CWnd*>(&m_edPort),
-                              static_cast<CWnd*>(&m_edPassword)}) {
-      if (field->GetSafeHwnd() != nullptr && msg->hwnd == field->GetSafeHwnd()) return FALSE;
+    CTlxPcCmnLimitEdit* edits[3] = {&m_edAddress, &m_edPort, &m_edPassword};
+    for (int i = 0; i < 3; ++i) {
+      if (edits[i]->GetSafeHwnd() == nullptr || msg->hwnd != edits[i]->GetSafeHwnd()) continue;
+      vTypeSpace(*edits[i], kFields[i].nMax);
+      return TRUE;
     }
   }
   return CTlxPcWzdRegistPageDlg::PreTranslateMessage(msg);
+}
+
+// The frame keeps Space from every control, so the page types it into the
+// field itself: in place of the selection, as the field's own rules allow,
+// and not into a full field.
+void CTlxPcWzdPage33Dlg::vTypeSpace(CTlxPcCmnLimitEdit& field, int maxChars) {
+  CString text;
+  field.GetWindowText(text);
+  int start = 0;
+  int end = 0;
+  field.GetSel(start, end);
+  QString typed = text.qstring();
+  typed.replace(start, end - start, QStringLiteral(" "));
+  if (typed.size() > maxChars) return;
+  field.SetWindowText(CString(typed));
+  CString kept;
+  field.GetWindowText(kept);
+  if (kept.GetLength() == typed.size()) field.SetSel(start + 1, start + 1);
 }
 
 void CTlxPcWzdPage33Dlg::OnDropFiles(HDROP drop) {

@@ -35,6 +35,7 @@ class CTlxPcWzdPage33Dlg : public CTlxPcWzdRegistPageDlg {
  protected:
   void OnRegister();
   void OnDropFiles(HDROP drop) override;
+  static void vTypeSpace(CTlxPcCmnLimitEdit& field, int maxChars);
 
   CTlxPcCmnLimitEdit m_edAddress;
   CTlxPcCmnLimitEdit m_edPort;
