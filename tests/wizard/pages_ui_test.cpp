@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -18,12 +19,14 @@
 #include "mfc/drop_files.h"
 #include "remote/scoped_env.h"
 #include "settings/tlx_pc_setup_data_manager.h"
+#include "settings/tv_tables_fixture.h"
 #include "win32/sockets.h"
 #include "wizard/check_page.h"
 #include "wizard/file_regist_pages.h"
 #include "wizard/page_creators.h"
 #include "wizard/page_ids.h"
 #include "wizard/registration_rules.h"
+#include "wizard/tv_area_page.h"
 #include "wizard/wizard_ids.h"
 #include "wizard_fixture.h"
 
@@ -384,6 +387,82 @@ TEST_F(WizardPages, Page33RegistersAndTheConnectionKeepsOnlyTheNewerOfOneBaseSta
     f.bFinishWizard();
   });
   settings_->bDeleteMidApi();
+}
+
+// --- Page 06 ---
+
+// Two prefectures with two local areas each, and their channel lists.
+std::map<UINT, QByteArray> AreaTables() {
+  using settings_test::Packed;
+  return {{settings_test::kPrefectures,
+           Packed(u"#\t北海道\n札幌\tsapporo\n函館\thakodate\n#\t青森県\n青森\taomori\n八戸\thachinohe\n")},
+          {settings_test::kChannelLists,
+           Packed(u"#\tsapporo\n1\t1\tHBC\n#\thakodate\n2\t2\tHKD\n#\taomori\n3\t3\tAOM\n#\thachinohe\n5\t5\tHAC\n")},
+          {settings_test::kDefaultList, Packed(u"#\tdefault\n1\t1\tD\n")},
+          {settings_test::kStations, Packed(u"-----\t-----\t0\nHBC\tHBC\t0\n")}};
+}
+
+void ClickRow(CWnd& list, int row) {
+  QWidget* rows = static_cast<QListWidget*>(list.GetWidget())->viewport();
+  QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(100, 16 + 32 * row));
+}
+
+int Selection(CWnd& page, UINT list) { return dynamic_cast<CTlxPcCmnImgListBox*>(page.GetDlgItem(static_cast<int>(list)))->GetCurSel(); }
+int Rows(CWnd& page, UINT list) { return dynamic_cast<CListBox*>(page.GetDlgItem(static_cast<int>(list)))->GetCount(); }
+
+TEST_F(WizardPages, Page06KeepsAnUnchangedAreaAndSavesANewOne) {
+  const settings_test::Tables tables(AreaTables());
+  settings_->bDeleteAllChData();
+  ASSERT_TRUE(settings_->bReadAllChData());
+  settings_->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->stChannel.strLocalLabel = "hakodate";
+  RunPages({WZD_PAGE_06, WZD_PAGE_07}, [&](CTlxPcWzdFrameDlg& f) {
+    CTlxPcWzdAbsPageDlg& page = *f.pGetPage(WZD_PAGE_06);
+    EXPECT_EQ(Rows(page, IDC_WZD_PREFECTURES), 2);
+    EXPECT_EQ(Rows(page, IDC_WZD_LOCAL_AREAS), 2);
+    EXPECT_EQ(Selection(page, IDC_WZD_PREFECTURES), 0);
+    EXPECT_EQ(Selection(page, IDC_WZD_LOCAL_AREAS), 1);
+    Click(f, IDC_WZD_NEXT);
+    ASSERT_EQ(Current(f), WZD_PAGE_07);
+    EXPECT_EQ(f.pGetWizardInfo()->nChAreaChanged, 0) << "the same area saves nothing";
+
+    // A prefecture changed: its first area is chosen; leaving and coming
+    // back keeps both.
+    ASSERT_TRUE(f.bChangePage(&page));
+    ClickRow(*page.GetDlgItem(IDC_WZD_PREFECTURES), 1);
+    EXPECT_EQ(Selection(page, IDC_WZD_PREFECTURES), 1);
+    EXPECT_EQ(Selection(page, IDC_WZD_LOCAL_AREAS), 0);
+    ClickRow(*page.GetDlgItem(IDC_WZD_LOCAL_AREAS), 1);
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_07)));
+    ASSERT_TRUE(f.bChangePage(&page));
+    EXPECT_EQ(Selection(page, IDC_WZD_PREFECTURES), 1);
+    EXPECT_EQ(Selection(page, IDC_WZD_LOCAL_AREAS), 1);
+    EXPECT_EQ(f.pGetWizardInfo()->nChAreaChanged, 0);
+
+    Click(f, IDC_WZD_NEXT);
+    EXPECT_EQ(f.pGetWizardInfo()->nChAreaChanged, 1);
+    const STLXPC_SETUP_AUTO_CHANNEL& plan = settings_->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->stChannel;
+    EXPECT_EQ(plan.strLocalLabel.ToUtf8(), "hachinohe");
+    STLXPC_SET_ONE_CH_INFO first;
+    ASSERT_TRUE(settings_->bGetChannel(0, first));
+    EXPECT_EQ(first.nChNum, 5) << "the area's channel plan";
+    f.bFinishWizard();
+  });
+}
+
+TEST_F(WizardPages, Page06WithTheRegionsTablesOffersPrefecturesOnly) {
+  settings_->bDeleteAllChData();
+  ASSERT_TRUE(settings_->bReadAllChData());
+  RunPages({WZD_PAGE_06, WZD_PAGE_07}, [&](CTlxPcWzdFrameDlg& f) {
+    CTlxPcWzdAbsPageDlg& page = *f.pGetPage(WZD_PAGE_06);
+    EXPECT_EQ(Rows(page, IDC_WZD_PREFECTURES), 47);
+    EXPECT_EQ(Rows(page, IDC_WZD_LOCAL_AREAS), 0);
+    ClickRow(*page.GetDlgItem(IDC_WZD_PREFECTURES), 2);
+    EXPECT_EQ(Rows(page, IDC_WZD_LOCAL_AREAS), 0);
+    Click(f, IDC_WZD_NEXT);
+    EXPECT_EQ(Current(f), WZD_PAGE_07);
+    EXPECT_EQ(f.pGetWizardInfo()->nChAreaChanged, 0);
+    f.bFinishWizard();
+  });
 }
 
 }  // namespace
