@@ -41,6 +41,7 @@ BOOL CTlxPcWzdPage03Dlg::bInitPage() {
   vSetText(IDC_WZD_SLOT_TEXT, IDS_WZD_CHECK_WHAT, WS_VISIBLE, 0, 0);
   vSetText(IDC_WZD_SLOT_LEFT_TEXT, IDS_WZD_CHECK_TIME, WS_VISIBLE, 0, 0);
   TlxPcWzdSetUpPageButton(*this, m_btnCheck, kCheckButton);
+  TlxPcWzdHideBaseList(*this);
   if (m_bar.SubclassDlgItem(IDC_WZD_PROGRESS, this)) {
     m_bar.bSetPrgBarImg(IDB_WZD_PROGRESS_BAR);
     m_bar.bSetPrgBkgImg(IDB_WZD_PROGRESS_BACK);

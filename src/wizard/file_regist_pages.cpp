@@ -101,6 +101,7 @@ BOOL CTlxPcWzdPage33Dlg::bInitPage() {
     edit.LimitText(f.nMax);
   }
   DragAcceptFiles(TRUE);
+  TlxPcWzdHideBaseList(*this);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "wizard/page_parts.h"
 
 #include "wizard/page_graph.h"
+#include "wizard/page_ids.h"
 #include "wizard/wizard_common_page.h"
 #include "wizard/wizard_font_cache.h"
 #include "wizard/wizard_ids.h"
@@ -37,4 +38,10 @@ void TlxPcWzdSetRowHeader(CTlxPcWzdPageCmnDlg& page, BOOL alternative) {
   const SWzdPageRow* row = TlxPcWzdFindPageRow(static_cast<UINT>(page.nGetPageId()));
   if (row == nullptr) return;
   page.vSetHeader(alternative && row->nAltHeaderId != 0 ? row->nAltHeaderId : row->nHeaderId, row->nStep);
+}
+
+void TlxPcWzdHideBaseList(CWnd& page) {
+  // A control the template leaves hidden would still show with its page
+  // unless it is hidden once outright.
+  if (CWnd* list = page.GetDlgItem(IDC_WZD_BASE_LIST)) list->ShowWindow(SW_HIDE);
 }

@@ -43,3 +43,7 @@ void TlxPcWzdPlaceButton(CTlxPcCmnImgBtn& button, int x, int y, BOOL rightEdge);
 // The header of the page's row of the map: its title (`alternative`: the
 // title the row offers in its place) and step.
 void TlxPcWzdSetRowHeader(CTlxPcWzdPageCmnDlg& page, BOOL alternative = FALSE);
+
+// The hidden base list of the page's template stays hidden when the page
+// is shown.
+void TlxPcWzdHideBaseList(CWnd& page);
