@@ -13,6 +13,7 @@
 #include "panel/ctrl_bar_dlg.h"
 #include "panel/cursor_hider.h"
 #include "panel/facade_host.h"
+#include "panel/port_adapters.h"
 #include "panel/speed_test.h"
 #include "win32/winsock.h"
 
@@ -45,12 +46,12 @@ const STLXPC_PANEL_COLLABORATORS& Defaults() {
       },
       .pCreateFileStream = []() -> CTlxPcStmModeIf* { return CTlxPcStmFileSrcAVIf::pCreate(); },
       .vDeleteStream = [](CTlxPcStmModeIf* stream) { delete stream; },
-      .pCreateSetUp = {},
-      .bDeleteSetUp = {},
-      .pCreateWizard = {},
-      .bDeleteWizard = {},
-      .pCreateRemocon = {},
-      .bDeleteRemocon = {},
+      .pCreateSetUp = &TlxPcPanelCreateSetUp,
+      .bDeleteSetUp = &TlxPcPanelDeleteSetUp,
+      .pCreateWizard = &TlxPcPanelCreateWizard,
+      .bDeleteWizard = &TlxPcPanelDeleteWizard,
+      .pCreateRemocon = &TlxPcPanelCreateRemocon,
+      .bDeleteRemocon = &TlxPcPanelDeleteRemocon,
       .pWindows = &windows,
       .pClock = &TlxPcPanelSystemClock(),
       .pGetPanel = &TlxPcPanelFacadeHost,

@@ -6,10 +6,10 @@
 // takes it out after the panel is gone, so the controller and its windows run
 // deterministically through their real entry points.
 //
-// The settings, wizard and remote-control interfaces are not part of this
-// build yet: the default table leaves their three entries empty, and the
-// panel treats an empty entry as an interface that could not be created.
-// The default panel entry is the panel facade while one exists.
+// The settings, wizard and remote-control interfaces are bound through
+// their adapters (panel/port_adapters.h); the panel treats an empty entry of
+// a test's table as an interface that could not be created. The default
+// panel entry is the panel facade while one exists.
 #pragma once
 
 #include <functional>

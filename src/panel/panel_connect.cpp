@@ -12,18 +12,6 @@
 
 namespace {
 
-// What the check before a connection answers.
-constexpr int kPreProcessFailed = 0;
-constexpr int kPreProcessRegistered = 2;
-
-// What an automatic registration answers.
-constexpr int kRegistered = 0;
-constexpr int kRegisterFailedShown = 2;
-constexpr int kNotInRegistrationMode = 3;
-constexpr int kInSetupMode = 4;
-constexpr int kNoBaseStation = 5;
-constexpr int kRegisterRefused = 6;
-constexpr int kRegisterRefusedSilently = 7;
 // The registration is silent for its first 10 s; a silent refusal is asked
 // again after 1 s with the wait cursor.
 constexpr DWORD kSilentRegistrationMs = 10000;
@@ -98,8 +86,8 @@ BOOL CTlxPcPanelThread::hConnectRequest(const SPanelEvent&) {
 void CTlxPcPanelThread::vConnectLoop() {
   for (;;) {
     const int found = m_pSetUp->nConnectPreProcess();
-    if (found == kPreProcessFailed) return;
-    if (found == kPreProcessRegistered && nRunBusy(kPanelBusyWaitPreProcess) == kPanelBusyCancelled) return;
+    if (found == kPanelPreProcessFailed) return;
+    if (found == kPanelPreProcessRegistered && nRunBusy(kPanelBusyWaitPreProcess) == kPanelBusyCancelled) return;
     if (nRunBusy(kPanelBusyConnect) == 0) return;
     const int changeStateError = m_pRavix->GetChangeStateError();
     CTlxPcCmnErrInfo record;
@@ -120,27 +108,27 @@ BOOL CTlxPcPanelThread::bRegisterAuto() {
   for (;;) {
     const bool silent = clock.GetTickCount() - start < kSilentRegistrationMs;
     switch (m_pSetUp->nRegisterAuto(nullptr, 0, nullptr, silent)) {
-      case kRegistered:
+      case kPanelRegistered:
         return nRunBusy(kPanelBusyWaitPreProcess) != kPanelBusyCancelled;
-      case kRegisterFailedShown:
+      case kPanelRegisterFailedShown:
         return FALSE;
-      case kNotInRegistrationMode:
-      case kInSetupMode:
+      case kPanelNotInRegistrationMode:
+      case kPanelInSetupMode:
         if (m_pRavix->GetChangeStateError() == kNotRegistered) {
           return nTlxPcMessageBoxEx(kSwitchToRegistrationMessage, MB_OKCANCEL | MB_ICONINFORMATION, nullptr,
                                     hLastActivePopup()) == IDOK;
         }
         ShowMessage(kRegistrationFailedMessage);
         return FALSE;
-      case kNoBaseStation:
+      case kPanelNoBaseStation:
         ShowMessage(m_pRavix->GetChangeStateError() == kNotRegistered ? kNotRegisteredMessage
                                                                        : kRegistrationFailedMessage);
         return FALSE;
-      case kRegisterRefused:
+      case kPanelRegisterRefused:
         ShowMessage(m_pRavix->GetChangeStateError() == kRegistrationRemoved ? kRegistrationFailedMessage
                                                                              : kNotRegisteredMessage);
         return FALSE;
-      case kRegisterRefusedSilently:
+      case kPanelRegisterRefusedSilently:
         // Only a silent call refuses silently; from one that was not, it is
         // a failure like any other (and never an endless loop).
         if (silent) {

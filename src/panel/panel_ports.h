@@ -76,14 +76,29 @@ class CTlxPcPanelSetUpPort {
   virtual BOOL bGetPictureControlAvail() = 0;
   virtual BOOL bGetRavixBaseInfo(CString& address, int& port, CString& baseId) = 0;
   virtual int nGetBasHistorySize() = 0;
-  // An automatic registration: 0 registered, 2 failed with a message shown,
-  // 3 not in registration mode, 4 in setup mode, 5 no base station found,
-  // 6 and 7 failed without a message.
+  // An automatic registration (kPanelRegistered...).
   virtual int nRegisterAuto(CWnd* owner, int waitMs, BASESETINFO* record, bool silent) = 0;
-  // The check before a connection: 0 a registration failed with a message
-  // shown, 1 found, 2 found and registered now, 4 not found.
+  // The check before a connection (kPanelPreProcess...).
   virtual int nConnectPreProcess() = 0;
 };
+
+// What an automatic registration answers: registered, failed with a message
+// shown, not in registration mode, in setup mode, no base station found,
+// failed without a message (the last when only a silent call stays silent).
+inline constexpr int kPanelRegistered = 0;
+inline constexpr int kPanelRegisterFailedShown = 2;
+inline constexpr int kPanelNotInRegistrationMode = 3;
+inline constexpr int kPanelInSetupMode = 4;
+inline constexpr int kPanelNoBaseStation = 5;
+inline constexpr int kPanelRegisterRefused = 6;
+inline constexpr int kPanelRegisterRefusedSilently = 7;
+
+// What the check before a connection answers: a registration failed with a
+// message shown, the base station found, found and registered now; 4 when it
+// was not found on the local network.
+inline constexpr int kPanelPreProcessFailed = 0;
+inline constexpr int kPanelPreProcessFound = 1;
+inline constexpr int kPanelPreProcessRegistered = 2;
 
 // The wizard interface (CTlxPcWizardIF).
 class CTlxPcPanelWizardPort {

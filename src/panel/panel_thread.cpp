@@ -10,6 +10,7 @@
 #include "panel/hide_watch.h"
 #include "panel/mouse_watch.h"
 #include "panel/panel_log.h"
+#include "panel/ui_call.h"
 #include "panel/ui_relay.h"
 #include "win32/process.h"
 #include "win32/synch.h"
@@ -85,6 +86,7 @@ CTlxPcPanelThread* CTlxPcPanelThread::pCreate(CWnd* movie, CTlxPcCmnErrInfo& err
   }
   if (!self->bCreateParts(movie, error)) {
     CTlxPcCmnErrInfo ignored;
+    CTlxPcPanelUiCall::Instance().vClose();
     self->bDestroyParts(FALSE, ignored);
     table.vCoUninitialize();
     table.nWSACleanup();
@@ -200,6 +202,9 @@ BOOL CTlxPcPanelThread::bDestroy(CTlxPcPanelThread* controller, CTlxPcCmnErrInfo
   BOOL result = TRUE;
   controller->m_bClosing = true;
   controller->m_pPoll->vStop();
+  // From here the user-interface thread waits for the controller thread: a
+  // call the controller waits to have run there ends unanswered.
+  CTlxPcPanelUiCall::Instance().vClose();
   // What was posted before is handled first: WM_QUIT comes after it.
   if (!controller->PostThreadMessage(WM_QUIT, 0, 0)) {
     error.vSetErrInfo(1, 6, 817, 3, 0);
@@ -334,7 +339,7 @@ void CTlxPcPanelThread::vAbortConnection() { m_pRavix->vAbortConnection(); }
 
 void CTlxPcPanelThread::vNotifyAutoDisconnected() { m_pWizard->vNotifyAutoDisconnected(); }
 
-BOOL CTlxPcPanelThread::bIsPreProcessDone() { return m_pSetUp->nConnectPreProcess() == 1 ? TRUE : FALSE; }
+BOOL CTlxPcPanelThread::bIsPreProcessDone() { return m_pSetUp->nConnectPreProcess() == kPanelPreProcessFound ? TRUE : FALSE; }
 
 void CTlxPcPanelThread::vGetLastErrorInfo(CTlxPcCmnErrInfo& info) {
   std::lock_guard lock(m_lock);

@@ -1,9 +1,11 @@
 #include "settings/setup_windows.h"
 
+#include "settings/setup_main_dlg.h"
+
 namespace {
 
-// No dialog of the settings is built yet.
-const STLXPC_SETUP_WINDOWS g_built;
+// The settings window; the first-registration dialog is not built yet.
+const STLXPC_SETUP_WINDOWS g_built{TlxPcSetUpRunMainDlg, {}};
 const STLXPC_SETUP_WINDOWS* g_installed = nullptr;
 
 }  // namespace

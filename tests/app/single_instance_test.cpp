@@ -3,10 +3,8 @@
 // running player back and ends; a killed player leaves the name free; players
 // with runtime folders of their own run side by side, each reached alone.
 //
-// The real panel cannot be made yet (its settings, wizard and remote-control
-// interfaces are missing), so a started player shows its start-up failure
-// and waits in that message box until it is answered: the player runs, with
-// its frame, the single instance and its copy-data endpoint, meanwhile.
+// A first player runs with its frame, the single instance and its copy-data
+// endpoint until it is killed.
 #include <fstream>
 #include <sstream>
 
@@ -69,8 +67,9 @@ TEST_F(SingleInstance, ASecondStartShowsTheNoticeAndEndsAndAKilledPlayerLeavesTh
   first.process().Kill();
   EXPECT_EQ(first.process().Wait(), 128 + SIGKILL);
   Player third(files, true);
-  EXPECT_EQ(third.process().Wait(20000), 0);
-  EXPECT_EQ(third.Boxes().rfind("20942\t48\t1\t", 0), 0u) << "a first instance again: " << third.Boxes();
+  EXPECT_TRUE(PlayerServes()) << "a first instance again";
+  EXPECT_EQ(third.process().Wait(0), -1) << "it runs on: " << third.Boxes();
+  EXPECT_EQ(third.Boxes().find("257\t"), std::string::npos) << "no notice of a running player";
 }
 
 TEST_F(SingleInstance, ASecondStartRestoresAndActivatesTheMinimisedPlayer) {

@@ -39,11 +39,11 @@ QWidget* CSpinButtonCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT&) {
   down->setObjectName("down");
   layout->addWidget(up);
   layout->addWidget(down);
-  auto step = [box](int delta) {
-    if (auto* self = dynamic_cast<CSpinButtonCtrl*>(Owner(box))) self->Step(delta);
+  auto step = [box](bool upArrow) {
+    if (auto* self = dynamic_cast<CSpinButtonCtrl*>(Owner(box))) self->Step(self->ArrowDelta(upArrow));
   };
-  QObject::connect(up, &QToolButton::clicked, box, [step] { step(1); });
-  QObject::connect(down, &QToolButton::clicked, box, [step] { step(-1); });
+  QObject::connect(up, &QToolButton::clicked, box, [step] { step(true); });
+  QObject::connect(down, &QToolButton::clicked, box, [step] { step(false); });
   return box;
 }
 
@@ -63,7 +63,12 @@ void CSpinButtonCtrl::Step(int delta) {
   change.iDelta = delta;
   HWND self = m_hWnd;
   if (NotifyParent(&change.hdr, UDN_DELTAPOS) != 0 || !IsWindow(self)) return;
-  SetPos(m_nPos + change.iDelta);
+  const int low = std::min(m_nLower, m_nUpper);
+  const int high = std::max(m_nLower, m_nUpper);
+  int next = m_nPos + change.iDelta;
+  if ((m_dwStyle & UDS_WRAP) != 0 && next > high) next = low;
+  if ((m_dwStyle & UDS_WRAP) != 0 && next < low) next = high;
+  SetPos(next);
   if (CWnd* parent = GetParent()) {
     parent->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_nPos), reinterpret_cast<LPARAM>(m_hWnd));
   }

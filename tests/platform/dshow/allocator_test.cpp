@@ -49,18 +49,20 @@ TEST_F(AllocatorTest, LendsItsBuffersAndWaitsWhenAllAreOut) {
   a->Release();
   waiter.join();
 
-  // Decommitting wakes a waiter with an error; buffers still out come back
-  // later, and the allocator outlives its last user's reference meanwhile.
+  // Decommitting wakes a waiter with an error (a caller that comes after it
+  // gets the same error); buffers still out come back later, and the
+  // allocator outlives its last user's reference meanwhile.
+  IMediaSample* got = nullptr;
+  ASSERT_EQ(allocator->GetBuffer(&got, nullptr, nullptr, 0), S_OK);
   std::thread refused([&] {
-    IMediaSample* got = nullptr;
-    IMediaSample* second = nullptr;
-    EXPECT_EQ(allocator->GetBuffer(&got, nullptr, nullptr, 0), S_OK);
-    EXPECT_EQ(allocator->GetBuffer(&second, nullptr, nullptr, 0), VFW_E_NOT_COMMITTED);
-    got->Release();
+    IMediaSample* none = nullptr;
+    EXPECT_EQ(allocator->GetBuffer(&none, nullptr, nullptr, 0), VFW_E_NOT_COMMITTED);
+    EXPECT_EQ(none, nullptr);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(allocator->Decommit(), S_OK);
   refused.join();
+  got->Release();
   allocator.Reset();
   b->SetActualDataLength(3);
   b->Release();

@@ -320,6 +320,10 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   };
   EXPECT_TRUE(has(NM_CLICK, 1));
   EXPECT_TRUE(has(LVN_ITEMCHANGED, LVIS_SELECTED));
+  // A click below the rows is a click on no item.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, tree->viewport()->height() - 4));
+  notes = dlg.Take(WM_NOTIFY);
+  EXPECT_TRUE(has(NM_CLICK, -1));
   QTest::keyClick(tree, Qt::Key_Down);
   notes = dlg.Take(WM_NOTIFY);
   EXPECT_TRUE(has(LVN_KEYDOWN, VK_DOWN));
@@ -329,6 +333,13 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   EXPECT_TRUE(dlg.m_list.GetCheck(0));
   dlg.m_list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
   EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+  EXPECT_TRUE(dlg.Take(WM_NOTIFY).empty());
+  // Without the check-box style a row keeps its check state and shows no box.
+  dlg.m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  dlg.m_list.SetCheck(1, TRUE);
+  EXPECT_TRUE(dlg.m_list.GetCheck(1));
+  EXPECT_FALSE(dlg.m_list.GetCheck(2));
+  EXPECT_FALSE(tree->topLevelItem(1)->data(0, Qt::CheckStateRole).isValid());
   EXPECT_TRUE(dlg.Take(WM_NOTIFY).empty());
 
   auto* treeCtrl = static_cast<CTreeCtrl*>(dlg.Item(25));
@@ -423,6 +434,45 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   progress->StepIt();
   progress->StepIt();
   EXPECT_EQ(progress->GetPos(), 40);
+}
+
+// The arrows step toward their end of the range: under the default range
+// (lower 100, upper 0) the up arrow reports -1. At an end the position stays
+// there, or wraps to the other end with the wrap style; every press
+// notifies.
+TEST_F(Dialogs, TheSpinsArrowsStepTowardTheirEndOfTheRangeAndWrapWithTheWrapStyle) {
+  FixtureDialog dlg;
+  ASSERT_TRUE(dlg.Create(kFixture));
+  CSpinButtonCtrl plain;
+  CSpinButtonCtrl wrapping;
+  ASSERT_TRUE(plain.CreateEx(0, u"msctls_updown32", u"", WS_CHILD | WS_VISIBLE, 10, 130, 20, 40, dlg.m_hWnd, 40));
+  ASSERT_TRUE(wrapping.CreateEx(0, u"msctls_updown32", u"", WS_CHILD | WS_VISIBLE | UDS_WRAP, 40, 130, 20, 40, dlg.m_hWnd, 41));
+  dlg.ShowWindow(SW_SHOW);
+  auto press = [&](CSpinButtonCtrl& spin, const char* arrow) {
+    QTest::mouseClick(spin.GetWidget()->findChild<QToolButton*>(arrow), Qt::LeftButton);
+    const std::vector<Notice> notes = dlg.Take(WM_NOTIFY);
+    return notes.size() == 1 && notes[0].code == static_cast<int>(UDN_DELTAPOS) ? notes[0].extra : 0;
+  };
+  struct Case {
+    CSpinButtonCtrl* spin;
+    int lower, upper, start;
+    const char* arrow;
+    long long delta;
+    int after;
+  } cases[] = {
+      {&plain, 100, 0, 50, "up", -1, 49},     {&plain, 100, 0, 50, "down", 1, 51},
+      {&plain, 0, 10, 5, "up", 1, 6},         {&plain, 100, 0, 0, "up", -1, 0},
+      {&plain, 100, 0, 100, "down", 1, 100},  {&wrapping, 100, 0, 0, "up", -1, 100},
+      {&wrapping, 100, 0, 100, "down", 1, 0}, {&wrapping, 0, 10, 10, "up", 1, 0},
+  };
+  // A new spin starts with the default range.
+  EXPECT_EQ(press(plain, "up"), -1);
+  for (const Case& c : cases) {
+    c.spin->SetRange(c.lower, c.upper);
+    c.spin->SetPos(c.start);
+    EXPECT_EQ(press(*c.spin, c.arrow), c.delta) << c.lower << ".." << c.upper << " at " << c.start << " " << c.arrow;
+    EXPECT_EQ(c.spin->GetPos(), c.after) << c.lower << ".." << c.upper << " at " << c.start << " " << c.arrow;
+  }
 }
 
 TEST_F(Dialogs, ASubclassedOwnerDrawnButtonSeesPressesFirstAndPaintsThroughDrawItem) {

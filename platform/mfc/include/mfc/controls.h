@@ -353,6 +353,13 @@ class CTabCtrl : public CWnd {
   QWidget* CreateWidget(QWidget* parent, const CREATESTRUCT& cs) override;
 };
 
+// Up-down styles.
+inline constexpr DWORD UDS_WRAP = 0x0001;
+
+// The up arrow steps toward the upper bound of the range and the down arrow
+// toward the lower one; the range starts as lower 100, upper 0, so there
+// the up arrow's step is -1. Every press notifies; past an end the position
+// wraps to the other end with UDS_WRAP, else it stays at the end.
 class CSpinButtonCtrl : public CWnd {
  public:
   const WCHAR* GetWindowClassName() const override { return u"msctls_updown32"; }
@@ -362,11 +369,13 @@ class CSpinButtonCtrl : public CWnd {
   // One step as the arrows do: UDN_DELTAPOS first, whose non-zero answer
   // cancels it, then the new position.
   void Step(int delta);
+  // The step of the up arrow (up true) or the down arrow under the range.
+  int ArrowDelta(bool up) const { return (m_nUpper >= m_nLower) == up ? 1 : -1; }
 
  protected:
   QWidget* CreateWidget(QWidget* parent, const CREATESTRUCT& cs) override;
-  int m_nLower = 0;
-  int m_nUpper = 100;
+  int m_nLower = 100;
+  int m_nUpper = 0;
   int m_nPos = 0;
 };
 
