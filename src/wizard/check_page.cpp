@@ -41,7 +41,6 @@ BOOL CTlxPcWzdPage03Dlg::bInitPage() {
   vSetText(IDC_WZD_SLOT_TEXT, IDS_WZD_CHECK_WHAT, WS_VISIBLE, 0, 0);
   vSetText(IDC_WZD_SLOT_LEFT_TEXT, IDS_WZD_CHECK_TIME, WS_VISIBLE, 0, 0);
   TlxPcWzdSetUpPageButton(*this, m_btnCheck, kCheckButton);
-  TlxPcWzdHideBaseList(*this);
   if (m_bar.SubclassDlgItem(IDC_WZD_PROGRESS, this)) {
     m_bar.bSetPrgBarImg(IDB_WZD_PROGRESS_BAR);
     m_bar.bSetPrgBkgImg(IDB_WZD_PROGRESS_BACK);
@@ -50,6 +49,7 @@ BOOL CTlxPcWzdPage03Dlg::bInitPage() {
     m_bar.SetRange(0, WZD_CHECK_STEPS);
     m_bar.SetStep(1);
   }
+  m_pList = TlxPcWzdMakeBaseList(*this, WZD_BASELIST_ADD_FOUND);
   return TRUE;
 }
 
@@ -63,8 +63,30 @@ void CTlxPcWzdPage03Dlg::vSetActive() {
   if (!m_progress.bDone()) {
     if (m_pFrame != nullptr) m_pFrame->vShowButton(IDC_WZD_NEXT, TRUE, FALSE, FALSE);
     if (!m_bVisited && m_btnCheck.GetSafeHwnd() != nullptr) m_btnCheck.vBlinkButton(TRUE);
+  } else if (m_pList != nullptr) {
+    m_pList->vStartRefresh();
   }
   m_bVisited = TRUE;
+}
+
+BOOL CTlxPcWzdPage03Dlg::bKillActive() {
+  if (m_pList != nullptr) m_pList->vStopRefresh();
+  return CTlxPcWzdPageCmnDlg::bKillActive();
+}
+
+int CTlxPcWzdPage03Dlg::nGetNextPage(UINT buttonId) {
+  if (buttonId == IDC_WZD_NEXT && IsWindowVisible() && m_pList != nullptr) {
+    CTlxPcWzdBaseListBox& list = *m_pList;
+    const SWzdBaseKindWalk walk = TlxPcWzdWalkBaseKind(list.GetCount(), [&list](int row) {
+      list.SetCurSel(row);
+      BASESETINFO record;
+      CONNECTIONINFO connection;
+      list.bGetSelected(record, connection);
+      return record.strBaseModelName;
+    });
+    m_input.foundModels = walk.examined;
+  }
+  return CTlxPcWzdPageCmnDlg::nGetNextPage(buttonId);
 }
 
 void CTlxPcWzdPage03Dlg::OnCheck() {
@@ -76,6 +98,7 @@ void CTlxPcWzdPage03Dlg::OnCheck() {
   m_progress.vStart();
   if (m_bar.GetSafeHwnd() != nullptr) m_bar.SetPos(m_progress.nPosition());
   m_nProgressTimer = SetTimer(WZD_CHECK_TIMER, WZD_CHECK_TIMER_MS, nullptr);
+  if (m_pList != nullptr) m_pList->vStartRefresh();
   // The check shows the network at work; what it finds is not the page's
   // concern, and a checker is released, never deleted.
   const SWzdCheckTarget target = TlxPcWzdCheckTarget(std::getenv("TLX_REACHABILITY_HOST"));
@@ -102,6 +125,7 @@ void CTlxPcWzdPage03Dlg::OnTimer(UINT_PTR id) {
 }
 
 void CTlxPcWzdPage03Dlg::OnDestroy() {
+  m_pList.reset();
   if (m_nProgressTimer != 0) {
     KillTimer(WZD_CHECK_TIMER);
     m_nProgressTimer = 0;

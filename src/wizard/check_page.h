@@ -8,8 +8,11 @@
 // User-interface thread.
 #pragma once
 
+#include <memory>
+
 #include "common/tlx_pc_cmn_img_btn.h"
 #include "common/tlx_pc_cmn_img_progress_ctrl.h"
+#include "wizard/base_list_box.h"
 #include "wizard/check_progress.h"
 #include "wizard/wizard_common_page.h"
 
@@ -22,7 +25,12 @@ class CTlxPcWzdPage03Dlg : public CTlxPcWzdPageCmnDlg {
   explicit CTlxPcWzdPage03Dlg(const SWzdPageRow& row);
 
   BOOL bInitPage() override;
+  // Done: the search is refreshed; not done: Next waits for the check.
   void vSetActive() override;
+  // Stops the search (not the check's progress).
+  BOOL bKillActive() override;
+  // Next takes the base kind from what the search found.
+  int nGetNextPage(UINT buttonId) override;
 
   BOOL bIsDone() const { return m_progress.bDone(); }
 
@@ -35,6 +43,8 @@ class CTlxPcWzdPage03Dlg : public CTlxPcWzdPageCmnDlg {
   CTlxPcCmnImgProgressCtrl m_bar;
   CTlxPcWzdCheckProgress m_progress;
   UINT_PTR m_nProgressTimer = 0;
+  // The search's list, hidden: no history rows, the base stations found.
+  std::unique_ptr<CTlxPcWzdBaseListBox> m_pList;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -78,7 +78,8 @@ BEGIN_MESSAGE_MAP(CTlxPcWzdPage33Dlg, CTlxPcWzdRegistPageDlg)
   ON_CONTROL(BN_CLICKED, IDC_WZD_REGIST_FILE, OnRegister)
 END_MESSAGE_MAP()
 
-CTlxPcWzdPage33Dlg::CTlxPcWzdPage33Dlg(const SWzdPageRow& row) : CTlxPcWzdRegistPageDlg(row, kRegisterButton) {}
+CTlxPcWzdPage33Dlg::CTlxPcWzdPage33Dlg(const SWzdPageRow& row)
+    : CTlxPcWzdRegistPageDlg(row, kRegisterButton, WZD_BASELIST_LOAD_HISTORY) {}
 
 BOOL CTlxPcWzdPage33Dlg::bInitPage() {
   TlxPcWzdSetRowHeader(*this);
@@ -101,7 +102,6 @@ BOOL CTlxPcWzdPage33Dlg::bInitPage() {
     edit.LimitText(f.nMax);
   }
   DragAcceptFiles(TRUE);
-  TlxPcWzdHideBaseList(*this);
   return TRUE;
 }
 
@@ -169,6 +169,13 @@ void CTlxPcWzdPage33Dlg::OnRegister() {
   if (address.IsEmpty() || port.IsEmpty() || password.IsEmpty()) {
     nMessageBox(IDS_WZD_EMPTY_ENTRY, MB_ICONEXCLAMATION, m_hWnd);
     return;
+  }
+  if (m_pList != nullptr) {
+    BASESETINFO record;
+    record.strIpAddr = address;
+    record.strPortNum = port;
+    m_pList->bAddRecord(record);
+    bConnectSelected();
   }
   CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pGetInstance();
   if (setUp == nullptr) return;

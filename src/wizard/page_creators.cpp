@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "wizard/auto_regist_page.h"
 #include "wizard/check_page.h"
 #include "wizard/file_regist_pages.h"
 #include "wizard/start_pages.h"
@@ -37,6 +38,7 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_02: return Make<CTlxPcWzdPage02Dlg>(row);
     case WZD_PAGE_03: return Make<CTlxPcWzdPage03Dlg>(row);
     case WZD_PAGE_04: return Make<CTlxPcWzdPage04Dlg>(row);
+    case WZD_PAGE_05: return Make<CTlxPcWzdPage05Dlg>(row);
     case WZD_PAGE_06: return Make<CTlxPcWzdPage06Dlg>(row);
     case WZD_PAGE_32: return Make<CTlxPcWzdPage32Dlg>(row);
     case WZD_PAGE_33: return Make<CTlxPcWzdPage33Dlg>(row);

@@ -1,7 +1,9 @@
 #include "wizard/page_parts.h"
 
+#include "settings/tlx_pc_setup_data_manager.h"
 #include "wizard/page_graph.h"
 #include "wizard/page_ids.h"
+#include "wizard/tlx_pc_wizard_if.h"
 #include "wizard/wizard_common_page.h"
 #include "wizard/wizard_font_cache.h"
 #include "wizard/wizard_ids.h"
@@ -40,8 +42,15 @@ void TlxPcWzdSetRowHeader(CTlxPcWzdPageCmnDlg& page, BOOL alternative) {
   page.vSetHeader(alternative && row->nAltHeaderId != 0 ? row->nAltHeaderId : row->nHeaderId, row->nStep);
 }
 
-void TlxPcWzdHideBaseList(CWnd& page) {
+std::unique_ptr<CTlxPcWzdBaseListBox> TlxPcWzdMakeBaseList(CWnd& page, int flags) {
+  CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
+  CTlxPcSetUpDataManager* settings = wizard != nullptr ? wizard->pGetDataMng() : nullptr;
+  if (settings == nullptr) return nullptr;
+  auto list = std::make_unique<CTlxPcWzdBaseListBox>(*settings);
+  if (!list->SubclassDlgItem(IDC_WZD_BASE_LIST, &page)) return nullptr;
   // A control the template leaves hidden would still show with its page
   // unless it is hidden once outright.
-  if (CWnd* list = page.GetDlgItem(IDC_WZD_BASE_LIST)) list->ShowWindow(SW_HIDE);
+  list->ShowWindow(SW_HIDE);
+  list->nInit(&page, flags);
+  return list;
 }

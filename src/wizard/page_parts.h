@@ -7,7 +7,10 @@
 #pragma once
 
 #include "common/tlx_pc_cmn_img_btn.h"
+#include <memory>
+
 #include "mfc/afxwin.h"
+#include "wizard/base_list_box.h"
 
 class CTlxPcWzdPageCmnDlg;
 
@@ -44,6 +47,7 @@ void TlxPcWzdPlaceButton(CTlxPcCmnImgBtn& button, int x, int y, BOOL rightEdge);
 // title the row offers in its place) and step.
 void TlxPcWzdSetRowHeader(CTlxPcWzdPageCmnDlg& page, BOOL alternative = FALSE);
 
-// The hidden base list of the page's template stays hidden when the page
-// is shown.
-void TlxPcWzdHideBaseList(CWnd& page);
+// The page's hidden base list on its template's control, filled as `flags`
+// ask (WZD_BASELIST_LOAD_HISTORY, WZD_BASELIST_ADD_FOUND); null when the
+// page has no such control or no settings.
+std::unique_ptr<CTlxPcWzdBaseListBox> TlxPcWzdMakeBaseList(CWnd& page, int flags);

@@ -10,13 +10,15 @@
 #include "wizard/wizard_frame.h"
 #include "wizard/wizard_ids.h"
 
-CTlxPcWzdRegistPageDlg::CTlxPcWzdRegistPageDlg(const SWzdPageRow& row, const SWzdPageButton& registerButton)
-    : CTlxPcWzdPageCmnDlg(row), m_registerLook(registerButton) {}
+CTlxPcWzdRegistPageDlg::CTlxPcWzdRegistPageDlg(const SWzdPageRow& row, const SWzdPageButton& registerButton,
+                                               int listFlags)
+    : CTlxPcWzdPageCmnDlg(row), m_registerLook(registerButton), m_nListFlags(listFlags) {}
 
 BOOL CTlxPcWzdRegistPageDlg::bInitPage() {
   vSetImage(IDC_WZD_SLOT_PREVIEW_BAND, IDB_WZD_PREVIEW_BAND);
   vSetText(IDC_WZD_SLOT_CHANNEL_LABEL, 0, WS_VISIBLE, 0, 0);
   TlxPcWzdSetUpPageButton(*this, m_btnRegister, m_registerLook);
+  m_pList = TlxPcWzdMakeBaseList(*this, m_nListFlags);
   return TRUE;
 }
 
@@ -46,6 +48,16 @@ BOOL CTlxPcWzdRegistPageDlg::bBeginRegister() {
     nMessageBox(IDS_WZD_HISTORY_FULL, MB_ICONEXCLAMATION, m_hWnd);
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL CTlxPcWzdRegistPageDlg::bConnectSelected() {
+  BOOL wasInHistory = TRUE;
+  if (m_pList == nullptr || !m_pList->bConnectSelected(wasInHistory)) return FALSE;
+  CONNECTHISTORY_ENTRY added;
+  CTlxPcSetupConnectInfo* history = pHistory();
+  // The connection put the base station's entry in front.
+  if (!wasInHistory && history != nullptr && history->bGetHistory(0, added, nullptr)) m_pending.vSet(added);
   return TRUE;
 }
 
@@ -82,6 +94,7 @@ void CTlxPcWzdRegistPageDlg::vShowChannelLabel() {
 
 void CTlxPcWzdRegistPageDlg::OnDestroy() {
   if (m_btnRegister.GetSafeHwnd() != nullptr) m_btnRegister.vBlinkButton(FALSE);
+  m_pList.reset();
   CTlxPcWzdPageCmnDlg::OnDestroy();
 }
 

@@ -8,7 +8,10 @@
 // User-interface thread.
 #pragma once
 
+#include <memory>
+
 #include "common/tlx_pc_cmn_img_btn.h"
+#include "wizard/base_list_box.h"
 #include "wizard/page_parts.h"
 #include "wizard/pending_history.h"
 #include "wizard/wizard_common_page.h"
@@ -18,11 +21,12 @@ class CTlxPcSetupConnectInfo;
 
 class CTlxPcWzdRegistPageDlg : public CTlxPcWzdPageCmnDlg {
  public:
-  // `registerButton`: the look of the page's register button.
-  CTlxPcWzdRegistPageDlg(const SWzdPageRow& row, const SWzdPageButton& registerButton);
+  // `registerButton`: the look of the page's register button; `listFlags`:
+  // what the page's hidden base list holds.
+  CTlxPcWzdRegistPageDlg(const SWzdPageRow& row, const SWzdPageButton& registerButton, int listFlags);
 
-  // The band and the empty channel label over the preview, and the
-  // register button.
+  // The band and the empty channel label over the preview, the register
+  // button and the base list.
   BOOL bInitPage() override;
   // The preview without choosing an input, the default states, Next shown
   // but disabled until registered, the register button blinking on the
@@ -52,8 +56,16 @@ class CTlxPcWzdRegistPageDlg : public CTlxPcWzdPageCmnDlg {
   static CTlxPcSetUpDataManager* pDataManager();
   static CTlxPcSetupConnectInfo* pHistory();
 
+  // Lets the list prepare the connection to its selected row; a base
+  // station the history did not know is pending until the connection.
+  // FALSE when no row is selected.
+  BOOL bConnectSelected();
+
   const SWzdPageButton m_registerLook;
+  const int m_nListFlags;
   CTlxPcCmnImgBtn m_btnRegister;
   BOOL m_bRegistered = FALSE;
   CTlxPcWzdPendingHistory m_pending;
+  // The page's hidden base list.
+  std::unique_ptr<CTlxPcWzdBaseListBox> m_pList;
 };
