@@ -4,21 +4,17 @@
 // of Register does by what the search finds, the history entry it adds
 // until the connection confirms it, and what the connection's report
 // changes.
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
 #include <cstdio>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "wizard/auto_regist_page.h"
-#include "wizard/page_creators.h"
 #include "wizard/page_ids.h"
 #include "wizard/registration_rules.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_layout.h"
 #include "wizard_dialogs.h"
-#include "wizard_fixture.h"
+#include "wizard_pages.h"
 
 namespace wizard_test {
 namespace {
@@ -35,77 +31,8 @@ TLX_DISCOVERED_BASE Found(const char* id, const char* address, int mode) {
   return base;
 }
 
-class AutoRegist : public WizardTest {
+class AutoRegist : public PagesTest {
  protected:
-  void SetUp() override {
-    WizardTest::SetUp();
-    ClearStoredState(setUp_);
-  }
-
-  void RunPages(const std::vector<int>& ids, const std::function<void(CTlxPcWzdFrameDlg&)>& during) {
-    std::vector<std::unique_ptr<CTlxPcWzdAbsPageDlg>> made;
-    std::vector<CTlxPcWzdAbsPageDlg*> pages;
-    for (int id : ids) {
-      made.push_back(TlxPcWzdCreatePage(*TlxPcWzdFindPageRow(static_cast<UINT>(id))));
-      pages.push_back(made.back().get());
-    }
-    CTlxPcWzdFrameDlg frame(main_.get());
-    RunFrame(frame, pages, during);
-  }
-
-  // The wizard as the player runs it, on page 05 (page 01 a test page).
-  void RunWizard(const std::function<void(CTlxPcWzdFrameDlg&)>& during) {
-    CTlxPcWzdAbsPageDlg* first = nullptr;
-    TlxPcWzdSetPageCreator(WZD_PAGE_01, [&first](const SWzdPageRow& row) {
-      auto page = std::make_unique<TestPage>(row);
-      first = page.get();
-      return std::unique_ptr<CTlxPcWzdAbsPageDlg>(std::move(page));
-    });
-    RunWith([&first] { return first != nullptr ? first->pGetFrame() : nullptr; },
-            [this] { return wizard_->bShowWizard(main_.get()); },
-            [&](CTlxPcWzdFrameDlg& f) {
-              ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_05)));
-              during(f);
-            });
-    TlxPcWzdSetPageCreator(WZD_PAGE_01, nullptr);
-  }
-
-  // Presses Register; while the wait dialog is up, lets `found` base
-  // stations reach the list, then gives the dialog `ticks` ticks (or
-  // cancels it with none). Whether the wait showed.
-  bool Register(CTlxPcWzdPage05Dlg& page, int found, int ticks) {
-    const QString title = Text(23500);
-    bool shown = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (shown || modal == nullptr || modal->windowTitle() != title || !modal->isVisible()) return;
-      shown = true;
-      CWnd* wait = ModalDialog();
-      ASSERT_NE(wait, nullptr);
-      EXPECT_TRUE(mfc_test::PumpUntil([&] { return Rows(page) == found; }, 5000)) << Rows(page) << " rows";
-      if (ticks == 0) {
-        ClickItem(*wait, IDC_WAIT_CANCEL);
-        return;
-      }
-      for (int i = 0; i < ticks && wait->GetSafeHwnd() != nullptr && wait->IsWindowVisible(); ++i) {
-        wait->SendMessage(WM_TIMER, WZD_WAIT_TIMER, 0);
-      }
-    });
-    poll.start(5);
-    QWidget* button = page.GetDlgItem(IDC_WZD_REGIST_AUTO)->GetWidget();
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
-    return shown;
-  }
-
-  static int Rows(CWnd& page) { return dynamic_cast<CListBox*>(page.GetDlgItem(IDC_WZD_BASE_LIST))->GetCount(); }
-
-  std::vector<UINT> Boxes() const {
-    std::vector<UINT> ids;
-    for (const auto& box : boxes_->shown()) ids.push_back(box.id);
-    return ids;
-  }
-
   const std::vector<HistoryBase> others_ = {{u"ID-8", u"192.0.2.8", u"5021", u"HX-R10", u"Office"},
                                             {u"ID-9", u"192.0.2.9", u"5030", u"HX-R20", u"Home"}};
 };
@@ -189,7 +116,7 @@ TEST_F(AutoRegist, OneFoundIsPendingUntilTheConnectionAndGoesWhenThePageIsLeftBe
 TEST_F(AutoRegist, TheConnectionsReportRegistersAndSetsTheAspectsBack) {
   link_.SetDiscoveryAnswers({Found("ID-1", "127.0.0.9", 1)});
   wizard_->pGetDataMng()->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->nAspect1 = 2;
-  RunWizard([&](CTlxPcWzdFrameDlg& f) {
+  RunWizardAt(WZD_PAGE_05, [&](CTlxPcWzdFrameDlg& f) {
     auto& page = *dynamic_cast<CTlxPcWzdPage05Dlg*>(f.pGetPage(WZD_PAGE_05));
     ASSERT_TRUE(Register(page, 1, 1));
     ASSERT_TRUE(main_->WaitFor(WM_TLXAPP_CONNECT, 1, 3000));

@@ -28,66 +28,22 @@
 #include "wizard/registration_rules.h"
 #include "wizard/tv_area_page.h"
 #include "wizard/wizard_ids.h"
-#include "wizard_fixture.h"
+#include "wizard_pages.h"
 
 namespace wizard_test {
 namespace {
 
-class WizardPages : public WizardTest {
+class WizardPages : public PagesTest {
  protected:
   void SetUp() override {
-    WizardTest::SetUp();
+    PagesTest::SetUp();
     settings_ = wizard_->pGetDataMng();
-    ASSERT_NE(settings_, nullptr);
     history_ = settings_->GetConnInfo();
-    // Every test starts as a first run: no history, no base station counted.
-    history_->bLoad();
-    CONNECTHISTORY_ENTRY entry;
-    while (history_->bGetHistory(0, entry, nullptr)) history_->vRemoveHistory(0);
-    history_->bSave();
-    settings_->bSetBaseCountToReg(0);
-  }
-
-  // A frame over the main window with the library's own pages of `ids` (the
-  // first is shown), run modally with `during`.
-  void RunPages(const std::vector<int>& ids, const std::function<void(CTlxPcWzdFrameDlg&)>& during) {
-    pages_.clear();
-    std::vector<CTlxPcWzdAbsPageDlg*> pages;
-    for (int id : ids) {
-      pages_.push_back(TlxPcWzdCreatePage(*TlxPcWzdFindPageRow(static_cast<UINT>(id))));
-      pages.push_back(pages_.back().get());
-    }
-    CTlxPcWzdFrameDlg frame(main_.get());
-    RunFrame(frame, pages, during);
-    pages_.clear();
-  }
-
-  // The wizard as the player runs it (all its pages, page 01 a test page of
-  // the fixture's), from `pageId` on, with `during`.
-  void RunWizardAt(int pageId, const std::function<void(CTlxPcWzdFrameDlg&)>& during) {
-    CTlxPcWzdAbsPageDlg* first = nullptr;
-    TlxPcWzdSetPageCreator(WZD_PAGE_01, [&first](const SWzdPageRow& row) {
-      auto page = std::make_unique<TestPage>(row);
-      first = page.get();
-      return std::unique_ptr<CTlxPcWzdAbsPageDlg>(std::move(page));
-    });
-    RunWith([&first] { return first != nullptr ? first->pGetFrame() : nullptr; },
-            [this] { return wizard_->bShowWizard(main_.get()); },
-            [&](CTlxPcWzdFrameDlg& f) {
-              ASSERT_TRUE(f.bChangePage(f.pGetPage(static_cast<UINT>(pageId))));
-              during(f);
-            });
-    TlxPcWzdSetPageCreator(WZD_PAGE_01, nullptr);
   }
 
   template <typename Page>
   static Page& PageOf(CTlxPcWzdFrameDlg& frame, int id) {
     return *dynamic_cast<Page*>(frame.pGetPage(static_cast<UINT>(id)));
-  }
-
-  static void ClickControl(CWnd& page, UINT id) {
-    QWidget* widget = page.GetDlgItem(static_cast<int>(id))->GetWidget();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
   }
 
   // A history entry of a base station with the record the history keeps.
@@ -115,15 +71,8 @@ class WizardPages : public WizardTest {
     return entries;
   }
 
-  std::vector<UINT> Boxes() const {
-    std::vector<UINT> ids;
-    for (const auto& box : boxes_->shown()) ids.push_back(box.id);
-    return ids;
-  }
-
   CTlxPcSetUpDataManager* settings_ = nullptr;
   CTlxPcSetupConnectInfo* history_ = nullptr;
-  std::vector<std::unique_ptr<CTlxPcWzdAbsPageDlg>> pages_;
 };
 
 // --- Pages 01 to 04 ---
@@ -408,7 +357,7 @@ void ClickRow(CWnd& list, int row) {
 }
 
 int Selection(CWnd& page, UINT list) { return dynamic_cast<CTlxPcCmnImgListBox*>(page.GetDlgItem(static_cast<int>(list)))->GetCurSel(); }
-int Rows(CWnd& page, UINT list) { return dynamic_cast<CListBox*>(page.GetDlgItem(static_cast<int>(list)))->GetCount(); }
+int ListRows(CWnd& page, UINT list) { return dynamic_cast<CListBox*>(page.GetDlgItem(static_cast<int>(list)))->GetCount(); }
 
 TEST_F(WizardPages, Page06KeepsAnUnchangedAreaAndSavesANewOne) {
   const settings_test::Tables tables(AreaTables());
@@ -417,8 +366,8 @@ TEST_F(WizardPages, Page06KeepsAnUnchangedAreaAndSavesANewOne) {
   settings_->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->stChannel.strLocalLabel = "hakodate";
   RunPages({WZD_PAGE_06, WZD_PAGE_07}, [&](CTlxPcWzdFrameDlg& f) {
     CTlxPcWzdAbsPageDlg& page = *f.pGetPage(WZD_PAGE_06);
-    EXPECT_EQ(Rows(page, IDC_WZD_PREFECTURES), 2);
-    EXPECT_EQ(Rows(page, IDC_WZD_LOCAL_AREAS), 2);
+    EXPECT_EQ(ListRows(page, IDC_WZD_PREFECTURES), 2);
+    EXPECT_EQ(ListRows(page, IDC_WZD_LOCAL_AREAS), 2);
     EXPECT_EQ(Selection(page, IDC_WZD_PREFECTURES), 0);
     EXPECT_EQ(Selection(page, IDC_WZD_LOCAL_AREAS), 1);
     Click(f, IDC_WZD_NEXT);
@@ -454,10 +403,10 @@ TEST_F(WizardPages, Page06WithTheRegionsTablesOffersPrefecturesOnly) {
   ASSERT_TRUE(settings_->bReadAllChData());
   RunPages({WZD_PAGE_06, WZD_PAGE_07}, [&](CTlxPcWzdFrameDlg& f) {
     CTlxPcWzdAbsPageDlg& page = *f.pGetPage(WZD_PAGE_06);
-    EXPECT_EQ(Rows(page, IDC_WZD_PREFECTURES), 47);
-    EXPECT_EQ(Rows(page, IDC_WZD_LOCAL_AREAS), 0);
+    EXPECT_EQ(ListRows(page, IDC_WZD_PREFECTURES), 47);
+    EXPECT_EQ(ListRows(page, IDC_WZD_LOCAL_AREAS), 0);
     ClickRow(*page.GetDlgItem(IDC_WZD_PREFECTURES), 2);
-    EXPECT_EQ(Rows(page, IDC_WZD_LOCAL_AREAS), 0);
+    EXPECT_EQ(ListRows(page, IDC_WZD_LOCAL_AREAS), 0);
     Click(f, IDC_WZD_NEXT);
     EXPECT_EQ(Current(f), WZD_PAGE_07);
     EXPECT_EQ(f.pGetWizardInfo()->nChAreaChanged, 0);
