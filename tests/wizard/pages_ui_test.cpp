@@ -132,13 +132,6 @@ struct CheckHost {
   std::string setting;
 };
 
-// The check's ticks as the page's timer gives them, sent by the test: the
-// page's own timer is stopped so that only these count.
-void Ticks(CWnd& page, int count) {
-  page.KillTimer(WZD_CHECK_TIMER);
-  for (int i = 0; i < count; ++i) page.SendMessage(WM_TIMER, WZD_CHECK_TIMER, 0);
-}
-
 TEST_F(WizardPages, OnAFirstRunPage03IsDoneWhenTheBarIsFullAfterOneConnectToTheCheckHost) {
   CheckHost host(true);
   const ScopedEnv checkHost("TLX_REACHABILITY_HOST", host.setting);
@@ -149,10 +142,10 @@ TEST_F(WizardPages, OnAFirstRunPage03IsDoneWhenTheBarIsFullAfterOneConnectToTheC
     ClickControl(page, IDC_WZD_CHECK);
     EXPECT_FALSE(page.GetDlgItem(IDC_WZD_CHECK)->IsWindowEnabled());
     EXPECT_EQ(host.Accepted(), 1) << "the check connects once";
-    Ticks(page, WZD_CHECK_STEPS - 2);
+    CheckTicks(page, WZD_CHECK_STEPS - 2);
     EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT)) << "one step short";
     EXPECT_FALSE(page.bIsDone());
-    Ticks(page, 1);
+    CheckTicks(page, 1);
     EXPECT_TRUE(page.bIsDone());
     EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
     Click(f, IDC_WZD_NEXT);
@@ -170,10 +163,10 @@ TEST_F(WizardPages, Page03FillsWhileLeftAndIsDoneOnReturnAlsoWhenTheCheckHostRef
     Click(f, IDC_WZD_NEXT);
     auto& page = PageOf<CTlxPcWzdPage03Dlg>(f, WZD_PAGE_03);
     ClickControl(page, IDC_WZD_CHECK);
-    Ticks(page, 100);
+    CheckTicks(page, 100);
     Click(f, IDC_WZD_BACK);
     ASSERT_EQ(Current(f), WZD_PAGE_02);
-    Ticks(page, WZD_CHECK_STEPS);
+    CheckTicks(page, WZD_CHECK_STEPS);
     EXPECT_TRUE(page.bIsDone());
     Click(f, IDC_WZD_NEXT);
     ASSERT_EQ(Current(f), WZD_PAGE_03);

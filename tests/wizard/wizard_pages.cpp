@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "settings/tlx_pc_setup_data_manager.h"
+#include "wizard/check_page.h"
 #include "wizard/page_creators.h"
 #include "wizard/page_ids.h"
 #include "wizard/wizard_ids.h"
@@ -48,6 +49,11 @@ void PagesTest::RunWizardAt(int pageId, const std::function<void(CTlxPcWzdFrameD
 void PagesTest::ClickControl(CWnd& page, UINT id) {
   QWidget* widget = page.GetDlgItem(static_cast<int>(id))->GetWidget();
   QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+void PagesTest::CheckTicks(CWnd& page, int count) {
+  page.KillTimer(WZD_CHECK_TIMER);
+  for (int i = 0; i < count; ++i) page.SendMessage(WM_TIMER, WZD_CHECK_TIMER, 0);
 }
 
 int PagesTest::Rows(CWnd& page) { return dynamic_cast<CListBox*>(page.GetDlgItem(IDC_WZD_BASE_LIST))->GetCount(); }

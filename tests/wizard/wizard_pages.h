@@ -26,6 +26,9 @@ class PagesTest : public WizardTest {
   void RunWizardAt(int pageId, const std::function<void(CTlxPcWzdFrameDlg&)>& during);
 
   static void ClickControl(CWnd& page, UINT id);
+  // Page 03's check ticks as its timer gives them, sent by the test: the
+  // page's own timer is stopped so that only these count.
+  static void CheckTicks(CWnd& page, int count);
   // The rows of the page's hidden base list.
   static int Rows(CWnd& page);
   // Presses page 05's Register; while the wait dialog is up, lets `found`
