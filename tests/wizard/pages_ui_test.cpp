@@ -316,10 +316,10 @@ TEST_F(WizardPages, Page33RegistersAndTheConnectionKeepsOnlyTheNewerOfOneBaseSta
     EXPECT_TRUE(main_->WaitFor(WM_TLXAPP_CONNECT, 1, 3000));
     EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT)) << "registered once the connection is reported";
 
-    // The connection went to the base station the registration entered
-    // first in the history; the entry behind it names the same one.
-    AddHistory("base.example.net", "5021", "B2");
-    history_->bSave();
+    // The registration put the base station in front of the history; the
+    // entry behind it names the same one with its port written otherwise.
+    EXPECT_EQ(SavedHistory(), (std::vector<std::string>{"base.example.net:5021", "base.example.net:05021",
+                                                         "other.example.net:5021"}));
     wizard_->vNotifyConnected();
     EXPECT_EQ(SavedHistory(), (std::vector<std::string>{"base.example.net:5021", "other.example.net:5021"}));
     EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
