@@ -173,6 +173,9 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
       if (look.page != WZD_PAGE_01) {
         const QRect title(22, 21 + 3, 478, 22);
         EXPECT_GT(Pixels(shot, title.translated(origin.x, origin.y), 0xFFFFFF), 20) << "the title text";
+        const UINT step = TlxPcWzdStepImage(TlxPcWzdFindPageRow(look.page)->nStep);
+        EXPECT_EQ(Differing(shot, Image(step), POINT{WZD_STEP_IMAGE.left, origin.y + WZD_STEP_IMAGE.top}), 0)
+            << "the step of page " << look.page;
       }
       if (look.picture != 0) {
         const RECT slot = *TlxPcWzdImageSlot(look.slot);
