@@ -299,6 +299,23 @@ TEST_F(WizardPages, RegisteringFromPage33AsksForEveryEntryAndRoomInTheHistory) {
   });
 }
 
+// The settings' message for an empty entry, in either language.
+TEST_F(WizardPages, AnEmptyEntryShowsTheSettingsMessageInBothLanguages) {
+  for (const char* language : {"1033", "1041"}) {
+    const ScopedEnv ui("TLX_UI_LANGUAGE", language);
+    RunPages({WZD_PAGE_33}, [&](CTlxPcWzdFrameDlg& f) {
+      boxes_->Answer(IDOK);
+      ClickControl(*f.pGetPage(WZD_PAGE_33), IDC_WZD_REGIST_FILE);
+      ASSERT_FALSE(boxes_->shown().empty());
+      const auto box = boxes_->shown().back();
+      EXPECT_EQ(box.id, IDS_WZD_EMPTY_ENTRY);
+      EXPECT_FALSE(box.text.isEmpty()) << language;
+      EXPECT_EQ(box.text, Text(IDS_WZD_EMPTY_ENTRY)) << language;
+      f.bFinishWizard();
+    });
+  }
+}
+
 TEST_F(WizardPages, Page33RegistersAndTheConnectionKeepsOnlyTheNewerOfOneBaseStation) {
   AddHistory("other.example.net", "5021", "B1");
   AddHistory("base.example.net", "05021", "B2");
