@@ -18,22 +18,14 @@ void CTlxPcSetUpAutoChannelDlg::vAddFocusControls(CTlxPcSetUpFocusList& list) {
 
 CListBox* CTlxPcSetUpAutoChannelDlg::pList(int id) const { return dynamic_cast<CListBox*>(GetDlgItem(id)); }
 
-void CTlxPcSetUpAutoChannelDlg::vFill(int id, const CStringArray& names, int index) {
-  CListBox* list = pList(id);
-  if (list == nullptr) return;
-  list->ResetContent();
-  for (INT_PTR i = 0; i < names.GetSize(); ++i) list->AddString(names.GetAt(i));
-  list->SetCurSel(index >= 0 && index < list->GetCount() ? index : -1);
-}
-
 void CTlxPcSetUpAutoChannelDlg::vShowPlan(STLXPC_SETUP_AUTO_CHANNEL* plan, STLXPC_SETUP_JP_CHANNEL_CONFIG* config) {
   m_pPlan = plan;
   m_pConfig = config;
   if (plan == nullptr || config == nullptr || m_pDataMng == nullptr) return;
   config->strLocalLabel = plan->strLocalLabel;
   m_pDataMng->vSearchPrefectureAndLocalIndex(config);
-  vFill(kPrefectureListId, config->strPrefectureNames, config->nPrefectureIndex);
-  vFill(kLocalListId, config->strLocalNames, config->nLocalIndex);
+  vFillList(kPrefectureListId, config->strPrefectureNames, config->nPrefectureIndex);
+  vFillList(kLocalListId, config->strLocalNames, config->nLocalIndex);
   SelectChannelEntry(*m_pDataMng, config, plan, -1);
 }
 
@@ -43,7 +35,7 @@ void CTlxPcSetUpAutoChannelDlg::OnPrefectureChanged() {
   m_pConfig->nPrefectureIndex = list->GetCurSel();
   m_pConfig->nLocalIndex = 0;
   m_pDataMng->vSearchLocalList(m_pConfig);
-  vFill(kLocalListId, m_pConfig->strLocalNames, m_pConfig->nLocalIndex);
+  vFillList(kLocalListId, m_pConfig->strLocalNames, m_pConfig->nLocalIndex);
   vTakeLocalArea();
 }
 

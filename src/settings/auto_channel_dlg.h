@@ -33,9 +33,6 @@ class CTlxPcSetUpAutoChannelDlg : public CTlxPcSetUpChildBaseDlg {
 
  private:
   CListBox* pList(int id) const;
-  // Refills a list box with the names and selects `index` (none when out of
-  // range).
-  void vFill(int id, const CStringArray& names, int index);
   // The plan from the chosen local area; nothing when the prefecture has none.
   void vTakeLocalArea();
 

@@ -70,3 +70,11 @@ void CTlxPcSetUpChildBaseDlg::OnCancel() {
 }
 
 int CTlxPcSetUpChildBaseDlg::nMessageBox(UINT id, UINT style) { return nTlxPcMessageBox(id, style, m_hWnd); }
+
+void CTlxPcSetUpChildBaseDlg::vFillList(int id, const CStringArray& names, int index) {
+  auto* list = dynamic_cast<CListBox*>(GetDlgItem(id));
+  if (list == nullptr) return;
+  list->ResetContent();
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) list->AddString(names.GetAt(i));
+  list->SetCurSel(index >= 0 && index < list->GetCount() ? index : -1);
+}

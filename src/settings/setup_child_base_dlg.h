@@ -50,6 +50,9 @@ class CTlxPcSetUpChildBaseDlg : public CDialog {
   LRESULT OnKeyNavMessage(WPARAM wParam, LPARAM lParam);
   // Shows message `id` over this page; the button pressed.
   int nMessageBox(UINT id, UINT style);
+  // Refills list box `id` with the names and selects `index` (none when out
+  // of range).
+  void vFillList(int id, const CStringArray& names, int index);
 
   CTlxPcSetUpDataManager* m_pDataMng = nullptr;
   CTlxPcSetUpMainDlg* m_pMainDlg = nullptr;

@@ -84,6 +84,8 @@ class CTlxPcSetUpMainDlg : public CDialog {
   void vEditChannel();
   // Topics 6 to 9.
   void vShowRemote(int topic);
+  // Topics 18 to 20.
+  void vShowColorSystem(int topic);
   // Topics 10 to 13, for the remote of the current topic.
   void vRemoteAction(int topic);
   // The colour-system check; TRUE when OK or Apply may go on.

@@ -1,11 +1,16 @@
 // The settings window's topics: what each asks for, the pages it shows, the
 // remote-commander actions and the colour-system check before a save.
 #include "mfc/gdi.h"
+#include "settings/aspect_dlg.h"
 #include "settings/auto_channel_dlg.h"
+#include "settings/auto_connect_dlg.h"
 #include "settings/change_channel_dlg.h"
 #include "settings/color_system_check.h"
+#include "settings/color_system_dlg.h"
 #include "settings/edit_channel_dlg.h"
 #include "settings/learn_point.h"
+#include "settings/picture_dlg.h"
+#include "settings/rcn_video_dlg.h"
 #include "settings/setup_main_dlg.h"
 #include "settings/setup_rcn_mediator.h"
 #include "settings/setup_resource_ids.h"
@@ -41,9 +46,28 @@ void CTlxPcSetUpMainDlg::vShowTopic(int topic) {
     case kTopicResetRemote:
       vRemoteAction(topic);
       return;
+    case kTopicAspect:
+      if (auto* page = dynamic_cast<CTlxPcSetUpAspectDlg*>(pGetPage(kPageAspect))) {
+        page->vShowAspect(&m_pEditParams->nAspect1, &m_pEditParams->nAspect2);
+      }
+      break;
+    case kTopicPicture:
+      if (auto* page = dynamic_cast<CTlxPcSetUpPictureDlg*>(pGetPage(kPagePicture))) {
+        page->vShowPicture(m_pEditParams->nPicture, m_pDataMng->pGetPictureConfig());
+      }
+      break;
+    case kTopicColorSystemTv:
+    case kTopicColorSystemVideo1:
+    case kTopicColorSystemVideo2:
+      vShowColorSystem(topic);
+      break;
+    case kTopicAutoConnect:
+      if (auto* page = dynamic_cast<CTlxPcSetUpAutoConnectDlg*>(pGetPage(kPageAutoConnect))) {
+        page->vShowAutoConnect(&m_pEditParams->nAutoConnect);
+      }
+      break;
     default:
-      // The guide, add-remote, aspect, picture, colour-system,
-      // automatic-connection and version topics show their page as it is.
+      // The guide, add-remote and version topics show their page as it is.
       break;
   }
   const int object = SetUpPageOfTopic(topic);
@@ -82,6 +106,21 @@ void CTlxPcSetUpMainDlg::vShowRemote(int topic) {
     m_pDataMng->vChangeChannel(channels);
   }
   CTlxPcSetUpRcnMediator::bResetRcnCmd();
+  const SetUpRemoteLink* link = SetUpRemoteLinkOfTopic(topic);
+  if (auto* page = dynamic_cast<CTlxPcSetUpRcnVideoDlg*>(pGetPage(kPageRemote)); page != nullptr && link != nullptr) {
+    page->vShowRemote(&m_pEditParams->nRemoconIndex[link->kind - kSetUpRemoteLinks[0].kind],
+                      m_pDataMng->pGetRcnConfig(link->kind));
+  }
+}
+
+void CTlxPcSetUpMainDlg::vShowColorSystem(int topic) {
+  auto* page = dynamic_cast<CTlxPcSetUpColorSystemDlg*>(pGetPage(kPageColorSystem));
+  if (page == nullptr) return;
+  // The TV line, video 1 and video 2: configurations 2, 3 and 4.
+  int* values[] = {&m_pEditParams->nColorSystemTV, &m_pEditParams->nColorSystemVideo1,
+                   &m_pEditParams->nColorSystemVideo2};
+  const int input = topic - kTopicColorSystemTv;
+  page->vShowColorSystem(values[input], m_pDataMng->pGetColorSystemConfig(input + 2));
 }
 
 void CTlxPcSetUpMainDlg::vRemoteAction(int topic) {

@@ -1,8 +1,17 @@
 #include "settings/setup_pages.h"
 
+#include "settings/add_rcn_dlg.h"
+#include "settings/aspect_dlg.h"
 #include "settings/auto_channel_dlg.h"
+#include "settings/auto_connect_dlg.h"
 #include "settings/change_channel_dlg.h"
+#include "settings/color_system_dlg.h"
 #include "settings/edit_channel_dlg.h"
+#include "settings/guide_dlg.h"
+#include "settings/learning_guide_dlg.h"
+#include "settings/picture_dlg.h"
+#include "settings/rcn_video_dlg.h"
+#include "settings/version_dlg.h"
 #include "settings/setup_topics.h"
 
 namespace tlx::settings {
@@ -14,27 +23,21 @@ std::unique_ptr<CTlxPcSetUpChildBaseDlg> Make() {
   return std::make_unique<Page>();
 }
 
-// A page on its template alone.
-template <UINT kTemplateId>
-std::unique_ptr<CTlxPcSetUpChildBaseDlg> Plain() {
-  return std::make_unique<CTlxPcSetUpChildBaseDlg>(kTemplateId);
-}
-
 }  // namespace
 
 const SetUpPageCreator kSetUpPageCreators[12] = {
-    {kPageGuide, Plain<19006>},
+    {kPageGuide, Make<CTlxPcSetUpGuideDlg>},
     {kPageAutoChannel, Make<CTlxPcSetUpAutoChannelDlg>},
     {kPageChannelList, Make<CTlxPcSetUpChangeChannelDlg>},
     {kPageEditChannel, Make<CTlxPcSetUpEditChannelDlg>},
-    {kPageRemote, Plain<19007>},
-    {kPageLearningGuide, Plain<19114>},
-    {kPageAddRemote, Plain<22314>},
-    {kPageAspect, Plain<21383>},
-    {kPagePicture, Plain<19112>},
-    {kPageColorSystem, Plain<19102>},
-    {kPageAutoConnect, Plain<19113>},
-    {kPageVersion, Plain<22463>},
+    {kPageRemote, Make<CTlxPcSetUpRcnVideoDlg>},
+    {kPageLearningGuide, Make<CTlxPcSetUpLearningGuideDlg>},
+    {kPageAddRemote, Make<CTlxPcSetUpAddRcnDlg>},
+    {kPageAspect, Make<CTlxPcSetUpAspectDlg>},
+    {kPagePicture, Make<CTlxPcSetUpPictureDlg>},
+    {kPageColorSystem, Make<CTlxPcSetUpColorSystemDlg>},
+    {kPageAutoConnect, Make<CTlxPcSetUpAutoConnectDlg>},
+    {kPageVersion, Make<CTlxPcSetUpVersionDlg>},
 };
 
 }  // namespace tlx::settings

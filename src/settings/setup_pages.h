@@ -1,6 +1,5 @@
 // The pages of the settings window, in the order the window makes them:
-// each entry names its page object and makes the page. A page that is not
-// built yet is a plain page on its template.
+// each entry names its page object and makes the page.
 #pragma once
 
 #include <memory>

@@ -63,6 +63,7 @@ inline constexpr UINT kAlreadyRegisteredMessageId = 20904;     // this PC is reg
 inline constexpr UINT kNoBaseStationMessageId = 20905;         // the base station could not be reached
 inline constexpr UINT kPortRangeMessageId = 20916;             // the port is not one of 5021 to 5999
 inline constexpr UINT kEntryEmptyMessageId = 20932;            // a required entry is empty
+inline constexpr UINT kRegisteredMessageId = 20897;            // the player is registered
 
 // Messages of the settings window, with the styles of their boxes.
 inline constexpr UINT kResetLearnedMessageId = 19034;  // reset the codes learned for this remote?

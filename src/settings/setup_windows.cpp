@@ -1,11 +1,12 @@
 #include "settings/setup_windows.h"
 
+#include "settings/first_regist_dlg.h"
 #include "settings/setup_main_dlg.h"
 
 namespace {
 
-// The settings window; the first-registration dialog is not built yet.
-const STLXPC_SETUP_WINDOWS g_built{TlxPcSetUpRunMainDlg, {}};
+// The settings window and the first-registration dialog.
+const STLXPC_SETUP_WINDOWS g_built{TlxPcSetUpRunMainDlg, TlxPcSetUpRunFirstRegistDlg};
 const STLXPC_SETUP_WINDOWS* g_installed = nullptr;
 
 }  // namespace

@@ -69,8 +69,8 @@ struct WindowMessage {
   UINT id;
   bool asks;
 };
-const WindowMessage kWindowMessages[] = {{19034, true},  {20893, true},  {20894, false},
-                                         {22150, false}, {22166, false}, {22172, true}};
+const WindowMessage kWindowMessages[] = {{19034, true},  {20893, true},  {20894, false}, {22150, false},
+                                         {22166, false}, {22172, true},  {20897, false}};
 
 // The settings window's texts and templates.
 std::vector<UINT> WindowTexts() {
@@ -78,9 +78,15 @@ std::vector<UINT> WindowTexts() {
   for (UINT id = 21214; id <= 21220; ++id) ids.push_back(id);
   for (UINT id = 22113; id <= 22132; ++id) ids.push_back(id);
   for (UINT id = 24000; id <= 24006; ++id) ids.push_back(id);
+  // The remote page's search and learn buttons take the remote windows'
+  // texts 23601 and 23600.
+  for (UINT id : {23600u, 23601u}) ids.push_back(id);
+  for (UINT id = 24040; id <= 24047; ++id) ids.push_back(id);
+  for (UINT id = 24050; id <= 24084; ++id) ids.push_back(id);
   return ids;
 }
-const UINT kWindowTemplates[] = {20848, 20854, 20855, 20856};
+const UINT kWindowTemplates[] = {20848, 20854, 20855, 20856, 19006, 19007, 19114, 22314,
+                                 21383, 19112, 19102, 19113, 22463, 20847};
 
 // A message's text in a UI language.
 QString Message(UINT id, const char* language) {

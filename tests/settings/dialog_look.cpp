@@ -164,7 +164,13 @@ std::vector<std::string> DialogLookFaults(CWnd& dialog, UINT templateId, const Q
     const Control& control = controls[i];
     const std::string where = Name(templateId, control);
     if (!client.contains(control.rect)) faults.Add(where + " lies outside the client area");
-    faults.Text(control.text, TextRoom(control.className, control.style, control.rect.width()), where);
+    CWnd* window = control.id != 0xFFFF ? dialog.GetDlgItem(control.id) : nullptr;
+    // A static or button shows the text the dialog gave it, else its
+    // template's.
+    const QString text = window != nullptr && (control.className == "Static" || control.className == "Button")
+                             ? QString(window->GetWindowTextString().qstring()).replace("&&", "&")
+                             : control.text;
+    faults.Text(text, TextRoom(control.className, control.style, control.rect.width()), where);
     RunTimeTexts(dialog, control, faults, where);
     const bool frame = frames.count(control.id) != 0;
     if (frame) continue;
@@ -173,9 +179,10 @@ std::vector<std::string> DialogLookFaults(CWnd& dialog, UINT templateId, const Q
         faults.Add(where + " overlaps " + Name(templateId, controls[j]));
       }
     }
-    CWnd* window = control.id != 0xFFFF ? dialog.GetDlgItem(control.id) : nullptr;
     const bool visible = window == nullptr || window->IsWindowVisible();
-    if (visible && !DrawsInside(grab, control.rect.translated(origin), background)) {
+    // A static without text has nothing to draw.
+    const bool blank = control.className == "Static" && text.isEmpty();
+    if (visible && !blank && !DrawsInside(grab, control.rect.translated(origin), background)) {
       faults.Add(where + " draws nothing");
     }
   }

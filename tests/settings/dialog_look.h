@@ -2,8 +2,9 @@
 // controls within the client area and apart from each other (frames
 // excepted), every text within its control in the template's face, every
 // character with a glyph of that face, and something drawn inside every
-// visible control. Texts the dialog fills in at run time (tree items, list
-// rows, column titles, list-box items) are measured in their controls too.
+// visible control but a static without text. Texts the dialog fills in at
+// run time (statics, buttons, tree items, list rows, column titles,
+// list-box items) are measured in their controls too.
 #pragma once
 
 #include <QImage>

@@ -314,7 +314,8 @@ TEST_F(SetUpWindow, TheRemoteActionsNeedAConnectionAndLearning) {
   rcn_test::Transcript windows;
   remocon_->vSetWindowFactory(std::make_unique<rcn_test::RecordingFactory>(windows.recorder()));
   const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
-  Model().pGetRcnConfig(2)->nAllIndex = deck;
+  const int current[4] = {deck, -1, -1, -1};
+  Model().vSetRemoconIndex(current);
   RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
     ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
     for (int topic = 10; topic <= 13; ++topic) {
@@ -326,7 +327,7 @@ TEST_F(SetUpWindow, TheRemoteActionsNeedAConnectionAndLearning) {
   EXPECT_EQ(0, fake_.CountCalls("tlxUiRcomMgr_SendCommand"));
 
   UseBase({true, 0x1C, 0x1F, 0x2});
-  Model().pGetRcnConfig(2)->nAllIndex = deck;
+  Model().vSetRemoconIndex(current);
   RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
     ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
     for (int topic = 11; topic <= 13; ++topic) {
@@ -355,9 +356,8 @@ TEST_F(SetUpWindow, TheRemoteActionsThroughTheRemoteControl) {
   remocon_->vSetWindowFactory(std::move(factory));
   const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
   const int recorder = Remote(*remocon_, u"Fixture maker B", u"Fixture recorder B1");
-  int current[4] = {recorder, -1, -1, recorder};
+  int current[4] = {recorder, -1, recorder, recorder};
   Model().vSetRemoconIndex(current);
-  Model().pGetRcnConfig(4)->nAllIndex = deck;
   RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
     STLXPC_SETUP_PARAMETERS* edited = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
     ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo2Device1));
@@ -371,7 +371,7 @@ TEST_F(SetUpWindow, TheRemoteActionsThroughTheRemoteControl) {
 
     script.findResult = -1;
     window.vShowTopic(tlx::settings::kTopicSearchRemote);
-    EXPECT_EQ(edited->nRemoconIndex[2], -1);
+    EXPECT_EQ(edited->nRemoconIndex[2], recorder);
     EXPECT_TRUE(TakePreviews().empty());
     script.findResult = deck;
     window.vShowTopic(tlx::settings::kTopicSearchRemote);

@@ -146,19 +146,28 @@ int SetUpWindowTest::FocusId() {
   return focus != nullptr ? focus->GetDlgCtrlID() : 0;
 }
 
-std::vector<Preview> SetUpWindowTest::TakePreviews() {
-  std::vector<Preview> previews;
+std::pair<std::vector<Preview>, std::vector<std::vector<int>>> SetUpWindowTest::TakeAllPreviews() {
+  std::pair<std::vector<Preview>, std::vector<std::vector<int>>> previews;
   if (main_ == nullptr) return previews;
   // The posts made so far are delivered first.
   QCoreApplication::processEvents();
   for (const auto& message : main_->MessagesOf(WM_TLXAPP_SETCHNUMBER)) {
     std::unique_ptr<CTlxPcCmnWmNotifySetChNumber> record(
         reinterpret_cast<CTlxPcCmnWmNotifySetChNumber*>(message.wParam));
-    previews.push_back({record->m_nIndex, record->m_nChNumber, record->m_nSecondChNumber});
+    previews.first.push_back({record->m_nIndex, record->m_nChNumber, record->m_nSecondChNumber});
+  }
+  for (const auto& message : main_->MessagesOf(WM_TLXAPP_SETPICTURECTRL)) {
+    std::unique_ptr<STLXPC_SETUP_PICTURE> record(reinterpret_cast<STLXPC_SETUP_PICTURE*>(message.wParam));
+    previews.second.push_back(
+        {record->nBrightness, record->nContrast, record->nSaturation, record->nHue, record->nSharpness});
   }
   main_->Clear();
   return previews;
 }
+
+std::vector<Preview> SetUpWindowTest::TakePreviews() { return TakeAllPreviews().first; }
+
+std::vector<std::vector<int>> SetUpWindowTest::TakePictures() { return TakeAllPreviews().second; }
 
 std::vector<std::pair<UINT, UINT>> SetUpWindowTest::TakeBoxes() {
   std::vector<std::pair<UINT, UINT>> shown;

@@ -85,8 +85,12 @@ class SetUpWindowTest : public SettingsTest {
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // The id of the control with the focus; 0 when none.
   static int FocusId();
-  // The channel previews the main window got since the last call, freed.
+  // The channel previews the main window got since the last call, freed
+  // (with the picture previews).
   std::vector<Preview> TakePreviews();
+  // The picture previews the main window got since the last call, five
+  // values each, freed (with the channel previews).
+  std::vector<std::vector<int>> TakePictures();
   // The boxes shown since the last call: (id, style).
   std::vector<std::pair<UINT, UINT>> TakeBoxes();
 
@@ -98,6 +102,9 @@ class SetUpWindowTest : public SettingsTest {
   CTlxPcSetUpIF* setUp_ = nullptr;
 
  private:
+  // Every preview the main window got since the last call, freed.
+  std::pair<std::vector<Preview>, std::vector<std::vector<int>>> TakeAllPreviews();
+
   size_t boxesSeen_ = 0;
 };
 

@@ -12,6 +12,26 @@ using namespace tlx::mfc;
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
+namespace {
+
+// A static's text as it is shown: "&&" is one "&", and a lone "&" marks the
+// next character as the static's mnemonic and is not shown itself.
+QString ShownStaticText(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != u'&') {
+      shown += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+      shown += u'&';
+      ++i;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 // Static text and pictures.
 
 QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
@@ -43,7 +63,7 @@ QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
 }
 
 void CStatic::ApplyText(const QString& text) {
-  if (auto* label = As<QLabel>(m_pWidget)) label->setText(text);
+  if (auto* label = As<QLabel>(m_pWidget)) label->setText(ShownStaticText(text));
 }
 
 CBitmap* CStatic::SetBitmap(CBitmap* bitmap) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <memory>
 
 #include "support/fixture_module.h"
@@ -261,6 +262,20 @@ TEST_F(Dialogs, TheTemplatesControlsAnswerWithTheDialogsFontAndDrawInIt) {
   plain.DestroyWindow();
 }
 
+// A static shows "&&" as one ampersand and hides the lone "&" that marks a
+// mnemonic; its window text stays as given.
+TEST_F(Dialogs, AStaticShowsItsTextWithoutMnemonicMarks) {
+  FixtureDialog dlg;
+  ASSERT_TRUE(dlg.Create(kFixture));
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"A&&B", "A&B"}, {u"&Label", "Label"}, {u"&&&&", "&&"}, {u"end&", "end"}, {u"plain", "plain"}};
+  for (const auto& [text, shown] : cases) {
+    dlg.Item(20)->SetWindowText(text);
+    EXPECT_EQ(static_cast<QLabel*>(dlg.Widget(20))->text().toStdString(), shown);
+    EXPECT_TRUE(dlg.Item(20)->GetWindowTextString() == CString(text));
+  }
+}
+
 TEST_F(Dialogs, AnyParentWalksTheGroupOfItsChildren) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 200, 120, nullptr, 0));
@@ -385,6 +400,37 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<int>(code)), codes.end()) << code;
   }
   EXPECT_EQ(static_cast<CSliderCtrl*>(dlg.Item(28))->GetPos(), 40);
+
+  // Home and End, each followed by the end of the scroll when the key is let
+  // go, and the wheel as line steps, each message with the position it led
+  // to.
+  const auto scrolls = [&dlg] {
+    mfc_test::PumpFor(20);
+    std::vector<std::pair<int, int>> seen;
+    for (const auto& n : dlg.Take(WM_HSCROLL)) seen.emplace_back(n.code, static_cast<int>(n.extra));
+    return seen;
+  };
+  using Seen = std::vector<std::pair<int, int>>;
+  QTest::keyClick(slider, Qt::Key_Home);
+  EXPECT_EQ(scrolls(), (Seen{{SB_TOP, 0}, {SB_ENDSCROLL, 0}}));
+  QTest::keyClick(slider, Qt::Key_End);
+  EXPECT_EQ(scrolls(), (Seen{{SB_BOTTOM, 100}, {SB_ENDSCROLL, 100}}));
+  QTest::keyClick(slider, Qt::Key_Left);
+  EXPECT_EQ(scrolls(), (Seen{{SB_LINELEFT, 99}, {SB_ENDSCROLL, 99}}));
+  const auto wheel = [slider](int delta) {
+    QWheelEvent event(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(slider, &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(scrolls(), (Seen{{SB_LINELEFT, 96}}));
+  wheel(120);
+  EXPECT_EQ(scrolls(), (Seen{{SB_LINERIGHT, 99}}));
+  // A click beside the thumb pages toward it and ends when let go.
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+  const Seen clicked = scrolls();
+  ASSERT_FALSE(clicked.empty());
+  EXPECT_EQ(clicked.back().first, static_cast<int>(SB_ENDSCROLL));
   CRect thumb;
   static_cast<CSliderCtrl*>(dlg.Item(28))->GetThumbRect(&thumb);
   EXPECT_GT(thumb.Width(), 0);

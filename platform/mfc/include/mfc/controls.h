@@ -132,13 +132,19 @@ struct NMUPDOWN {
   int iDelta;
 };
 
-// Scroll codes of WM_HSCROLL from a trackbar.
+// Scroll codes of WM_HSCROLL from a trackbar: a line (arrow key, wheel), a
+// page (Page Up, Page Down, a click beside the thumb), the thumb dragged and
+// let go, Home and End, and the end of a scroll (the key or the mouse button
+// released).
 inline constexpr UINT SB_LINELEFT = 0;
 inline constexpr UINT SB_LINERIGHT = 1;
 inline constexpr UINT SB_PAGELEFT = 2;
 inline constexpr UINT SB_PAGERIGHT = 3;
 inline constexpr UINT SB_THUMBPOSITION = 4;
 inline constexpr UINT SB_THUMBTRACK = 5;
+inline constexpr UINT SB_TOP = 6;
+inline constexpr UINT SB_BOTTOM = 7;
+inline constexpr UINT SB_ENDSCROLL = 8;
 inline constexpr UINT TBM_GETTHUMBRECT = 0x0419;
 
 // List view.
