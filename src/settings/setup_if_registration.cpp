@@ -6,7 +6,7 @@
 #include "messages/tlx_pc_message.h"
 #include "mfc/keys.h"
 #include "mfc/win_thread.h"
-#include "settings/number_text.h"
+#include "settings/manual_entry.h"
 #include "settings/pc_name.h"
 #include "settings/registration_answer.h"
 #include "settings/setup_resource_ids.h"
@@ -59,9 +59,6 @@ constexpr DWORD kPreProcessFindMs = 400;
 constexpr int kPreProcessRegisterWaitMs = 500;
 // The pause after a manual registration succeeded.
 constexpr DWORD kManualRegisteredPauseMs = 1000;
-
-constexpr int kPortMin = 5021;
-constexpr int kPortMax = 5999;
 
 HWND HandleOf(CWnd* window) { return window != nullptr ? window->GetSafeHwnd() : nullptr; }
 
@@ -124,17 +121,13 @@ int CTlxPcSetUpIF::nRegisterAuto(CWnd* owner, int waitMs, BASESETINFO* record, b
 
 int CTlxPcSetUpIF::nRegisterManual(CWnd* owner, CString address, CString port, CString password, CString pcName) {
   WaitCursor cursor;
-  if (address.IsEmpty() || port.IsEmpty() || password.IsEmpty()) {
+  const tlx::settings::ManualEntryCheck check = tlx::settings::CheckManualEntry(address, port, password);
+  if (check.message != 0) {
     cursor.End();
-    nTlxPcMessageBox(tlx::settings::kEntryEmptyMessageId, MB_ICONEXCLAMATION, HandleOf(owner));
-    return kManualEntryEmpty;
+    nTlxPcMessageBox(check.message, check.style, HandleOf(owner));
+    return check.message == tlx::settings::kEntryEmptyMessageId ? kManualEntryEmpty : kManualPortOutOfRange;
   }
-  const int portNumber = tlx::settings::WideToInt(port);
-  if (portNumber < kPortMin || portNumber > kPortMax) {
-    cursor.End();
-    nTlxPcMessageBox(tlx::settings::kPortRangeMessageId, MB_ICONINFORMATION, HandleOf(owner));
-    return kManualPortOutOfRange;
-  }
+  const int portNumber = check.port;
   if (pcName.IsEmpty()) pcName = tlx::settings::PcNameOfThisComputer();
   STLXPC_SETUP_PC_RAVIX_INFO info;
   info.nKind = 1;

@@ -4,9 +4,17 @@
 // themselves, and the messages the settings show.
 #pragma once
 
+#include "mfc/cstring.h"
 #include "win32/types.h"
 
 namespace tlx::settings {
+
+// String `id` of the resource chain; empty when there is none.
+inline CString ResourceText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
 
 // Syntax of the TV channel tables.
 inline constexpr UINT kTvCommentMarkId = 21227;
@@ -55,5 +63,26 @@ inline constexpr UINT kAlreadyRegisteredMessageId = 20904;     // this PC is reg
 inline constexpr UINT kNoBaseStationMessageId = 20905;         // the base station could not be reached
 inline constexpr UINT kPortRangeMessageId = 20916;             // the port is not one of 5021 to 5999
 inline constexpr UINT kEntryEmptyMessageId = 20932;            // a required entry is empty
+inline constexpr UINT kRegisteredMessageId = 20897;            // the player is registered
+
+// Messages of the settings window, with the styles of their boxes.
+inline constexpr UINT kResetLearnedMessageId = 19034;  // reset the codes learned for this remote?
+inline constexpr UINT kResetLearnedMessageStyle = 65;
+inline constexpr UINT kClearChannelMessageId = 20893;  // clear this channel entry?
+inline constexpr UINT kClearChannelMessageStyle = 65;
+inline constexpr UINT kSetChannelFirstMessageId = 20894;  // set a channel number before a station
+inline constexpr UINT kSetChannelFirstMessageStyle = 48;
+inline constexpr UINT kNoLearningMessageId = 22150;  // this base station cannot learn or search remotes
+inline constexpr UINT kNoLearningMessageStyle = 64;
+inline constexpr UINT kConnectFirstMessageId = 22166;  // connect to the base station first
+inline constexpr UINT kConnectFirstMessageStyle = 64;
+inline constexpr UINT kColorSystemMessageId = 22172;  // the watched input's colour system changes: go on?
+inline constexpr UINT kColorSystemMessageStyle = 49;
+
+// Texts of the channel pages.
+inline constexpr UINT kNoChannelTextId = 21214;     // the channel number 0
+inline constexpr UINT kChannelColumnTitleId = 21215;  // to 21218: in use, channel, number shown, station
+inline constexpr UINT kInUseTextId = 21219;         // the mark of an entry in use
+inline constexpr UINT kUnusedTextId = 21220;        // the station of an unused entry
 
 }  // namespace tlx::settings

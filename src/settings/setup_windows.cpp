@@ -1,9 +1,12 @@
 #include "settings/setup_windows.h"
 
+#include "settings/first_regist_dlg.h"
+#include "settings/setup_main_dlg.h"
+
 namespace {
 
-// No dialog of the settings is built yet.
-const STLXPC_SETUP_WINDOWS g_built;
+// The settings window and the first-registration dialog.
+const STLXPC_SETUP_WINDOWS g_built{TlxPcSetUpRunMainDlg, TlxPcSetUpRunFirstRegistDlg};
 const STLXPC_SETUP_WINDOWS* g_installed = nullptr;
 
 }  // namespace

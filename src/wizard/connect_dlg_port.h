@@ -26,8 +26,9 @@ class CTlxPcWzdConnectDlgPort {
 // parent; null when it cannot.
 using TlxPcWzdConnectDlgCreator = std::function<std::unique_ptr<CTlxPcWzdConnectDlgPort>()>;
 
-// The creator the interface makes its connect dialog with; none until one is
-// set (the dialog cannot be made then). Returns the one it replaces.
+// The creator the interface makes its connect dialog with: the library's own
+// connect dialog (CTlxPcPnlConnectDlg) until another is set; with none set
+// the dialog cannot be made. Returns the one it replaces.
 TlxPcWzdConnectDlgCreator TlxPcWzdSetConnectDlgCreator(TlxPcWzdConnectDlgCreator creator);
 // A new connect dialog from the creator; null without a creator or when it
 // fails.

@@ -79,7 +79,10 @@ class AdaptersTest : public ::testing::Test {
     record.strNickName = nickName;
     CString portText;
     portText.Format(u"%d", port);
-    return Model().GetConnInfo()->bAddHistory(CONNECTHISTORY_ENTRY{address, portText, baseId}, record);
+    // Saved as a connection saves it: the connect dialog's list reads the
+    // history from the registry.
+    return Model().GetConnInfo()->bAddHistory(CONNECTHISTORY_ENTRY{address, portText, baseId}, record) &&
+           Model().GetConnInfo()->bSave();
   }
 
   tlx::test::FakeTlxBcf bcf_;

@@ -336,13 +336,11 @@ TEST_F(PortAdapters, TheRegistrationsFromAnotherThreadRunOnTheUserInterfaceThrea
 
 // --- Wizard ---
 
-// The connect dialog's requests reach the wizard: opening it runs the
-// start-up decision over the stored file and the automatic connection with
-// a base station in the history (the main window is told to play or to
-// connect, the file forgotten unless it plays), closing it and other modes
-// do nothing. This build has no connect
-// dialog to make, so an opening answers FALSE and there is no dialog to
-// place or to hand out.
+// The connect dialog's requests reach the wizard: opening it makes the
+// dialog and runs the start-up decision over the stored file and the
+// automatic connection with a base station in the history (the main window
+// is told to play or to connect, the file forgotten unless it plays); the
+// dialog is handed out until closing it ends it; other modes do nothing.
 TEST_F(PortAdapters, TheConnectDialogsRequestsReachTheWizard) {
   tlx::test::RecordingMainWnd main;
   ASSERT_TRUE(AddToHistory(u"127.0.0.3", 5100, u"BASE-1", u"Den"));
@@ -362,7 +360,11 @@ TEST_F(PortAdapters, TheConnectDialogsRequestsReachTheWizard) {
     main.Clear();
     ASSERT_TRUE(S().bSetMediaFileName(row.file));
     Model().pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->nAutoConnect = row.autoConnect ? 1 : 0;
-    EXPECT_FALSE(wizard_->bShowConnectDialog(5, &anchor));
+    EXPECT_TRUE(wizard_->bShowConnectDialog(5, &anchor));
+    EXPECT_NE(nullptr, wizard_->pGetConnectDlgHWnd());
+    wizard_->vMoveConnectDialog(&anchor);
+    wizard_->vMoveConnectDialog(nullptr);
+    EXPECT_TRUE(wizard_->bShowConnectDialog(0, &anchor));
     if (row.posted != 0) {
       EXPECT_TRUE(main.WaitFor(row.posted));
     }
@@ -373,8 +375,6 @@ TEST_F(PortAdapters, TheConnectDialogsRequestsReachTheWizard) {
     EXPECT_TRUE(S().bGetMediaFileName(file));
     EXPECT_EQ(CString(row.fileAfter), file);
     EXPECT_EQ(nullptr, wizard_->pGetConnectDlgHWnd());
-    wizard_->vMoveConnectDialog(&anchor);
-    wizard_->vMoveConnectDialog(nullptr);
   }
   main.Clear();
   ASSERT_TRUE(S().bSetMediaFileName(u"/media/clip.mp4"));

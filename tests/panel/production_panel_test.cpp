@@ -170,6 +170,7 @@ TEST_F(MixedPanel, TheConnectRequestRunsTheWizardsStartUpDecision) {
   ASSERT_NE(nullptr, panel);
 
   ASSERT_TRUE(AddToHistory(u"127.0.0.3", 5100, u"BASE-1", u"Den"));
+  ASSERT_TRUE(S().bSetMediaFileName(u"")) << "a stored movie file would be played instead";
   Model().pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->nAutoConnect = 1;
   main_->Clear();
   collab_.windows.ctrlBar->Log().Clear();

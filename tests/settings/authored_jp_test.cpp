@@ -1,6 +1,7 @@
 // The JP region's settings content as built into its bundle: the TV channel
-// tables, the registry value names and the registrations' messages, and
-// their rows in the inventory.
+// tables, the registry value names, the registrations' and the settings
+// window's messages, the window's texts and templates, and their rows in
+// the inventory.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -62,6 +63,30 @@ const char* const kLiteralNames[] = {
 
 // The messages of the registrations.
 const UINT kMessages[] = {20898, 20899, 20901, 20902, 20903, 20904, 20905, 20916, 20932};
+
+// The settings window's messages: those that ask end with a question.
+struct WindowMessage {
+  UINT id;
+  bool asks;
+};
+const WindowMessage kWindowMessages[] = {{19034, true},  {20893, true},  {20894, false}, {22150, false},
+                                         {22166, false}, {22172, true},  {20897, false}};
+
+// The settings window's texts and templates.
+std::vector<UINT> WindowTexts() {
+  std::vector<UINT> ids = {22135, 22173, 22174, 22175, 22317, 22466};
+  for (UINT id = 21214; id <= 21220; ++id) ids.push_back(id);
+  for (UINT id = 22113; id <= 22132; ++id) ids.push_back(id);
+  for (UINT id = 24000; id <= 24006; ++id) ids.push_back(id);
+  // The remote page's search and learn buttons take the remote windows'
+  // texts 23601 and 23600.
+  for (UINT id : {23600u, 23601u}) ids.push_back(id);
+  for (UINT id = 24040; id <= 24047; ++id) ids.push_back(id);
+  for (UINT id = 24050; id <= 24084; ++id) ids.push_back(id);
+  return ids;
+}
+const UINT kWindowTemplates[] = {20848, 20854, 20855, 20856, 19006, 19007, 19114, 22314,
+                                 21383, 19112, 19102, 19113, 22463, 20847};
 
 // A message's text in a UI language.
 QString Message(UINT id, const char* language) {
@@ -200,6 +225,32 @@ TEST_F(AuthoredJp, TheRegistrationMessages) {
   EXPECT_TRUE(Message(20916, "1041").contains("5021") && Message(20916, "1041").contains("5999"));
 }
 
+// The settings window's messages read as sentences or questions, and its
+// texts are there, in English and Japanese.
+TEST_F(AuthoredJp, TheSettingsWindowsMessagesAndTexts) {
+  for (const WindowMessage& message : kWindowMessages) {
+    SCOPED_TRACE(message.id);
+    const QString english = Message(message.id, "1033");
+    const QString japanese = Message(message.id, "1041");
+    ASSERT_FALSE(english.isEmpty());
+    ASSERT_FALSE(japanese.isEmpty());
+    EXPECT_TRUE(english.endsWith(message.asks ? "?" : "."));
+    EXPECT_TRUE(japanese.endsWith(message.asks ? u"？" : u"。"));
+    for (QChar c : english) EXPECT_LT(c.unicode(), 0x80);
+  }
+  for (UINT id : WindowTexts()) {
+    setenv("TLX_UI_LANGUAGE", "1033", 1);
+    const std::string english = BundleString(id);
+    setenv("TLX_UI_LANGUAGE", "1041", 1);
+    const std::string japanese = BundleString(id);
+    unsetenv("TLX_UI_LANGUAGE");
+    EXPECT_FALSE(english.empty()) << id;
+    EXPECT_FALSE(japanese.empty()) << id;
+    EXPECT_NE(english.front(), '[') << id;
+    for (unsigned char c : english) EXPECT_LT(c, 0x80) << id;
+  }
+}
+
 // The inventory lists every string and table of the settings' JP content
 // as authored.
 TEST_F(AuthoredJp, InventoryRowsAreAuthored) {
@@ -208,6 +259,9 @@ TEST_F(AuthoredJp, InventoryRowsAreAuthored) {
   for (UINT id : {21227u, 21228u, 21229u}) wanted.insert({"string", id});
   for (UINT id : kMessages) wanted.insert({"string", id});
   for (UINT id = 20865; id <= 20868; ++id) wanted.insert({"TLXPC_SETUP_SET_FILE", id});
+  for (const WindowMessage& message : kWindowMessages) wanted.insert({"string", message.id});
+  for (UINT id : WindowTexts()) wanted.insert({"string", id});
+  for (UINT id : kWindowTemplates) wanted.insert({"dialog", id});
 
   std::ifstream inventory(TLX_INVENTORY);
   ASSERT_TRUE(inventory.good());

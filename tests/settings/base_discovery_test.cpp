@@ -268,19 +268,17 @@ TEST(BaseDiscoveryRace, AnswersWhileTheUserInterfaceSearchesAndStops) {
   std::thread firing([&] {
     for (const TLX_DISCOVERED_BASE& answer : answers) fake.FireDiscoveredBase(answer);
   });
-  int searches = 0;
-  while (collector.nGetCount() < 5) {
+  // At least one round of searches, however many answers came in before it.
+  do {
     collector.nWaitByBaseId(u"id-3", 10);
     collector.nWaitByAddress(u"127.0.0.4", 10);
     collector.nWaitByMode(1, 10);
-    ++searches;
-  }
+  } while (collector.nGetCount() < 5);
   collector.vStopBaseDiscovery();
   collector.stopped.store(true);
   firing.join();
   ASSERT_TRUE(fake.WaitDelivered(fake.FireDiscovery(255, nullptr)));
   EXPECT_EQ(0, collector.lateCalls.load());
-  EXPECT_GT(searches, 0);
   const int count = collector.nGetCount();
   EXPECT_LE(count, 20 * 3);
   for (int i = 0; i < count; ++i) {

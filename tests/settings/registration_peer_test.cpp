@@ -3,13 +3,17 @@
 // station found on the local network and what the base station then reports
 // about itself, the manual registration with every reply of the base
 // station, and the check before a connection as the base station leaves
-// registration mode. Message boxes are scripted.
+// registration mode, and the manual registration dialog. Message boxes are
+// scripted.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +30,10 @@ using settings_test::DwordData;
 using settings_test::Value;
 
 constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+// The registration dialog's port, password and PC name.
+constexpr int kPortId = 21603;
+constexpr int kPasswordId = 21602;
+constexpr int kPcNameId = 21600;
 constexpr char kCode[] = "8372";
 
 std::string Text(const CString& text) { return text.ToUtf8(); }
@@ -245,6 +253,87 @@ TEST_F(RegistrationPeer, TheManualRegistrationsRefusals) {
   EXPECT_EQ(1, setUp_->nRegisterManual(nullptr, u"127.0.0.1", CString(std::to_string(gone).c_str()), kCode, u""));
   EXPECT_EQ("20905/48(4-4-1148-20)", Boxes(*presenter_).back());
   EXPECT_EQ(before + 1, presenter_->shown().size());
+}
+
+// Runs the registration dialog through the interface, forced, and `during`
+// once it is up; a dialog still open 20 s later is cancelled.
+BOOL RunRegistrationDialog(CTlxPcSetUpIF& setUp, const std::function<void(CWnd&)>& during) {
+  const auto open = [] {
+    CWnd* focus = CWnd::GetFocus();
+    CWnd* dialog = focus != nullptr ? focus->GetParent() : nullptr;
+    return dialog != nullptr && dialog->GetDlgItem(kPasswordId) != nullptr ? dialog : nullptr;
+  };
+  bool started = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    CWnd* dialog = open();
+    if (started || dialog == nullptr) return;
+    started = true;
+    poll.stop();
+    during(*dialog);
+  });
+  poll.start(5);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the registration dialog did not close";
+    if (CWnd* dialog = open()) dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  });
+  watchdog.start(20000);
+  const BOOL result = setUp.bShowFirstRegistWindow(true);
+  EXPECT_TRUE(started) << "the registration dialog did not show";
+  return result;
+}
+
+// The registration dialog with the monitored base station's address and
+// port: a wrong code is refused with its record at the dialog's site and
+// leaves the dialog open; a port out of range and an empty password are
+// told before anything is sent; the scenario's code registers the player
+// under the typed PC name, closes the dialog and then says so. The wait
+// cursor is gone after each.
+TEST_F(RegistrationPeer, TheRegistrationDialog) {
+  tlx::test::PeerProcess peer(Scenario({}, {}, true));
+  ASSERT_TRUE(peer.running()) << peer.error();
+  Monitor(peer);
+  const BOOL result = RunRegistrationDialog(*setUp_, [&](CWnd& dialog) {
+    struct Row {
+      const char* port;
+      const char* password;
+      const char* box;
+    } rows[] = {
+        {nullptr, "1111", "20899/48(4-4-294-20)"},
+        {"5020", kCode, "20916/64"},
+        {nullptr, "", "20932/48"},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.box);
+      dialog.GetDlgItem(kPortId)->SetWindowText(
+          CString(row.port != nullptr ? row.port : std::to_string(peer.port()).c_str()));
+      dialog.GetDlgItem(kPasswordId)->SetWindowText(CString(row.password));
+      dialog.GetDlgItem(kPcNameId)->SetWindowText(u"Den PC");
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+      EXPECT_EQ(row.box, Boxes(*presenter_).back());
+      EXPECT_TRUE(dialog.IsWindowVisible());
+      EXPECT_TRUE(dialog.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+      EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+    }
+    EXPECT_EQ(0u, RegistryStatus());
+    dialog.GetDlgItem(kPortId)->SetWindowText(CString(std::to_string(peer.port()).c_str()));
+    dialog.GetDlgItem(kPasswordId)->SetWindowText(CString(kCode));
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+  });
+  EXPECT_TRUE(result);
+  EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+  EXPECT_EQ("20897/64", Boxes(*presenter_).back());
+  EXPECT_EQ(4u, presenter_->shown().size());
+  EXPECT_EQ(1u, RegistryStatus());
+  const std::vector<QJsonObject> registrations = Events(peer, "registration");
+  ASSERT_FALSE(registrations.empty());
+  QString alias;
+  for (const QJsonValue& line : registrations.back()["lines"].toArray()) {
+    if (line.toArray()[0].toString() == "ALIAS") alias = line.toArray()[1].toString();
+  }
+  EXPECT_EQ("Den PC", alias.toStdString());
 }
 
 // The check before a connection: a base station waiting for registration

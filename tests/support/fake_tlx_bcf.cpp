@@ -170,7 +170,9 @@ struct FakeTlxBcfEntry {
       GetKeyKK,     RequestAuthentication, SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
       IsConnectableModel, DiscoverBase, GetRegValue, GetBaseCapability, MakePassword, RequestRegistration,
-      RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig, SetTimeout,
+      RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig,
+      // A pure function: the real one serves the tests as it is.
+      tlxErdLib_decryptErdInfo, SetTimeout,
   };
 };
 

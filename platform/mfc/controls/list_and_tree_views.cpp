@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "mfc/controls/control_widget.h"
@@ -14,12 +15,22 @@ using namespace tlx::mfc;
 
 namespace {
 
-// A list view's tree widget, which also tells its owner about keys.
+// A list view's tree widget, which also tells its owner about keys and
+// about clicks outside its items.
 class ListViewWidget : public QTreeWidget {
  public:
   using QTreeWidget::QTreeWidget;
 
  protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const bool outside = event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) == nullptr;
+    QTreeWidget::mouseReleaseEvent(event);
+    CWnd* self = outside ? Owner(this) : nullptr;
+    if (self == nullptr) return;
+    NMITEMACTIVATE click{};
+    click.iItem = -1;
+    self->NotifyParent(&click.hdr, NM_CLICK);
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (CWnd* self = Owner(this)) {
       NMLVKEYDOWN key{};
@@ -45,6 +56,9 @@ void NotifyItemChanged(QTreeWidget* tree, int row, UINT newState, UINT oldState)
 
 // The check box of a list item in the state-image bits: 1 clear, 2 checked.
 UINT CheckStateBits(Qt::CheckState state) { return (state == Qt::Checked ? 2u : 1u) << 12; }
+
+// Where an item keeps its check state while the list has no check boxes.
+constexpr int kUndrawnCheckRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -91,7 +105,11 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
   tree->setSelectionBehavior((exStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                               : QAbstractItemView::SelectItems);
   tree->header()->setSectionsMovable((exStyle & LVS_EX_HEADERDRAGDROP) != 0);
-  tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES) ? "QTreeView::item { border: 1px solid #d0d0d0; }" : "");
+  // A styled item draws its selection only when told how.
+  tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES) ? "QTreeView::item { border: 1px solid #d0d0d0; }"
+                                                     "QTreeView::item:selected { background: palette(highlight);"
+                                                     " color: palette(highlighted-text); }"
+                                                   : "");
   QSignalBlocker quiet(tree);
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -128,6 +146,7 @@ int CListCtrl::InsertItem(int index, const CString& text) {
   if (index < 0 || index > count) index = count;
   auto* item = new QTreeWidgetItem();
   item->setText(0, text.qstring());
+  item->setTextAlignment(0, Qt::Alignment(tree->headerItem()->textAlignment(0)));
   if (m_dwListExStyle & LVS_EX_CHECKBOXES) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
@@ -141,6 +160,8 @@ BOOL CListCtrl::SetItemText(int item, int subItem, const CString& text) {
   if (row == nullptr || subItem < 0) return FALSE;
   QSignalBlocker quiet(m_pWidget);
   row->setText(subItem, text.qstring());
+  // The column's alignment, which InsertColumn gave its title.
+  row->setTextAlignment(subItem, Qt::Alignment(As<QTreeWidget>(m_pWidget)->headerItem()->textAlignment(subItem)));
   return TRUE;
 }
 
@@ -168,7 +189,15 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     }
     row->setSelected((state & LVIS_SELECTED) != 0);
   }
-  if (mask & LVIS_STATEIMAGEMASK) row->setCheckState(0, ((state >> 12) == 2) ? Qt::Checked : Qt::Unchecked);
+  if (mask & LVIS_STATEIMAGEMASK) {
+    const bool checked = (state >> 12) == 2;
+    // Without the check-box style the state is kept but draws no box.
+    if (m_dwListExStyle & LVS_EX_CHECKBOXES) {
+      row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    } else {
+      row->setData(0, kUndrawnCheckRole, checked);
+    }
+  }
   return TRUE;
 }
 
@@ -182,7 +211,9 @@ int CListCtrl::GetNextItem(int start, UINT flags) const {
 
 BOOL CListCtrl::GetCheck(int item) const {
   QTreeWidgetItem* row = As<QTreeWidget>(m_pWidget)->topLevelItem(item);
-  return row != nullptr && row->checkState(0) == Qt::Checked ? TRUE : FALSE;
+  if (row == nullptr) return FALSE;
+  if (!(m_dwListExStyle & LVS_EX_CHECKBOXES)) return row->data(0, kUndrawnCheckRole).toBool() ? TRUE : FALSE;
+  return row->checkState(0) == Qt::Checked ? TRUE : FALSE;
 }
 
 BOOL CListCtrl::SetCheck(int item, BOOL check) {

@@ -151,6 +151,11 @@ QWidget* CListBox::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
   if (cs.style & LBS_OWNERDRAWFIXED) {
     list->setUniformItemSizes(true);
     list->setItemDelegate(new OwnerDrawDelegate(list));
+    // The owner draws every pixel of its rows: a border or a scroll bar shows
+    // only when the style asks for one.
+    if (!(cs.style & WS_BORDER)) list->setFrameShape(QFrame::NoFrame);
+    if (!(cs.style & WS_VSCROLL)) list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] {

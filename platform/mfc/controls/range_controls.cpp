@@ -1,11 +1,14 @@
 #include "mfc/controls.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "mfc/controls/control_widget.h"
 #include "mfc/internal/control_classes.h"
@@ -21,6 +24,45 @@ LRESULT PaintOwnLook(CWnd* control) {
   if (WndBridge* bridge = WndBridge::Of(control->GetWidget())) bridge->PaintWidgetNow();
   return 0;
 }
+
+// Calls `ended` when a key that moves a trackbar, or the left mouse button
+// pressed on it, is let go. Owned by the trackbar's widget.
+class ScrollEndWatcher : public QObject {
+ public:
+  ScrollEndWatcher(QSlider* slider, std::function<void()> ended) : QObject(slider), ended_(std::move(ended)) {
+    slider->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat() && IsScrollKey(key->key())) ended_();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ended_();
+    }
+    return false;
+  }
+
+ private:
+  static bool IsScrollKey(int key) {
+    switch (key) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  std::function<void()> ended_;
+};
 
 }  // namespace
 
@@ -39,11 +81,11 @@ QWidget* CSpinButtonCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT&) {
   down->setObjectName("down");
   layout->addWidget(up);
   layout->addWidget(down);
-  auto step = [box](int delta) {
-    if (auto* self = dynamic_cast<CSpinButtonCtrl*>(Owner(box))) self->Step(delta);
+  auto step = [box](bool upArrow) {
+    if (auto* self = dynamic_cast<CSpinButtonCtrl*>(Owner(box))) self->Step(self->ArrowDelta(upArrow));
   };
-  QObject::connect(up, &QToolButton::clicked, box, [step] { step(1); });
-  QObject::connect(down, &QToolButton::clicked, box, [step] { step(-1); });
+  QObject::connect(up, &QToolButton::clicked, box, [step] { step(true); });
+  QObject::connect(down, &QToolButton::clicked, box, [step] { step(false); });
   return box;
 }
 
@@ -63,7 +105,12 @@ void CSpinButtonCtrl::Step(int delta) {
   change.iDelta = delta;
   HWND self = m_hWnd;
   if (NotifyParent(&change.hdr, UDN_DELTAPOS) != 0 || !IsWindow(self)) return;
-  SetPos(m_nPos + change.iDelta);
+  const int low = std::min(m_nLower, m_nUpper);
+  const int high = std::max(m_nLower, m_nUpper);
+  int next = m_nPos + change.iDelta;
+  if ((m_dwStyle & UDS_WRAP) != 0 && next > high) next = low;
+  if ((m_dwStyle & UDS_WRAP) != 0 && next < low) next = high;
+  SetPos(next);
   if (CWnd* parent = GetParent()) {
     parent->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_nPos), reinterpret_cast<LPARAM>(m_hWnd));
   }
@@ -82,6 +129,25 @@ QWidget* CSliderCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT&) {
   };
   QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [slider, scroll](int action) {
     // The position the action leads to is set after this signal.
+    const auto later = [slider, scroll](UINT code) {
+      QMetaObject::invokeMethod(slider, [scroll, code] { scroll(code); }, Qt::QueuedConnection);
+    };
+    switch (action) {
+      case QAbstractSlider::SliderToMinimum:
+        later(SB_TOP);
+        return;
+      case QAbstractSlider::SliderToMaximum:
+        later(SB_BOTTOM);
+        return;
+      case QAbstractSlider::SliderMove:
+        // A move without the thumb held is the wheel's: a line each way.
+        if (!slider->isSliderDown() && slider->sliderPosition() != slider->value()) {
+          later(slider->sliderPosition() < slider->value() ? SB_LINELEFT : SB_LINERIGHT);
+        }
+        return;
+      default:
+        break;
+    }
     switch (action) {
       case QAbstractSlider::SliderSingleStepSub:
         QMetaObject::invokeMethod(slider, [scroll] { scroll(SB_LINELEFT); }, Qt::QueuedConnection);
@@ -105,6 +171,10 @@ QWidget* CSliderCtrl::CreateWidget(QWidget* parent, const CREATESTRUCT&) {
     if (CWnd* self = Owner(slider)) self->Invalidate(FALSE);
   });
   QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [scroll] { scroll(SB_THUMBPOSITION); });
+  // The key or the mouse button let go ends the scroll, after what it did.
+  new ScrollEndWatcher(slider, [slider, scroll] {
+    QMetaObject::invokeMethod(slider, [scroll] { scroll(SB_ENDSCROLL); }, Qt::QueuedConnection);
+  });
   return slider;
 }
 

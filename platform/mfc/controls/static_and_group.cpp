@@ -12,17 +12,46 @@ using namespace tlx::mfc;
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
+namespace {
+
+// A static's text as it is shown: "&&" is one "&", and a lone "&" marks the
+// next character as the static's mnemonic and is not shown itself.
+QString ShownStaticText(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != u'&') {
+      shown += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+      shown += u'&';
+      ++i;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 // Static text and pictures.
 
 QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
   auto* label = new QLabel(parent);
   const DWORD style = static_cast<DWORD>(cs.style);
+  // Text of the left, centred and right kinds is word-wrapped from the top,
+  // or one line centred from top to bottom with SS_CENTERIMAGE.
+  const Qt::Alignment vertical = (style & SS_CENTERIMAGE) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
   switch (style & SS_TYPEMASK) {
+    case SS_LEFT:
+      label->setAlignment(Qt::AlignLeft | vertical);
+      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
+      break;
     case SS_CENTER:
-      label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+      label->setAlignment(Qt::AlignHCenter | vertical);
+      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
       break;
     case SS_RIGHT:
-      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      label->setAlignment(Qt::AlignRight | vertical);
+      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
       break;
     case SS_BITMAP:
       label->setAlignment((style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
@@ -34,7 +63,7 @@ QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
 }
 
 void CStatic::ApplyText(const QString& text) {
-  if (auto* label = As<QLabel>(m_pWidget)) label->setText(text);
+  if (auto* label = As<QLabel>(m_pWidget)) label->setText(ShownStaticText(text));
 }
 
 CBitmap* CStatic::SetBitmap(CBitmap* bitmap) {

@@ -40,6 +40,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxAnetMgrAPI_GetConfig,
     tlxSystem_GetLdInfo,
     tlxUiRcomMgr_SetConfig,
+    tlxErdLib_decryptErdInfo,
     tlxRavixMgr_SetTimeout,
 };
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <memory>
 
 #include "support/fixture_module.h"
@@ -261,6 +262,20 @@ TEST_F(Dialogs, TheTemplatesControlsAnswerWithTheDialogsFontAndDrawInIt) {
   plain.DestroyWindow();
 }
 
+// A static shows "&&" as one ampersand and hides the lone "&" that marks a
+// mnemonic; its window text stays as given.
+TEST_F(Dialogs, AStaticShowsItsTextWithoutMnemonicMarks) {
+  FixtureDialog dlg;
+  ASSERT_TRUE(dlg.Create(kFixture));
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"A&&B", "A&B"}, {u"&Label", "Label"}, {u"&&&&", "&&"}, {u"end&", "end"}, {u"plain", "plain"}};
+  for (const auto& [text, shown] : cases) {
+    dlg.Item(20)->SetWindowText(text);
+    EXPECT_EQ(static_cast<QLabel*>(dlg.Widget(20))->text().toStdString(), shown);
+    EXPECT_TRUE(dlg.Item(20)->GetWindowTextString() == CString(text));
+  }
+}
+
 TEST_F(Dialogs, AnyParentWalksTheGroupOfItsChildren) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 200, 120, nullptr, 0));
@@ -320,6 +335,10 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   };
   EXPECT_TRUE(has(NM_CLICK, 1));
   EXPECT_TRUE(has(LVN_ITEMCHANGED, LVIS_SELECTED));
+  // A click below the rows is a click on no item.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(10, tree->viewport()->height() - 4));
+  notes = dlg.Take(WM_NOTIFY);
+  EXPECT_TRUE(has(NM_CLICK, -1));
   QTest::keyClick(tree, Qt::Key_Down);
   notes = dlg.Take(WM_NOTIFY);
   EXPECT_TRUE(has(LVN_KEYDOWN, VK_DOWN));
@@ -329,6 +348,13 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   EXPECT_TRUE(dlg.m_list.GetCheck(0));
   dlg.m_list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
   EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+  EXPECT_TRUE(dlg.Take(WM_NOTIFY).empty());
+  // Without the check-box style a row keeps its check state and shows no box.
+  dlg.m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  dlg.m_list.SetCheck(1, TRUE);
+  EXPECT_TRUE(dlg.m_list.GetCheck(1));
+  EXPECT_FALSE(dlg.m_list.GetCheck(2));
+  EXPECT_FALSE(tree->topLevelItem(1)->data(0, Qt::CheckStateRole).isValid());
   EXPECT_TRUE(dlg.Take(WM_NOTIFY).empty());
 
   auto* treeCtrl = static_cast<CTreeCtrl*>(dlg.Item(25));
@@ -374,6 +400,37 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<int>(code)), codes.end()) << code;
   }
   EXPECT_EQ(static_cast<CSliderCtrl*>(dlg.Item(28))->GetPos(), 40);
+
+  // Home and End, each followed by the end of the scroll when the key is let
+  // go, and the wheel as line steps, each message with the position it led
+  // to.
+  const auto scrolls = [&dlg] {
+    mfc_test::PumpFor(20);
+    std::vector<std::pair<int, int>> seen;
+    for (const auto& n : dlg.Take(WM_HSCROLL)) seen.emplace_back(n.code, static_cast<int>(n.extra));
+    return seen;
+  };
+  using Seen = std::vector<std::pair<int, int>>;
+  QTest::keyClick(slider, Qt::Key_Home);
+  EXPECT_EQ(scrolls(), (Seen{{SB_TOP, 0}, {SB_ENDSCROLL, 0}}));
+  QTest::keyClick(slider, Qt::Key_End);
+  EXPECT_EQ(scrolls(), (Seen{{SB_BOTTOM, 100}, {SB_ENDSCROLL, 100}}));
+  QTest::keyClick(slider, Qt::Key_Left);
+  EXPECT_EQ(scrolls(), (Seen{{SB_LINELEFT, 99}, {SB_ENDSCROLL, 99}}));
+  const auto wheel = [slider](int delta) {
+    QWheelEvent event(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(slider, &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(scrolls(), (Seen{{SB_LINELEFT, 96}}));
+  wheel(120);
+  EXPECT_EQ(scrolls(), (Seen{{SB_LINERIGHT, 99}}));
+  // A click beside the thumb pages toward it and ends when let go.
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+  const Seen clicked = scrolls();
+  ASSERT_FALSE(clicked.empty());
+  EXPECT_EQ(clicked.back().first, static_cast<int>(SB_ENDSCROLL));
   CRect thumb;
   static_cast<CSliderCtrl*>(dlg.Item(28))->GetThumbRect(&thumb);
   EXPECT_GT(thumb.Width(), 0);
@@ -423,6 +480,45 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   progress->StepIt();
   progress->StepIt();
   EXPECT_EQ(progress->GetPos(), 40);
+}
+
+// The arrows step toward their end of the range: under the default range
+// (lower 100, upper 0) the up arrow reports -1. At an end the position stays
+// there, or wraps to the other end with the wrap style; every press
+// notifies.
+TEST_F(Dialogs, TheSpinsArrowsStepTowardTheirEndOfTheRangeAndWrapWithTheWrapStyle) {
+  FixtureDialog dlg;
+  ASSERT_TRUE(dlg.Create(kFixture));
+  CSpinButtonCtrl plain;
+  CSpinButtonCtrl wrapping;
+  ASSERT_TRUE(plain.CreateEx(0, u"msctls_updown32", u"", WS_CHILD | WS_VISIBLE, 10, 130, 20, 40, dlg.m_hWnd, 40));
+  ASSERT_TRUE(wrapping.CreateEx(0, u"msctls_updown32", u"", WS_CHILD | WS_VISIBLE | UDS_WRAP, 40, 130, 20, 40, dlg.m_hWnd, 41));
+  dlg.ShowWindow(SW_SHOW);
+  auto press = [&](CSpinButtonCtrl& spin, const char* arrow) {
+    QTest::mouseClick(spin.GetWidget()->findChild<QToolButton*>(arrow), Qt::LeftButton);
+    const std::vector<Notice> notes = dlg.Take(WM_NOTIFY);
+    return notes.size() == 1 && notes[0].code == static_cast<int>(UDN_DELTAPOS) ? notes[0].extra : 0;
+  };
+  struct Case {
+    CSpinButtonCtrl* spin;
+    int lower, upper, start;
+    const char* arrow;
+    long long delta;
+    int after;
+  } cases[] = {
+      {&plain, 100, 0, 50, "up", -1, 49},     {&plain, 100, 0, 50, "down", 1, 51},
+      {&plain, 0, 10, 5, "up", 1, 6},         {&plain, 100, 0, 0, "up", -1, 0},
+      {&plain, 100, 0, 100, "down", 1, 100},  {&wrapping, 100, 0, 0, "up", -1, 100},
+      {&wrapping, 100, 0, 100, "down", 1, 0}, {&wrapping, 0, 10, 10, "up", 1, 0},
+  };
+  // A new spin starts with the default range.
+  EXPECT_EQ(press(plain, "up"), -1);
+  for (const Case& c : cases) {
+    c.spin->SetRange(c.lower, c.upper);
+    c.spin->SetPos(c.start);
+    EXPECT_EQ(press(*c.spin, c.arrow), c.delta) << c.lower << ".." << c.upper << " at " << c.start << " " << c.arrow;
+    EXPECT_EQ(c.spin->GetPos(), c.after) << c.lower << ".." << c.upper << " at " << c.start << " " << c.arrow;
+  }
 }
 
 TEST_F(Dialogs, ASubclassedOwnerDrawnButtonSeesPressesFirstAndPaintsThroughDrawItem) {

@@ -132,13 +132,19 @@ struct NMUPDOWN {
   int iDelta;
 };
 
-// Scroll codes of WM_HSCROLL from a trackbar.
+// Scroll codes of WM_HSCROLL from a trackbar: a line (arrow key, wheel), a
+// page (Page Up, Page Down, a click beside the thumb), the thumb dragged and
+// let go, Home and End, and the end of a scroll (the key or the mouse button
+// released).
 inline constexpr UINT SB_LINELEFT = 0;
 inline constexpr UINT SB_LINERIGHT = 1;
 inline constexpr UINT SB_PAGELEFT = 2;
 inline constexpr UINT SB_PAGERIGHT = 3;
 inline constexpr UINT SB_THUMBPOSITION = 4;
 inline constexpr UINT SB_THUMBTRACK = 5;
+inline constexpr UINT SB_TOP = 6;
+inline constexpr UINT SB_BOTTOM = 7;
+inline constexpr UINT SB_ENDSCROLL = 8;
 inline constexpr UINT TBM_GETTHUMBRECT = 0x0419;
 
 // List view.
@@ -353,6 +359,13 @@ class CTabCtrl : public CWnd {
   QWidget* CreateWidget(QWidget* parent, const CREATESTRUCT& cs) override;
 };
 
+// Up-down styles.
+inline constexpr DWORD UDS_WRAP = 0x0001;
+
+// The up arrow steps toward the upper bound of the range and the down arrow
+// toward the lower one; the range starts as lower 100, upper 0, so there
+// the up arrow's step is -1. Every press notifies; past an end the position
+// wraps to the other end with UDS_WRAP, else it stays at the end.
 class CSpinButtonCtrl : public CWnd {
  public:
   const WCHAR* GetWindowClassName() const override { return u"msctls_updown32"; }
@@ -362,11 +375,13 @@ class CSpinButtonCtrl : public CWnd {
   // One step as the arrows do: UDN_DELTAPOS first, whose non-zero answer
   // cancels it, then the new position.
   void Step(int delta);
+  // The step of the up arrow (up true) or the down arrow under the range.
+  int ArrowDelta(bool up) const { return (m_nUpper >= m_nLower) == up ? 1 : -1; }
 
  protected:
   QWidget* CreateWidget(QWidget* parent, const CREATESTRUCT& cs) override;
-  int m_nLower = 0;
-  int m_nUpper = 100;
+  int m_nLower = 100;
+  int m_nUpper = 0;
   int m_nPos = 0;
 };
 

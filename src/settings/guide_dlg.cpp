@@ -1,0 +1,3 @@
+#include "settings/guide_dlg.h"
+
+IMPLEMENT_DYNAMIC(CTlxPcSetUpGuideDlg, CTlxPcSetUpChildBaseDlg)
