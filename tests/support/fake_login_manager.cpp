@@ -8,7 +8,9 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <cstdlib>
+#include <future>
 
 namespace tlx::test {
 namespace {
@@ -73,19 +75,35 @@ LoginBus::LoginBus()
   address_ = QString::fromStdString(daemon_.ReadLine());
   if (address_.isEmpty()) return;
   setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8().constData(), 1);
-  // The manager answers on its own thread, so a call the GUI thread waits in
-  // is served meanwhile.
-  manager_.moveToThread(&thread_);
-  thread_.start();
-  QDBusConnection bus = QDBusConnection::connectToBus(address_, kConnection);
-  ready_ = bus.registerVirtualObject(kManagerPath, &manager_, QDBusConnection::SubPath) &&
-           bus.registerService(kService);
+  // The manager's connection is made, served and closed on the thread, so a
+  // call the GUI thread waits in is answered meanwhile.
+  std::promise<bool> registered;
+  std::future<bool> ready = registered.get_future();
+  thread_.reset(QThread::create([this, &registered] {
+    {
+      QDBusConnection bus = QDBusConnection::connectToBus(address_, kConnection);
+      registered.set_value(bus.registerVirtualObject(kManagerPath, &manager_, QDBusConnection::SubPath) &&
+                           bus.registerService(kService));
+    }
+    QEventLoop loop;
+    loop.exec();
+    {
+      QDBusConnection bus(kConnection);
+      bus.unregisterService(kService);
+      bus.unregisterObject(kManagerPath, QDBusConnection::UnregisterTree);
+    }
+    QDBusConnection::disconnectFromBus(kConnection);
+  }));
+  manager_.moveToThread(thread_.get());
+  thread_->start();
+  ready_ = ready.get();
 }
 
 LoginBus::~LoginBus() {
-  QDBusConnection::disconnectFromBus(kConnection);
-  thread_.quit();
-  thread_.wait();
+  if (thread_ != nullptr) {
+    thread_->quit();
+    thread_->wait();
+  }
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 

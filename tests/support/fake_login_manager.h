@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 #include <QVariantList>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -63,7 +64,7 @@ class LoginBus {
   TempFolder folder_;
   ChildProcess daemon_;
   QString address_;
-  QThread thread_;
+  std::unique_ptr<QThread> thread_;
   FakeLoginManager manager_;
   bool ready_ = false;
 };
