@@ -8,7 +8,7 @@
 
 #include "conversion_cases.h"
 #include "filters/mpeg4/core/decoder_api.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/core/yuv_rgb/output_converter.h"
 #include "mpeg4/bench_streams.h"
 #include "mpeg4/swscale_rgb.h"
@@ -65,7 +65,7 @@ void AddMpeg4ConversionCases(std::vector<ConversionCase>& cases) {
     const std::shared_ptr<DecodedPicture> picture = DecodeFirstPicture(streams[0]);
     if (!picture) continue;
     auto converter = std::make_shared<mpeg4::Sse2OutputConverter>(mpeg4::HeapConverterAllocator(),
-                                                                   mpeg4::MaskedCpuFeatures());
+                                                                   win32::MaskedCpuFeatures());
     converter->ConverterSetup(0, 0);
     converter->AllocateLineBuffers(picture->width);
     auto swscale = std::make_shared<mpeg4::bench::SwscaleRgb>(picture->width, picture->height,

@@ -35,7 +35,7 @@
 
 #include "bench_streams.h"
 #include "filters/mpeg4/core/decoder_api.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "mean_time_reporter.h"
 #include "postproc_deblocking.h"
 #include "swscale_rgb.h"
@@ -150,9 +150,9 @@ struct Measured {
 
 // Runs this program once per configuration and sums up.
 int RunAll(const char* self, const std::string& arguments) {
-  const uint32_t probe = ProbeCpuFeatures(win32::ReadCpuidRegisters());
+  const uint32_t probe = win32::ProbeCpuFeatures(win32::ReadCpuidRegisters());
   char mask[16];
-  std::snprintf(mask, sizeof mask, "0x%X", probe & ~kFeatureSse2);
+  std::snprintf(mask, sizeof mask, "0x%X", probe & ~win32::kCpuFeatureSse2);
   const std::pair<const char*, std::string> configurations[] = {
       {"equal-work", std::string("TLX_CPU_FEATURES=") + mask},
       {"production", "-u TLX_CPU_FEATURES"},

@@ -6,7 +6,9 @@
 // runs (ten free draws can bunch and move the median by hundreds of
 // milliseconds), and plays 30 s of it. The cost is this process's processor
 // time and its threads' context switches per second from the first picture
-// to the stop (the peer is a process of its own and not counted), against
+// to the stop (the peer is a process of its own and not counted, and the
+// processor time of this program's own watching of pictures and sound, on
+// the player's threads, is taken off and shown apart), against
 // ffmpeg decoding, converting to BGRA and decoding the sound of the same
 // clip at the same pace on one thread, run once per case. Prints the median
 // figures, then the median and worst of each beside its goal, and the first
@@ -36,6 +38,7 @@ using tlx::bench::playback::Percentile;
 using tlx::bench::playback::SampleUsage;
 using tlx::bench::playback::SyncFigures;
 using tlx::bench::playback::SyncOf;
+using tlx::bench::playback::ThreadCpuSeconds;
 using tlx::bench::playback::UsageBetween;
 using tlx::bench::playback::UsageFigures;
 using tlx::bench::playback::UsageSample;
@@ -77,6 +80,9 @@ struct RunFigures {
   size_t clicks = 0;
   double stageEnds[kStageCount] = {};
   UsageFigures usage;
+  // Processor seconds a second that the watching of pictures and sound took,
+  // already taken off usage.cpuPerSecond.
+  double observerCpu = 0;
 };
 
 double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -93,6 +99,7 @@ class Observations {
 
   // On the video renderer's streaming thread.
   void Picture(SteadyClock::time_point at, const QImage& picture) {
+    const double begun = ThreadCpuSeconds();
     double sum = 0;
     int count = 0;
     for (int y = 0; y < picture.height(); y += 8) {
@@ -107,12 +114,15 @@ class Observations {
     if (std::isnan(firstPicture_)) {
       firstPicture_ = Ms(at - origin_);
       steadyStart_ = SampleUsage();
+      observerCpuAtStart_ = observerCpu_;
       videoThread_ = tlx::bench::playback::CurrentThreadId();
     }
     flashes_.Feed(Ms(at - origin_), count > 0 ? sum / count / 255 : 0);
+    observerCpu_ += ThreadCpuSeconds() - begun;
   }
 
   void Sound(SteadyClock::time_point at, const int16_t* samples, size_t frames, int channels, int rate) {
+    const double begun = ThreadCpuSeconds();
     std::vector<double> levels(frames);
     for (size_t i = 0; i < frames; ++i) {
       int peak = 0;
@@ -123,6 +133,7 @@ class Observations {
     if (!started_) return;
     sound_.FeedSamples(Ms(at - origin_), rate, levels);
     clicks_.FeedSamples(Ms(at - origin_), rate, levels);
+    observerCpu_ += ThreadCpuSeconds() - begun;
   }
 
   double FirstPicture() {
@@ -145,10 +156,17 @@ class Observations {
     std::lock_guard<std::mutex> hold(lock_);
     return PairOffsets(flashes_.Onsets(), clicks_.Onsets(), kPairGapMs);
   }
-  // The cost from the first picture to `end`; zeros before a picture.
-  UsageFigures UsageUntil(const UsageSample& end) {
+  // The cost from the first picture to `end`, less what this watching took,
+  // and that part apart; zeros before a picture.
+  UsageFigures UsageUntil(const UsageSample& end, double* observerCpu) {
     std::lock_guard<std::mutex> hold(lock_);
-    return std::isnan(firstPicture_) ? UsageFigures{} : UsageBetween(steadyStart_, end, videoThread_);
+    *observerCpu = 0;
+    if (std::isnan(firstPicture_)) return UsageFigures{};
+    UsageFigures figures = UsageBetween(steadyStart_, end, videoThread_);
+    const double seconds = std::chrono::duration<double>(end.at - steadyStart_.at).count();
+    if (seconds > 0) *observerCpu = (observerCpu_ - observerCpuAtStart_) / seconds;
+    figures.cpuPerSecond -= *observerCpu;
+    return figures;
   }
 
  private:
@@ -157,6 +175,9 @@ class Observations {
   bool started_ = false;
   double firstPicture_ = NAN;
   UsageSample steadyStart_;
+  // Processor seconds the watching took, in all and up to the first picture.
+  double observerCpu_ = 0;
+  double observerCpuAtStart_ = 0;
   pid_t videoThread_ = 0;
   OnsetDetector flashes_{0.6, kPairGapMs};
   OnsetDetector sound_{0.01, 0};
@@ -192,7 +213,7 @@ bool PlayOnce(const Case& c, int startMs, RunFigures& figures) {
     observations.Start(SteadyClock::now());
     if (session.Run() && session.WaitForNotify(8, 1, 15s)) {
       std::this_thread::sleep_until(session.runStart() + kPlayTime);
-      figures.usage = observations.UsageUntil(SampleUsage());
+      figures.usage = observations.UsageUntil(SampleUsage(), &figures.observerCpu);
       played = true;
     }
     session.Stop();
@@ -267,20 +288,22 @@ int main() {
         continue;
       }
       std::fprintf(stderr, "%s run %d: start %d ms, first picture %.0f ms, first sound %.0f ms, %zu flashes, %zu clicks, "
-                   "%zu pairs, offset p50 %.1f ms, p99 %.1f ms, cpu %.4f s/s, wake-ups %.0f/s (video thread %.0f/s)\n",
+                   "%zu pairs, offset p50 %.1f ms, p99 %.1f ms, cpu %.4f s/s (watching %.4f s/s apart), wake-ups %.0f/s "
+                   "(video thread %.0f/s)\n",
                    c.name, run + 1, startMs, figures.firstPicture, figures.firstSound, figures.flashes, figures.clicks,
                    figures.sync.pairs, figures.sync.p50, figures.sync.p99, figures.usage.cpuPerSecond,
-                   figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
+                   figures.observerCpu, figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
       runs.push_back(figures);
     }
     if (runs.empty()) continue;
-    std::vector<double> picture, sound, p50, p99, cpu, wakeups, videoWakeups;
+    std::vector<double> picture, sound, p50, p99, cpu, watching, wakeups, videoWakeups;
     for (const RunFigures& run : runs) {
       picture.push_back(run.firstPicture);
       sound.push_back(run.firstSound);
       p50.push_back(run.sync.p50);
       p99.push_back(run.sync.p99);
       cpu.push_back(run.usage.cpuPerSecond);
+      watching.push_back(run.observerCpu);
       wakeups.push_back(run.usage.wakeupsPerSecond);
       videoWakeups.push_back(run.usage.threadWakeupsPerSecond);
     }
@@ -306,13 +329,13 @@ int main() {
                   "  first sound     %6.0f / %6.0f\n"
                   "  offset p50      %6.1f / %6.1f   (picture after sound is positive)\n"
                   "  offset p99 |x|  %6.1f / %6.1f   goal <= %.0f: %s\n"
-                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f\n"
+                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f; the watching, taken off, %.4f\n"
                   "  wake-ups /s     %6.0f / %6.0f   video thread %.0f / %.0f\n",
                   c.name, runs.size(), pictureMedian, Worst(picture), kFirstPictureGoalMs,
                   pictureMedian <= kFirstPictureGoalMs ? "met" : "missed", Median(sound), Worst(sound), Median(p50),
                   WorstMagnitude(p50),
                   Median(p99), p99Worst, kOffsetGoalMs, p99Worst <= kOffsetGoalMs ? "met" : "missed", Median(cpu),
-                  Worst(cpu), referenceCpu, Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
+                  Worst(cpu), referenceCpu, Median(watching), Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
     summary += line;
     summary += "  first picture by stage (median ms since bRunMovie, then the stage's own median share):\n";
     for (size_t stage = 0; stage < kStageCount; ++stage) {

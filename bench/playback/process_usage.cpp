@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,5 +88,11 @@ double ChildCpuPerSecond(const std::string& program, const std::vector<std::stri
 }
 
 pid_t CurrentThreadId() { return gettid(); }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 }  // namespace tlx::bench::playback

@@ -48,4 +48,7 @@ double ChildCpuPerSecond(const std::string& program, const std::vector<std::stri
 // The calling thread's id.
 pid_t CurrentThreadId();
 
+// The processor seconds the calling thread has used.
+double ThreadCpuSeconds();
+
 }  // namespace tlx::bench::playback

@@ -47,17 +47,26 @@ HRESULT CBaseReferenceClock::GetTime(REFERENCE_TIME* time) {
 }
 
 HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
-  CAutoLock lock(&m_AdviseLock);
-  if (m_hThread == nullptr) {
-    m_hThread = CreateThread(
-        nullptr, 0, [](void* self) { return static_cast<CBaseReferenceClock*>(self)->AdviseThreadProc(); }, this, 0,
-        nullptr);
-    if (m_hThread == nullptr) return E_OUTOFMEMORY;
+  bool sooner;
+  {
+    CAutoLock lock(&m_AdviseLock);
+    if (m_hThread == nullptr) {
+      m_hThread = CreateThread(
+          nullptr, 0, [](void* self) { return static_cast<CBaseReferenceClock*>(self)->AdviseThreadProc(); }, this,
+          0, nullptr);
+      if (m_hThread == nullptr) return E_OUTOFMEMORY;
+    }
+    advise.cookie = m_NextCookie++;
+    m_Advises.push_back(advise);
+    *cookie = advise.cookie;
+    // An advise due no sooner than the one the thread sleeps for is seen when
+    // it wakes for that one.
+    sooner = advise.time < m_PlannedAdvise;
+    if (sooner) m_PlannedAdvise = advise.time;
   }
-  advise.cookie = m_NextCookie++;
-  m_Advises.push_back(advise);
-  *cookie = advise.cookie;
-  m_AdviseAdded.Set();
+  // Woken outside the lock, the thread does not block on it at once; if it
+  // plans meanwhile, it sees the advise and the wake only costs a look.
+  if (sooner) m_AdviseAdded.Set();
   return S_OK;
 }
 
@@ -110,6 +119,7 @@ REFERENCE_TIME CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
     next = std::min(next, it->time);
     ++it;
   }
+  m_PlannedAdvise = next;
   return next;
 }
 

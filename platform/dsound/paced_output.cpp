@@ -12,7 +12,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr DWORD kPeriodsPerSecond = 100;
+constexpr DWORD kPeriodsPerSecond = 50;
 
 // When the period that begins `frames` frames after the start is due; exact
 // for any rate, so the pace does not drift however long it plays.

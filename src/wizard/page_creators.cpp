@@ -3,6 +3,11 @@
 #include <map>
 #include <utility>
 
+#include "wizard/auto_regist_page.h"
+#include "wizard/check_page.h"
+#include "wizard/file_regist_pages.h"
+#include "wizard/start_pages.h"
+#include "wizard/tv_area_page.h"
 #include "wizard/wizard_common_page.h"
 
 namespace {
@@ -21,8 +26,24 @@ class CTlxPcWzdPlainPageDlg : public CTlxPcWzdPageCmnDlg {
   const SWzdPageRow m_row;
 };
 
-std::unique_ptr<CTlxPcWzdAbsPageDlg> MakePlainPage(const SWzdPageRow& row) {
-  return std::make_unique<CTlxPcWzdPlainPageDlg>(row);
+template <typename Page>
+std::unique_ptr<CTlxPcWzdAbsPageDlg> Make(const SWzdPageRow& row) {
+  return std::make_unique<Page>(row);
+}
+
+// The pages with a class of their own; the others are plain pages.
+std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
+  switch (row.nPageId) {
+    case WZD_PAGE_01: return Make<CTlxPcWzdPage01Dlg>(row);
+    case WZD_PAGE_02: return Make<CTlxPcWzdPage02Dlg>(row);
+    case WZD_PAGE_03: return Make<CTlxPcWzdPage03Dlg>(row);
+    case WZD_PAGE_04: return Make<CTlxPcWzdPage04Dlg>(row);
+    case WZD_PAGE_05: return Make<CTlxPcWzdPage05Dlg>(row);
+    case WZD_PAGE_06: return Make<CTlxPcWzdPage06Dlg>(row);
+    case WZD_PAGE_32: return Make<CTlxPcWzdPage32Dlg>(row);
+    case WZD_PAGE_33: return Make<CTlxPcWzdPage33Dlg>(row);
+    default: return Make<CTlxPcWzdPlainPageDlg>(row);
+  }
 }
 
 // The creators that replace the library's own, by page id.
@@ -35,7 +56,7 @@ std::map<UINT, TlxPcWzdPageCreator>& Replaced() {
 
 std::unique_ptr<CTlxPcWzdAbsPageDlg> TlxPcWzdCreatePage(const SWzdPageRow& row) {
   const auto replaced = Replaced().find(row.nPageId);
-  return replaced != Replaced().end() ? replaced->second(row) : MakePlainPage(row);
+  return replaced != Replaced().end() ? replaced->second(row) : MakeOwnPage(row);
 }
 
 TlxPcWzdPageCreator TlxPcWzdSetPageCreator(UINT pageId, TlxPcWzdPageCreator creator) {

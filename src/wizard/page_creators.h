@@ -1,6 +1,6 @@
 // The table that makes the wizard's pages: one creator per page id of the
-// map. Until a page has a class of its own, its creator makes a plain
-// common page that shows the page's header and answers by the map.
+// map: the page's own class where it has one, else a plain common page
+// that shows the page's header and answers by the map.
 //
 // User-interface thread.
 #pragma once

@@ -16,6 +16,7 @@ import threading
 import digest
 from digest_resource import DigestResource
 from http_io import Connection, MalformedRequest
+from identity_store import IdentityStore
 from ravix_auth import RavixMessages, Speedtest, load_identities
 from registration import Registration
 from rtsp_tunnel import Tunnel
@@ -68,11 +69,17 @@ class HttpService:
         self.record = record
         stream = options.get("stream")
         self.tunnel = Tunnel(stream, record, address) if stream is not None else None
+        # The players the scenario names, then those learned at earlier
+        # registrations; a base station that has learned one is registered.
+        store = IdentityStore(options.get("identity_store"))
         identities = load_identities(options.get("identities"))
+        identities.update(load_identities(store.entries()))
+        if store.entries() and registered is not None:
+            registered.set()
         self.routes = {"/probe": Probe(options, record).handle}
         for resource in (RavixMessages, Speedtest):
             self.routes.update(resource(options, identities, record).routes())
-        self.routes.update(Registration(options, identities, record, registered).routes())
+        self.routes.update(Registration(options, identities, record, registered, store).routes())
         self._ids = itertools.count(1)
 
     def handle_connection(self, sock, addr):

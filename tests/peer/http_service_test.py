@@ -1,7 +1,9 @@
 """The HTTP service on real loopback sockets, driven the way a player drives it."""
 
+import os
 import socket
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -287,6 +289,66 @@ class RegistrationTest(unittest.TestCase):
         with peer.connect() as client:
             _, _, body = register(client, "tlx_registration", "1234", portable_info())
         self.assertEqual(body, b"Registration NG: duplicated")
+
+
+class LearningTest(unittest.TestCase):
+    """A base station that knows no player learns the one that registers,
+    keeps it in its store file and leaves registration mode."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.store = os.path.join(folder.name, "identities.json")
+
+    def start(self):
+        peer = Peer({"identities": [], "identity_store": self.store,
+                     "registration": {"code": "1234", "learn": True}},
+                    {"discovery": {"mode_after_registration": "NORMAL",
+                                   "lines": [["Identifier", "BASE-1"], ["BaseStation_Mode", "REGISTRATION"]]}})
+        self.addCleanup(peer.close)
+        return peer
+
+    def message0_status(self, peer, username=USERNAME, password=PASSWORD):
+        with peer.connect() as client:
+            _, headers, _ = client.request(get("/ravix/message0"))
+            status, _, _ = client.request(get("/ravix/message0", authorization(
+                username, password, challenge_nonce(headers), "00000001", "/ravix/message")))
+        return status
+
+    def test_a_registered_player_is_known_afterwards_and_to_a_fresh_peer(self):
+        peer = self.start()
+        self.assertEqual(self.message0_status(peer), "HTTP/1.1 401 Unauthorized")
+        self.assertEqual(peer.search()["BaseStation_Mode"], "REGISTRATION")
+        with peer.connect() as client:
+            status, _, body = register(client, "tlx_registration", "1234", portable_info())
+        self.assertEqual((status, body[:16]), ("HTTP/1.1 200 OK", b"Registration OK\n"))
+        self.assertEqual([r["username"] for r in peer.events("identity_learned")], [USERNAME])
+        self.assertEqual(self.message0_status(peer), "HTTP/1.1 200 OK")
+        self.assertEqual(peer.search(), {"Identifier": "BASE-1", "BaseStation_Mode": "NORMAL"})
+
+        fresh = self.start()
+        self.assertEqual(fresh.search()["BaseStation_Mode"], "NORMAL")
+        self.assertEqual(self.message0_status(fresh), "HTTP/1.1 200 OK")
+        # Only the player that registered: another one is still refused.
+        self.assertEqual(self.message0_status(fresh, "001A2B3C4D60", "TLX00043" + "0" * 32),
+                         "HTTP/1.1 401 Unauthorized")
+
+    def test_a_refused_registration_teaches_nothing(self):
+        peer = self.start()
+        short_key = PORTABLE[:7] + [("TLX_SHRD_KEY_1", "00" * 16)]
+        with peer.connect() as client:
+            _, _, body = register(client, "tlx_registration", "1234", portable_info(short_key))
+        self.assertEqual(body, b"Registration NG: bad request\n")
+        self.assertEqual(peer.events("identity_learned"), [])
+        self.assertEqual(self.message0_status(peer), "HTTP/1.1 401 Unauthorized")
+        self.assertEqual(peer.search()["BaseStation_Mode"], "REGISTRATION")
+        self.assertFalse(os.path.exists(self.store))
+
+    def test_a_store_of_another_form_stops_the_peer(self):
+        with open(self.store, "w", encoding="utf-8") as f:
+            f.write("[1, 2]")
+        with self.assertRaisesRegex(RuntimeError, "did not start"):
+            self.start()
 
 
 class SpeedtestTest(PeerTestCase):

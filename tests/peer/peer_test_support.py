@@ -20,16 +20,17 @@ IDENTITY = {
 
 
 class Peer:
-    """peer.py serving the given "http" service object (with IDENTITY added)."""
+    """peer.py serving the given "http" service object (with IDENTITY added
+    unless it names its own "identities") and any further services."""
 
-    def __init__(self, http):
+    def __init__(self, http, services=None):
         self._dir = tempfile.TemporaryDirectory()
         self.record_path = os.path.join(self._dir.name, "record.jsonl")
         scenario_path = os.path.join(self._dir.name, "scenario.json")
         options = {"identities": [IDENTITY]}
         options.update(http)
         with open(scenario_path, "w", encoding="utf-8") as f:
-            json.dump({"record": self.record_path, "services": {"http": options}}, f)
+            json.dump({"record": self.record_path, "services": dict(services or {}, http=options)}, f)
         self._process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "peer.py"), "--scenario", scenario_path],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -59,6 +60,16 @@ class Peer:
             if time.monotonic() > deadline:
                 raise TimeoutError("connection %d still open" % conn)
             time.sleep(0.01)
+
+    def search(self):
+        """One discovery SEARCH to the peer's port; the NOTIFY's lines as a dict."""
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+            sock.settimeout(5)
+            sock.bind(("127.0.0.1", 0))
+            sock.sendto(b"SEARCH Telvara_BaseStation\r\n", ("127.0.0.1", self.port))
+            data, _ = sock.recvfrom(2048)
+        lines = data.decode("latin-1").split("\r\n")[1:]
+        return dict(line.split(": ", 1) for line in lines if line)
 
     def connect(self):
         sock = socket.create_connection(("127.0.0.1", self.port), timeout=5)

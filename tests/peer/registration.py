@@ -10,11 +10,18 @@ User "tlx_registration" proves the code the scenario names; user
 "tlx_easy_registration" proves the easy password of the nonce we announced.
 A registration that succeeds (the reply "Registration OK\n" to a portable
 info without problems) sets the peer's registered event.
+
+With "learn" on, the base station takes any player that registers, as a real
+one does: the portable info's values become that player's identity (added to
+the known ones, replacing an earlier identity of the same Ethernet MAC, and
+kept in the identity store), so its stream authentication and speed test
+pass afterwards.
 """
 
 import digest
 import ravix_keys
 from digest_resource import DigestResource
+from ravix_auth import Identity
 
 DIGEST_URI = "/tlx/registration"
 USER_CODE = "tlx_registration"
@@ -35,8 +42,17 @@ def model_without_edition(model: str) -> str:
     return model
 
 
-def parse_portable_info(text: str, identities):
-    """([name, value] pairs, problems) of a player's portable info."""
+def learned_identity(values):
+    """The identity entry a portable info's values describe."""
+    return {"model": values["INFO_MODEL_P"], "ether_mac": values["ETHER_MAC_ADDR_P"],
+            "wlan_mac": values["WLAN_MAC_ADDR_P"], "ident": values["INFO_SERIAL_P"],
+            "shared_key": values["TLX_SHRD_KEY_1"]}
+
+
+def parse_portable_info(text: str, identities, learn=False):
+    """([name, value] pairs, problems, the learned identity entry or None) of
+    a player's portable info. With learn, any well-formed player is taken
+    as it describes itself; otherwise it must be a known one."""
     lines = text.split("\n")
     problems = []
     if lines[-1] != "":
@@ -50,12 +66,20 @@ def parse_portable_info(text: str, identities):
     names = tuple(name for name, _ in pairs)
     if names != PORTABLE_NAMES:
         problems.append("lines %r, expected %r" % (names, PORTABLE_NAMES))
-        return pairs, problems
+        return pairs, problems, None
     values = dict(pairs)
+    if learn:
+        entry = learned_identity(values)
+        try:
+            Identity(entry)
+        except ValueError as e:
+            problems.append(str(e))
+            return pairs, problems, None
+        return pairs, problems, entry
     identity = identities.get(values["ETHER_MAC_ADDR_P"])
     if identity is None:
         problems.append("unknown player %r" % values["ETHER_MAC_ADDR_P"])
-        return pairs, problems
+        return pairs, problems, None
     expected = {
         "WLAN_MAC_ADDR_P": identity.wlan_mac,
         "INFO_SERIAL_P": identity.ident,
@@ -65,17 +89,19 @@ def parse_portable_info(text: str, identities):
     for name, value in expected.items():
         if values[name] != value:
             problems.append("%s %r, expected %r" % (name, values[name], value))
-    return pairs, problems
+    return pairs, problems, None
 
 
 class Registration(DigestResource):
     name = "registration"
 
-    def __init__(self, options, identities, record, registered=None):
+    def __init__(self, options, identities, record, registered=None, store=None):
         super().__init__(options, record)
         self.identities = identities
         self.registered = registered
+        self.store = store
         reg = options.get("registration", {})
+        self.learn = bool(reg.get("learn", False))
         self.code = reg.get("code")
         self.easy_nonce = reg.get("easy_nonce") or digest.new_nonce()
         self.easy_password = ravix_keys.easy_password(self.easy_nonce)
@@ -108,9 +134,9 @@ class Registration(DigestResource):
         chunked = (request.header("Transfer-Encoding") or "").lower() == "chunked"
         try:
             text = ravix_keys.decrypt_body(request.body, key).decode("latin-1")
-            pairs, problems = parse_portable_info(text, self.identities)
+            pairs, problems, learned = parse_portable_info(text, self.identities, self.learn)
         except ValueError as e:
-            text, pairs, problems = None, [], [str(e)]
+            text, pairs, problems, learned = None, [], [str(e)], None
         if not chunked:
             problems.append("body not chunked")
         self.record("registration", conn=conn.id, text=text, lines=pairs, problems=problems)
@@ -119,6 +145,12 @@ class Registration(DigestResource):
         else:
             body = self.reply_text
             accepted = body.startswith(REPLY_OK.encode("latin-1"))
+            if accepted and learned is not None:
+                identity = Identity(learned)
+                self.identities[identity.username] = identity
+                if self.store is not None:
+                    self.store.keep(learned)
+                self.record("identity_learned", conn=conn.id, username=identity.username)
             if accepted and self.base_data:
                 body += ravix_keys.encrypt_body(self.base_data, key)
             if accepted and self.registered is not None:

@@ -165,6 +165,8 @@ struct FakeTlxBcfEntry {
       Detach,       SendCommand,   StartLearning, StopLearning, StartCapture,  StopCapture, GetParameter,
       IsConnectableModel, DiscoverBase, GetRegValue, GetBaseCapability, MakePassword, RequestRegistration,
       RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig,
+      // A pure function: the real one serves the tests as it is.
+      tlxErdLib_decryptErdInfo,
   };
 };
 

@@ -400,6 +400,25 @@ TEST(FakeTlxBcfSettings, TheTableDefaultsToTheLinkLibrary) {
   EXPECT_EQ(api.tlxAnetMgrAPI_GetConfig, &tlxAnetMgrAPI_GetConfig);
   EXPECT_EQ(api.tlxSystem_GetLdInfo, &tlxSystem_GetLdInfo);
   EXPECT_EQ(api.tlxUiRcomMgr_SetConfig, &tlxUiRcomMgr_SetConfig);
+  EXPECT_EQ(api.tlxErdLib_decryptErdInfo, &tlxErdLib_decryptErdInfo);
+}
+
+// Opening a registration-info record is a pure function: the fake's table
+// hands it to the link library's own, so what a sealed block holds comes out.
+TEST(FakeTlxBcfSettings, RegistrationRecordsOpenWithTheLinkLibrary) {
+  FakeTlxBcf fake;
+  TLX_ERD_INFO info{};
+  std::strcpy(info.domain, "base.example.net");
+  info.port = 5021;
+  std::strcpy(info.password, "secret");
+  std::vector<char> sealed(static_cast<size_t>(tlxErdLib_getErdEncryptedSize(&info)));
+  ASSERT_EQ(tlxErdLib_encryptErdInfo(&info, sealed.data(), static_cast<int>(sealed.size())), 0);
+  TLX_ERD_INFO opened{};
+  EXPECT_EQ(TlxBcfApi().tlxErdLib_decryptErdInfo(sealed.data(), static_cast<int>(sealed.size()), &opened), 0);
+  EXPECT_STREQ(opened.domain, "base.example.net");
+  EXPECT_EQ(opened.port, 5021);
+  EXPECT_STREQ(opened.password, "secret");
+  EXPECT_EQ(TlxBcfApi().tlxErdLib_decryptErdInfo("short", 5, &opened), -10);
 }
 
 }  // namespace

@@ -89,13 +89,15 @@ TEST_F(WizardFrame, APageThatRefusesToBeLeftHoldsTheFrame) {
 }
 
 TEST_F(WizardFrame, APageThatCannotStartLeavesTheCurrentPage) {
-  // Page 02's template is malformed; page 03 refuses its start once.
-  templates_ = std::make_unique<PageTemplates>(std::set<UINT>{30002});
+  // Page 07's template is malformed (a page whose template the common
+  // library does not hold, so the fixture's is found); page 03 refuses its
+  // start once.
+  templates_ = std::make_unique<PageTemplates>(std::set<UINT>{30007});
   TestPage first(WZD_PAGE_01);
-  TestPage broken(WZD_PAGE_02);
+  TestPage broken(WZD_PAGE_07);
   TestPage refusing(WZD_PAGE_03);
   refusing.refuseInit = TRUE;
-  int next = WZD_PAGE_02;
+  int next = WZD_PAGE_07;
   first.answer = [&next](UINT) { return next; };
   Frame frame(nullptr);
   RunFrame(frame, {&first, &broken, &refusing}, [&](Frame& f) {

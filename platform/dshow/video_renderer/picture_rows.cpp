@@ -24,11 +24,10 @@ void Rgb555RowPlain(const uint8_t* row, QRgb* out, int width) {
   }
 }
 
-bool HasSse2() {
-  const win32::CpuidRegisters registers = win32::ReadCpuidRegisters();
-  const bool present = registers.hasLeaf1 && (registers.leaf1.edx & (1u << 26)) != 0;
-  const std::optional<uint32_t> mask = win32::CpuFeatureMask();
-  return present && (!mask || (*mask & win32::kCpuFeatureSse2) != 0);
+const RowConverters& ChooseRowConverters() {
+  const uint32_t features = win32::MaskedCpuFeatures();
+  if ((features & win32::kCpuFeatureSse2) == 0) return kPlainRowConverters;
+  return (features & win32::kCpuFeatureAvx2) != 0 ? kAvx2RowConverters : kSse2RowConverters;
 }
 
 }  // namespace
@@ -56,9 +55,11 @@ const RowConverters kPlainRowConverters = {Yuy2RowPlain,  PlanarRowPlain, Rgb32R
                                            Rgb24RowPlain, Rgb565RowPlain, Rgb555RowPlain};
 const RowConverters kSse2RowConverters = {Yuy2RowSse2,  PlanarRowSse2,  Rgb32RowSse2,
                                           Rgb24RowSse2, Rgb565RowPlain, Rgb555RowPlain};
+const RowConverters kAvx2RowConverters = {Yuy2RowAvx2,  PlanarRowSse2,  Rgb32RowSse2,
+                                          Rgb24RowSse2, Rgb565RowPlain, Rgb555RowPlain};
 
 const RowConverters& ProcessorRowConverters() {
-  static const RowConverters& chosen = HasSse2() ? kSse2RowConverters : kPlainRowConverters;
+  static const RowConverters& chosen = ChooseRowConverters();
   return chosen;
 }
 

@@ -1,8 +1,8 @@
 // The row converters of the renderer's picture conversion: each turns one row
 // of `width` pixels (width >= 1) of its layout into RGB32 words (0xFFRRGGBB).
 // A RowConverters table holds one set, chosen once: the plain set, which is
-// the reference, or the SSE2 set, whose forms give the same words and read
-// and write nothing outside the row.
+// the reference, or a vector set (SSE2, or AVX2 for the YUY2 rows), whose
+// forms give the same words and read and write nothing outside the row.
 //
 // YUV is BT.601 studio range, converted per pixel in 16.16 fixed point (see
 // YuvToRgb); each chroma sample serves the two pixels of its pair.
@@ -33,9 +33,12 @@ extern const RowConverters kPlainRowConverters;
 // The SSE2 forms of the YUV, RGB32 and RGB24 rows; the 16-bit rows are the
 // plain ones.
 extern const RowConverters kSse2RowConverters;
+// The SSE2 set with the AVX2 form of the YUY2 rows.
+extern const RowConverters kAvx2RowConverters;
 
-// The SSE2 set, unless TLX_CPU_FEATURES masks SSE2 off (0x2000) or the
-// processor lacks it; then the plain set. Probed once.
+// By the processor's features masked by TLX_CPU_FEATURES: the AVX2 set with
+// AVX2 (0x10000) and SSE2 (0x2000), the SSE2 set with SSE2 alone, else the
+// plain set. Probed once.
 const RowConverters& ProcessorRowConverters();
 
 // One pixel: BT.601 studio range to full-range RGB, in 16.16 fixed point: Y
@@ -50,7 +53,8 @@ inline QRgb YuvToRgb(int y, int u, int v) {
          clip((c + 132201 * d) >> 16);
 }
 
-// The plain rows, which the SSE2 forms finish their rows with.
+// The plain rows, which the SSE2 forms finish their rows with (and the
+// AVX2 form its rows with the SSE2 form).
 void Yuy2RowPlain(const uint8_t* row, QRgb* out, int width);
 void PlanarRowPlain(const uint8_t* luma, const uint8_t* u, const uint8_t* v, QRgb* out, int width);
 void Rgb32RowPlain(const uint8_t* row, QRgb* out, int width);
@@ -60,5 +64,7 @@ void Yuy2RowSse2(const uint8_t* row, QRgb* out, int width);
 void PlanarRowSse2(const uint8_t* luma, const uint8_t* u, const uint8_t* v, QRgb* out, int width);
 void Rgb32RowSse2(const uint8_t* row, QRgb* out, int width);
 void Rgb24RowSse2(const uint8_t* row, QRgb* out, int width);
+
+void Yuy2RowAvx2(const uint8_t* row, QRgb* out, int width);
 
 }  // namespace tlx::dshow::video

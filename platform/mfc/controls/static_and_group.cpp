@@ -37,12 +37,21 @@ QString ShownStaticText(const QString& text) {
 QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
   auto* label = new QLabel(parent);
   const DWORD style = static_cast<DWORD>(cs.style);
+  // Text of the left, centred and right kinds is word-wrapped from the top,
+  // or one line centred from top to bottom with SS_CENTERIMAGE.
+  const Qt::Alignment vertical = (style & SS_CENTERIMAGE) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
   switch (style & SS_TYPEMASK) {
+    case SS_LEFT:
+      label->setAlignment(Qt::AlignLeft | vertical);
+      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
+      break;
     case SS_CENTER:
-      label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+      label->setAlignment(Qt::AlignHCenter | vertical);
+      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
       break;
     case SS_RIGHT:
-      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      label->setAlignment(Qt::AlignRight | vertical);
+      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
       break;
     case SS_BITMAP:
       label->setAlignment((style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);

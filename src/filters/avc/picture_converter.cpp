@@ -3,18 +3,18 @@
 #include <cstring>
 #include <utility>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 
 namespace tlx::avc {
 
-uint32_t CPictureConverter::ProcessorFeatures() { return mpeg4::MaskedCpuFeatures(); }
+uint32_t CPictureConverter::ProcessorFeatures() { return win32::MaskedCpuFeatures(); }
 
 int CPictureConverter::Select(uint32_t features) {
-  const bool simd = (features & (mpeg4::kFeatureSse2 | mpeg4::kFeatureIntegerSse | mpeg4::kFeatureMmx)) != 0;
+  const bool simd = (features & (win32::kCpuFeatureSse2 | win32::kCpuFeatureIntegerSse | win32::kCpuFeatureMmx)) != 0;
   formatConverter_ = std::make_unique<CYuvFormatConverter>(simd);
-  if ((features & (mpeg4::kFeatureSse2 | mpeg4::kFeatureIntegerSse)) != 0)
+  if ((features & (win32::kCpuFeatureSse2 | win32::kCpuFeatureIntegerSse)) != 0)
     rgbConverter_ = std::make_unique<CYuvRgbConverterSse>(mpeg4::HeapConverterAllocator(), features);
-  else if ((features & mpeg4::kFeatureMmx) != 0)
+  else if ((features & win32::kCpuFeatureMmx) != 0)
     rgbConverter_ = std::make_unique<CYuvRgbConverterMmx>();
   else
     rgbConverter_ = std::make_unique<CYuvRgbConverterC>();

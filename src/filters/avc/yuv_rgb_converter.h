@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/core/yuv_rgb/yuv_rgb_walks.h"
 
 namespace tlx::avc {
@@ -101,7 +101,7 @@ class CYuvRgbConverterSse : public CYuvRgbConverterMmx {
   // The vector set of the feature word (VectorYuvRgbKernels), by default
   // this processor's, masked by TLX_CPU_FEATURES.
   explicit CYuvRgbConverterSse(mpeg4::ConverterAllocator allocator = mpeg4::HeapConverterAllocator(),
-                               uint32_t features = mpeg4::MaskedCpuFeatures())
+                               uint32_t features = win32::MaskedCpuFeatures())
       : CYuvRgbConverterMmx(mpeg4::VectorYuvRgbKernels(features), allocator) {}
 };
 

@@ -1,7 +1,6 @@
 #include "output_pins.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "debug_log.h"
 #include "media_formats.h"
@@ -78,6 +77,7 @@ HRESULT TlxStreamPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPE
 }
 
 HRESULT TlxStreamPin::OnThreadCreate() {
+  m_writer.Forget();
   m_lastMeasure = std::chrono::steady_clock::now();
   m_bytes = 0;
   m_filter->FirstFrameWait(IsAudio());
@@ -143,7 +143,6 @@ HRESULT TlxStreamPin::FillBuffer(IMediaSample* sample) {
   BYTE* buffer = nullptr;
   if (FAILED(sample->GetPointer(&buffer)) || buffer == nullptr) return E_POINTER;
   const LONG capacity = sample->GetSize();
-  std::memset(buffer, 0, static_cast<size_t>(capacity));
   std::shared_ptr<TlxFilterSink> sink;
   {
     CAutoLock lock(&m_pinLock);
@@ -173,7 +172,7 @@ HRESULT TlxStreamPin::FillBuffer(IMediaSample* sample) {
       sink->ReleaseFrame();
       continue;
     }
-    std::memcpy(buffer, frame.data + frame.offset, length);
+    m_writer.Fill(buffer, static_cast<size_t>(capacity), frame.data + frame.offset, length);
     sample->SetActualDataLength(static_cast<LONG>(length));
     sample->SetSyncPoint(TRUE);
     sample->SetDiscontinuity(FALSE);

@@ -11,6 +11,7 @@
 #include "dshow/interfaces.h"
 #include "dshow/source.h"
 #include "filter_sink.h"
+#include "sample_writer.h"
 #include "utility/tlx_utility.h"
 
 class CStreamingClientFilter;
@@ -41,7 +42,8 @@ class TlxStreamPin : public CSourceStream, public IAMPushSource {
   // At least 4 buffers of at least MinimumBufferBytes; E_FAIL when the
   // allocator grants less.
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
-  // Runs inside the filter's Pause: the first-frame wait.
+  // Runs inside the filter's Pause: the first-frame wait. The allocator was
+  // committed afresh, so the writer forgets its buffers.
   HRESULT OnThreadCreate() override;
   HRESULT FillBuffer(IMediaSample* sample) override;
 
@@ -83,6 +85,7 @@ class TlxStreamPin : public CSourceStream, public IAMPushSource {
   std::chrono::steady_clock::time_point m_lastMeasure{};
   uint64_t m_delivered = 0;
   REFERENCE_TIME m_maxStreamOffset = 0;
+  TlxSampleWriter m_writer;  // used on the pin's streaming thread only
 };
 
 class TlxAudioStream final : public TlxStreamPin {

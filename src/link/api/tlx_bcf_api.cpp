@@ -40,6 +40,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxAnetMgrAPI_GetConfig,
     tlxSystem_GetLdInfo,
     tlxUiRcomMgr_SetConfig,
+    tlxErdLib_decryptErdInfo,
 };
 
 std::atomic<const TlxBcfApiTable*> g_table{&kLinkLibrary};

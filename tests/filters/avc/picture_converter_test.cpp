@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/core/yuv_rgb/rgb_reference_model.h"
 
 namespace tlx::avc {
@@ -22,7 +22,7 @@ TEST(PictureConverter, TheFeatureWordChoosesTheVariant) {
   const Case cases[] = {
       {0x0, false, C},       {0x1 | 0x2 | 0x10 | 0x40, false, C}, {0x1 | 0x2 | 0x20, true, Mmx},
       {0x1 | 0x2 | 0x20 | 0x200 | 0x400, true, Sse}, {0x1 | 0x2 | 0x20 | 0x600 | 0x2000, true, Sse},
-      {0x2000, true, Sse}, {0x2000 | mpeg4::kFeatureAvx2, true, Sse},
+      {0x2000, true, Sse}, {0x2000 | win32::kCpuFeatureAvx2, true, Sse},
   };
   const auto rgbClass = [](const CYuvRgbConverter* rgb) {
     return dynamic_cast<const CYuvRgbConverterSse*>(rgb) != nullptr   ? Sse
@@ -39,7 +39,7 @@ TEST(PictureConverter, TheFeatureWordChoosesTheVariant) {
     // The plain class runs the plain kernels, the others the SSE2 ones, the
     // SSE class the AVX2 set where the word has AVX2.
     const mpeg4::YuvRgbKernels* kernels = c.rgb == C                               ? &mpeg4::kPlainYuvRgbKernels
-                                          : (c.features & mpeg4::kFeatureAvx2) != 0 ? &mpeg4::kAvx2YuvRgbKernels
+                                          : (c.features & win32::kCpuFeatureAvx2) != 0 ? &mpeg4::kAvx2YuvRgbKernels
                                                                                     : &mpeg4::kSse2YuvRgbKernels;
     EXPECT_EQ(&converter.rgbConverter()->kernels(), kernels) << std::hex << c.features;
   }
@@ -50,8 +50,8 @@ TEST(PictureConverter, TheFeatureWordChoosesTheVariant) {
   amd.leaf1.edx = 1u << 23;  // MMX only
   amd.extended0.eax = 0x80000001;
   amd.extended1.edx = 1u << 22;
-  const uint32_t features = mpeg4::ProbeCpuFeatures(amd);
-  EXPECT_EQ(features & (mpeg4::kFeatureIntegerSse | mpeg4::kFeatureSse2), mpeg4::kFeatureIntegerSse);
+  const uint32_t features = win32::ProbeCpuFeatures(amd);
+  EXPECT_EQ(features & (win32::kCpuFeatureIntegerSse | win32::kCpuFeatureSse2), win32::kCpuFeatureIntegerSse);
   CPictureConverter converter;
   converter.Select(features);
   EXPECT_TRUE(converter.formatConverter()->simd());
@@ -160,7 +160,7 @@ TEST(PictureConverter, Yuy2MatchesTheRulesForBothVariants) {
                                         << size.width << "x" << size.height);
         Picture source(size.width, size.height, random);
         CPictureConverter converter;
-        converter.Select(simd ? mpeg4::kFeatureSse2 : 0);
+        converter.Select(simd ? win32::kCpuFeatureSse2 : 0);
         const int rowBytes = 2 * size.width;  // exactly the row, so any overrun is caught
         std::vector<uint8_t> out(static_cast<size_t>(rowBytes) * size.height, 0);
         ASSERT_EQ(converter.PackedConvert(source.planes(), size.width, size.height,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "filters/avc/picture_converter.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/core/yuv_rgb/rgb_reference_model.h"
 
 namespace tlx::avc {
@@ -460,7 +460,7 @@ TEST(YuvRgbConverter, SetRangeReachesEveryClass) {
 TEST(YuvRgbConverter, TheMaskPicksTheClass) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Unmasked: the child processes run this body again under their mask.
-  const uint32_t native = mpeg4::ProbeCpuFeatures();
+  const uint32_t native = win32::ProbeCpuFeatures();
   const struct {
     const char* mask;
     int expected;  // 1 plain, 2 MMX, 3 SSE

@@ -59,6 +59,27 @@ TEST_F(ClockTest, OneShotAdviseFiresOnceTheClockGetsThere) {
   CloseHandle(event);
 }
 
+TEST_F(ClockTest, AdvisesFireInTheirOrderWhateverTheOrderTheyCameIn) {
+  // The thread plans for the earliest advise; one added before it, one added
+  // after it and one whose planned predecessor was withdrawn all still fire.
+  HANDLE late = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  HANDLE early = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  HANDLE withdrawn = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  DWORD_PTR lateCookie = 0, earlyCookie = 0, withdrawnCookie = 0;
+  ASSERT_EQ(ref->AdviseTime(1000 * kMs, 40 * kMs, late, &lateCookie), S_OK);
+  ASSERT_EQ(ref->AdviseTime(1000 * kMs, 10 * kMs, early, &earlyCookie), S_OK);
+  ASSERT_EQ(ref->AdviseTime(1000 * kMs, 5 * kMs, withdrawn, &withdrawnCookie), S_OK);
+  EXPECT_EQ(ref->Unadvise(withdrawnCookie), S_OK);
+  clock->Advance(10 * kMs);
+  EXPECT_EQ(WaitForSingleObject(early, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(late, 20), WAIT_TIMEOUT);
+  clock->Advance(30 * kMs);
+  EXPECT_EQ(WaitForSingleObject(late, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(withdrawn, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(clock->PendingAdvises(), 0u);
+  for (HANDLE h : {late, early, withdrawn}) CloseHandle(h);
+}
+
 TEST_F(ClockTest, PeriodicAdviseCatchesUpAfterAJump) {
   HANDLE semaphore = CreateSemaphore(nullptr, 0, 100, nullptr);
   DWORD_PTR cookie = 0;

@@ -163,7 +163,7 @@ TEST_P(DummyPace, PlaysInRealTimeWithAMonotonicCursor) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const DWORD rate = GetParam();
   const DWORD size = rate * 4;  // one second of stereo
-  const double period = 0.010;  // the device's period, in seconds
+  const double period = 0.020;  // the dummy device's period, in seconds
   SdlBuffer buffer;
   ASSERT_EQ(buffer.Open(size, 2, rate), DS_OK);
   ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);

@@ -62,7 +62,8 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
 
  protected:
   // Fires every advise that is due at `now`; returns the time of the next
-  // pending advise, or kNoAdvise when none is left.
+  // pending advise, or kNoAdvise when none is left, which the thread then
+  // sleeps for.
   REFERENCE_TIME TriggerAdvises(REFERENCE_TIME now);
   // Ends the advise thread. A derived clock whose GetTime reads its own
   // members calls this first in its destructor.
@@ -84,10 +85,13 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
 
   CCritSec m_AdviseLock;
   std::vector<Advise> m_Advises;
+  // The advise the thread sleeps for (kNoAdvise: none), as its last
+  // TriggerAdvises found it or an earlier advise added since made it.
+  REFERENCE_TIME m_PlannedAdvise = kNoAdvise;
   DWORD_PTR m_NextCookie = 1;
   HANDLE m_hThread = nullptr;
   CAMEvent m_StopThread{TRUE};
-  CAMEvent m_AdviseAdded;  // wakes the advise thread for an advise it has not seen
+  CAMEvent m_AdviseAdded;  // wakes the advise thread for an advise due before the one it sleeps for
 };
 
 // The clock a graph takes when no filter offers one.

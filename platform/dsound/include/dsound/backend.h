@@ -60,7 +60,7 @@ void SetBackendFactory(BackendFactory factory);
 // SDL audio: the audio subsystem is started with the first backend alive and
 // shut down with the last; every output is an SDL audio device in the buffer's
 // format with a period of 10 ms, except on SDL's dummy driver, whose outputs
-// take their 10 ms periods at real time on a thread of their own. Null when
+// take their 20 ms periods at real time on a thread of their own. Null when
 // the subsystem cannot start.
 std::shared_ptr<Backend> CreateSdlBackend();
 

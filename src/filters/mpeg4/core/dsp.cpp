@@ -5,7 +5,7 @@
 #include "filters/mpeg4/core/block/block_decoding.h"
 #include "filters/mpeg4/core/prediction_kernels_sse2.h"
 #include "filters/mpeg4/core/quarter_sample_kernels_sse2.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -57,7 +57,7 @@ void InitDspTables(DspTables& tables, PictureVariant variant, uint32_t features)
   tables.prediction.quarterSample = kPlainQuarterSampleKernels;
   if (variant != PictureVariant::Simd) return;
   ApplySimdOverrides(tables);
-  if ((features & kFeatureAvx2) != 0) ApplyAvx2Overrides(tables);
+  if ((features & win32::kCpuFeatureAvx2) != 0) ApplyAvx2Overrides(tables);
 }
 
 }  // namespace tlx::mpeg4

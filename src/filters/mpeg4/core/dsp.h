@@ -54,7 +54,7 @@ struct DspTables {
 };
 
 // Fills every table: the plain kernels, then the variant's overrides, then,
-// for the vector variant when `features` has kFeatureAvx2, the AVX2 ones.
+// for the vector variant when `features` has win32::kCpuFeatureAvx2, the AVX2 ones.
 void InitDspTables(DspTables& tables, PictureVariant variant, uint32_t features = 0);
 
 }  // namespace tlx::mpeg4

@@ -6,7 +6,7 @@
 #include "filters/mpeg4/core/core_allocation.h"
 #include "filters/mpeg4/core/output/deblocking.h"
 #include "filters/mpeg4/core/status.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/core/yuv_rgb/output_converter.h"
 
 namespace tlx::mpeg4 {
@@ -15,13 +15,13 @@ namespace {
 // The processor variants of one instance, from the feature word masked by
 // TLX_CPU_FEATURES.
 void ChooseVariants(Mpeg4Decoder& decoder) {
-  const uint32_t features = MaskedCpuFeatures();
+  const uint32_t features = win32::MaskedCpuFeatures();
   decoder.variants.features = features;
-  if ((features & kFeatureSse2) != 0) {
+  if ((features & win32::kCpuFeatureSse2) != 0) {
     decoder.variants.picture = PictureVariant::Simd;
     decoder.variants.converter = ConverterVariant::Sse2;
     decoder.variants.postFilter = true;
-  } else if ((features & kFeatureIntegerSse) != 0) {
+  } else if ((features & win32::kCpuFeatureIntegerSse) != 0) {
     decoder.variants.picture = PictureVariant::Simd;
     decoder.variants.converter = ConverterVariant::Isse;
     decoder.variants.postFilter = false;

@@ -42,6 +42,7 @@ struct TlxBcfApiTable {
   int (*tlxAnetMgrAPI_GetConfig)(int device, int cfgType, void* out);
   int (*tlxSystem_GetLdInfo)(const char* name, void* out, int size);
   int (*tlxUiRcomMgr_SetConfig)(const UIRCOM_CONFIG* config);
+  int (*tlxErdLib_decryptErdInfo)(const void* in, int inSize, TLX_ERD_INFO* out);
 };
 
 // The table in use: the link library's own exports unless another was

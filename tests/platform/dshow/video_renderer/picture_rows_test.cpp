@@ -1,8 +1,9 @@
 // The renderer's vector row converters against the plain ones, which are the
-// reference: every slot of the SSE2 set on random rows of every width up to a
-// few vector steps and some long odd ones, at every byte alignment, reading
-// only its row (an exact-size buffer for the sanitizer) and writing only its
-// pixels; then whole pictures of odd sizes in each layout.
+// reference: every slot of each vector set this processor runs (SSE2, and
+// AVX2 where it has it) on random rows of every width up to a few vector
+// steps and some long odd ones, at every byte alignment, reading only its row
+// (an exact-size buffer for the sanitizer) and writing only its pixels; every
+// YUV triple; then whole pictures of odd sizes in each layout.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 #include "dshow/video_renderer/picture_rows.h"
 #include "dshow/video_renderer/video_format.h"
 #include "renderer_fixture.h"
+#include "win32/cpu_features.h"
 
 namespace tlx::dshow::video::test {
 namespace {
@@ -23,6 +25,17 @@ std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t count, size_t offs
   return bytes;
 }
 
+struct VectorSet {
+  const char* name;
+  const RowConverters* rows;
+};
+
+std::vector<VectorSet> VectorSets() {
+  std::vector<VectorSet> sets = {{"sse2", &kSse2RowConverters}};
+  if ((win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) != 0) sets.push_back({"avx2", &kAvx2RowConverters});
+  return sets;
+}
+
 // A slot of the sets: its bytes of a row of `width` pixels, and the
 // converter of one-row layouts (null for the planar slot, which also reads
 // the chroma rows).
@@ -33,7 +46,7 @@ struct Slot {
   SingleRow RowConverters::*single;
 };
 
-TEST(PictureRows, EverySlotOfTheVectorSetEqualsThePlainOne) {
+TEST(PictureRows, EverySlotOfEachVectorSetEqualsThePlainOne) {
   const Slot kSlots[] = {
       {"yuy2", [](int w) { return static_cast<size_t>(w + 1) / 2 * 4; }, &RowConverters::yuy2},
       {"planar", [](int w) { return static_cast<size_t>(w); }, nullptr},
@@ -45,40 +58,53 @@ TEST(PictureRows, EverySlotOfTheVectorSetEqualsThePlainOne) {
   for (int w = 1; w <= 40; ++w) widths.push_back(w);
   for (int w : {63, 64, 65, 333, 1021}) widths.push_back(w);
   std::mt19937 random(67);
-  for (const Slot& slot : kSlots) {
-    for (int width : widths) {
-      for (size_t offset = 0; offset < 4; ++offset) {
-        SCOPED_TRACE(testing::Message() << slot.name << " width " << width << " offset " << offset);
-        const std::vector<uint8_t> row = RandomBytes(random, slot.rowBytes(width), offset);
-        const std::vector<uint8_t> u = RandomBytes(random, static_cast<size_t>(width + 1) / 2, offset);
-        const std::vector<uint8_t> v = RandomBytes(random, static_cast<size_t>(width + 1) / 2, offset);
-        std::vector<QRgb> plain(width + 1, kGuard), vector(width + 1, kGuard);
-        if (slot.single == nullptr) {
-          kPlainRowConverters.planar(row.data() + offset, u.data() + offset, v.data() + offset, plain.data(), width);
-          kSse2RowConverters.planar(row.data() + offset, u.data() + offset, v.data() + offset, vector.data(), width);
-        } else {
-          (kPlainRowConverters.*slot.single)(row.data() + offset, plain.data(), width);
-          (kSse2RowConverters.*slot.single)(row.data() + offset, vector.data(), width);
+  for (const VectorSet& set : VectorSets()) {
+    for (const Slot& slot : kSlots) {
+      for (int width : widths) {
+        for (size_t offset = 0; offset < 4; ++offset) {
+          SCOPED_TRACE(testing::Message() << set.name << " " << slot.name << " width " << width << " offset " << offset);
+          const std::vector<uint8_t> row = RandomBytes(random, slot.rowBytes(width), offset);
+          const std::vector<uint8_t> u = RandomBytes(random, static_cast<size_t>(width + 1) / 2, offset);
+          const std::vector<uint8_t> v = RandomBytes(random, static_cast<size_t>(width + 1) / 2, offset);
+          std::vector<QRgb> plain(width + 1, kGuard), vector(width + 1, kGuard);
+          if (slot.single == nullptr) {
+            kPlainRowConverters.planar(row.data() + offset, u.data() + offset, v.data() + offset, plain.data(), width);
+            set.rows->planar(row.data() + offset, u.data() + offset, v.data() + offset, vector.data(), width);
+          } else {
+            (kPlainRowConverters.*slot.single)(row.data() + offset, plain.data(), width);
+            (set.rows->*slot.single)(row.data() + offset, vector.data(), width);
+          }
+          ASSERT_EQ(vector, plain);
+          EXPECT_EQ(vector[width], kGuard) << "nothing written past the row";
         }
-        ASSERT_EQ(vector, plain);
-        EXPECT_EQ(vector[width], kGuard) << "nothing written past the row";
       }
     }
   }
 }
 
 TEST(PictureRows, EveryYuvTripleConvertsAlike) {
-  // One planar row per chroma pair, its 256 pixels every luma value.
-  std::vector<uint8_t> luma(256), u(128), v(128);
-  for (int y = 0; y < 256; ++y) luma[y] = static_cast<uint8_t>(y);
+  // One planar and one YUY2 row per chroma pair, their 256 pixels every luma
+  // value.
+  std::vector<uint8_t> luma(256), u(128), v(128), packed(512);
+  for (int y = 0; y < 256; ++y) luma[y] = packed[2 * y] = static_cast<uint8_t>(y);
   std::vector<QRgb> plain(256), vector(256);
-  for (int cb = 0; cb < 256; ++cb) {
-    for (int cr = 0; cr < 256; ++cr) {
-      std::fill(u.begin(), u.end(), static_cast<uint8_t>(cb));
-      std::fill(v.begin(), v.end(), static_cast<uint8_t>(cr));
-      kPlainRowConverters.planar(luma.data(), u.data(), v.data(), plain.data(), 256);
-      kSse2RowConverters.planar(luma.data(), u.data(), v.data(), vector.data(), 256);
-      ASSERT_EQ(vector, plain) << "U " << cb << " V " << cr;
+  for (const VectorSet& set : VectorSets()) {
+    SCOPED_TRACE(set.name);
+    for (int cb = 0; cb < 256; ++cb) {
+      for (int cr = 0; cr < 256; ++cr) {
+        std::fill(u.begin(), u.end(), static_cast<uint8_t>(cb));
+        std::fill(v.begin(), v.end(), static_cast<uint8_t>(cr));
+        kPlainRowConverters.planar(luma.data(), u.data(), v.data(), plain.data(), 256);
+        set.rows->planar(luma.data(), u.data(), v.data(), vector.data(), 256);
+        ASSERT_EQ(vector, plain) << "planar U " << cb << " V " << cr;
+        for (size_t i = 1; i < packed.size(); i += 4) {
+          packed[i] = static_cast<uint8_t>(cb);
+          packed[i + 2] = static_cast<uint8_t>(cr);
+        }
+        kPlainRowConverters.yuy2(packed.data(), plain.data(), 256);
+        set.rows->yuy2(packed.data(), vector.data(), 256);
+        ASSERT_EQ(vector, plain) << "YUY2 U " << cb << " V " << cr;
+      }
     }
   }
 }
@@ -101,9 +127,10 @@ TEST(PictureRows, PicturesOfOddSizesConvertAlikeInEveryLayout) {
     ASSERT_EQ(ReadVideoFormat(VideoType(*c.subtype, c.width, c.height, c.topDown), &format), S_OK);
     const std::vector<BYTE> picture = NoisePicture(format, seed++);
     const QImage plain = ConvertToRgb32(format, picture.data(), picture.size(), kPlainRowConverters);
-    const QImage vector = ConvertToRgb32(format, picture.data(), picture.size(), kSse2RowConverters);
     ASSERT_FALSE(plain.isNull());
-    EXPECT_EQ(vector, plain);
+    for (const VectorSet& set : VectorSets()) {
+      EXPECT_EQ(ConvertToRgb32(format, picture.data(), picture.size(), *set.rows), plain) << set.name;
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -312,7 +312,7 @@ YuvRgbKernels WithChunkLoop(const YuvRgbKernels& set, ConvertChunksKernel conver
 const YuvRgbKernels kAvx2YuvRgbKernels = WithChunkLoop(kSse2YuvRgbKernels, ConvertChunksAvx2);
 
 const YuvRgbKernels& VectorYuvRgbKernels(uint32_t features) {
-  return (features & kFeatureAvx2) != 0 ? kAvx2YuvRgbKernels : kSse2YuvRgbKernels;
+  return (features & win32::kCpuFeatureAvx2) != 0 ? kAvx2YuvRgbKernels : kSse2YuvRgbKernels;
 }
 
 }  // namespace tlx::mpeg4

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "filters/mpeg4/core/block/idct.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/support/guarded_block.h"
 #include "vlc_writer.h"
 
@@ -309,7 +309,7 @@ struct VectorForm {
 
 std::vector<VectorForm> VectorForms() {
   std::vector<VectorForm> forms = {{"SSE2", IdctDispatchPutSse2, IdctDispatchAddSse2}};
-  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) forms.push_back({"AVX2", IdctDispatchPutAvx2, IdctDispatchAddAvx2});
+  if ((win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) != 0) forms.push_back({"AVX2", IdctDispatchPutAvx2, IdctDispatchAddAvx2});
   return forms;
 }
 

@@ -10,7 +10,7 @@
 
 #include "filters/mpeg4/core/dsp.h"
 #include "filters/mpeg4/core/picture.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -251,7 +251,7 @@ TEST(DspTables, EveryVariantSlotGivesThePlainBytes) {
   DspTables plain;
   InitDspTables(plain, PictureVariant::Plain);
   std::vector<uint32_t> featureWords = {0};
-  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) featureWords.push_back(kFeatureAvx2);
+  if ((win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) != 0) featureWords.push_back(win32::kCpuFeatureAvx2);
   for (uint32_t features : featureWords) {
     SCOPED_TRACE(features != 0 ? "AVX2 overrides" : "SSE2");
     DspTables variant;

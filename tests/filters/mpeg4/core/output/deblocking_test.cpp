@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "filters/mpeg4/core/picture.h"
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/support/guarded_block.h"
 
 namespace tlx::mpeg4 {
@@ -35,7 +35,7 @@ Plane Filled(int width, int height, const std::function<int(int, int)>& sample) 
 // The vector plane walks: SSE2 and, where the processor has it, AVX2.
 std::vector<DeblockPlaneKernel> VectorKernels() {
   std::vector<DeblockPlaneKernel> kernels = {DeblockPlaneSse2};
-  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) kernels.push_back(DeblockPlaneAvx2);
+  if ((win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) != 0) kernels.push_back(DeblockPlaneAvx2);
   return kernels;
 }
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/support/bit_writer.h"
 #include "filters/mpeg4/support/core_harness.h"
 #include "filters/mpeg4/support/random_vops.h"
@@ -104,10 +104,10 @@ TEST(FixtureMasks, SameDecodeAndPlainEqualOutputUnderEveryMask) {
   files.swap(sampled);
 #endif
   ASSERT_GT(files.size(), 5u);
-  const uint32_t native = ProbeCpuFeatures();
+  const uint32_t native = win32::ProbeCpuFeatures();
   char withoutSse2[32], withoutBoth[32];
-  std::snprintf(withoutSse2, sizeof(withoutSse2), "0x%x", native & ~kFeatureSse2);
-  std::snprintf(withoutBoth, sizeof(withoutBoth), "0x%x", native & ~(kFeatureSse2 | kFeatureIntegerSse));
+  std::snprintf(withoutSse2, sizeof(withoutSse2), "0x%x", native & ~win32::kCpuFeatureSse2);
+  std::snprintf(withoutBoth, sizeof(withoutBoth), "0x%x", native & ~(win32::kCpuFeatureSse2 | win32::kCpuFeatureIntegerSse));
   const std::string reference = Report("env -u TLX_CPU_FEATURES", files);
   std::istringstream lines(reference);
   for (std::string line; std::getline(lines, line);) {

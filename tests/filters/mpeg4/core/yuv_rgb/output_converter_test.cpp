@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "rgb_reference_model.h"
 
 namespace tlx::mpeg4 {
@@ -136,7 +136,7 @@ void CheckPicture(OutputConverter& converter, const Source& s, reference::Format
 class ConverterVsModel : public testing::TestWithParam<const YuvRgbKernels*> {};
 
 TEST_P(ConverterVsModel, EveryOperationEveryFormatEverySize) {
-  if (GetParam() == &kAvx2YuvRgbKernels && (ProbeCpuFeatures() & kFeatureAvx2) == 0) {
+  if (GetParam() == &kAvx2YuvRgbKernels && (win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) == 0) {
     GTEST_SKIP() << "no AVX2 on this processor";
   }
   OutputConverter converter(*GetParam(), HeapConverterAllocator());

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "filters/mpeg4/core/yuv_rgb/cpu_probe.h"
+#include "win32/cpu_features.h"
 #include "filters/mpeg4/support/guarded_block.h"
 #include "rgb_reference_model.h"
 
@@ -287,7 +287,7 @@ void CheckVectorSet(const YuvRgbKernels& simd) {
 // AVX2, the AVX2 set) against the plain set's.
 TEST(YuvRgbKernels, EveryVectorKernelEqualsItsPlainTwin) {
   std::vector<const YuvRgbKernels*> sets = {&kSse2YuvRgbKernels};
-  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) sets.push_back(&kAvx2YuvRgbKernels);
+  if ((win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) != 0) sets.push_back(&kAvx2YuvRgbKernels);
   for (const YuvRgbKernels* set : sets) {
     SCOPED_TRACE(set == &kSse2YuvRgbKernels ? "SSE2 set" : "AVX2 set");
     CheckVectorSet(*set);
@@ -307,7 +307,7 @@ TEST(YuvRgbKernels, EveryVectorKernelEqualsItsPlainTwin) {
 TEST(YuvRgbKernels, VectorChunkLoopsEqualThePlainOne) {
   using test::GuardedBlock;
   std::vector<ConvertChunksKernel> loops = {ConvertChunksSse2};
-  if ((ProbeCpuFeatures() & kFeatureAvx2) != 0) loops.push_back(ConvertChunksAvx2);
+  if ((win32::ProbeCpuFeatures() & win32::kCpuFeatureAvx2) != 0) loops.push_back(ConvertChunksAvx2);
   constexpr int kGroups[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 32, 33, 40};
   constexpr int kGroupCount = int(std::size(kGroups));
   std::mt19937 random(29);

@@ -139,7 +139,7 @@ void ConvertChunks(const ColourState& colour, const TermLines& lines, RowBlend b
 void ConvertChunksSse2(const ColourState& colour, const TermLines& lines, RowBlend blend, RgbFormat format,
                        uint8_t* destination1, uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2,
                        const uint8_t* cb, const uint8_t* cr, int groups, bool edge);
-// The AVX2 form, for processors with kFeatureAvx2 only: a pair of rows
+// The AVX2 form, for processors with win32::kCpuFeatureAvx2 only: a pair of rows
 // converts both rows at once, in every format; a single row as the SSE2
 // form. Same bytes and reads.
 void ConvertChunksAvx2(const ColourState& colour, const TermLines& lines, RowBlend blend, RgbFormat format,
@@ -188,7 +188,7 @@ void GatherTerms(int16_t* window, const TermLines& lines, int position, int offs
 void BlendWindows(const YuvRgbKernels& kernels, RowBlend blend, int16_t* a, int16_t* b);
 
 // The vector sets by the feature word: the AVX2 set when it has
-// kFeatureAvx2, else the SSE2 set.
+// win32::kCpuFeatureAvx2, else the SSE2 set.
 const YuvRgbKernels& VectorYuvRgbKernels(uint32_t features);
 
 }  // namespace tlx::mpeg4

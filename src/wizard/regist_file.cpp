@@ -1,0 +1,45 @@
+#include "wizard/regist_file.h"
+
+#include <QFile>
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "link/tlx_bcf_api.h"
+
+namespace {
+
+// A text field of the record up to its terminating zero, or to the field's
+// end when it has none.
+std::string_view FieldText(const char* field, size_t size) {
+  return std::string_view(field, std::find(field, field + size, '\0') - field);
+}
+
+bool Typable(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 32 && code <= 126;
+  });
+}
+
+}  // namespace
+
+std::optional<SWzdRegistFileFields> TlxPcWzdReadRegistFile(const CString& path) {
+  if (path.IsEmpty() || path.GetLength() > WZD_REGIST_FILE_PATH_MAX) return std::nullopt;
+  QFile file(path.qstring());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const qint64 size = file.size();
+  if (size <= 0 || size >= WZD_REGIST_FILE_SIZE_LIMIT) return std::nullopt;
+  std::vector<char> bytes(static_cast<size_t>(size));
+  if (file.read(bytes.data(), size) != size) return std::nullopt;
+  TLX_ERD_INFO record{};
+  if (TlxBcfApi().tlxErdLib_decryptErdInfo(bytes.data(), static_cast<int>(size), &record) != 0) return std::nullopt;
+  const std::string_view domain = FieldText(record.domain, sizeof record.domain);
+  const std::string_view password = FieldText(record.password, sizeof record.password);
+  if (!Typable(domain) || !Typable(password)) return std::nullopt;
+  SWzdRegistFileFields fields;
+  fields.strAddress = CString(std::string(domain).c_str());
+  fields.strPort.Format("%d", record.port);
+  fields.strPassword = CString(std::string(password).c_str());
+  return fields;
+}
