@@ -39,7 +39,12 @@ void CTlxPcWzdPage07Dlg::vSetActive() {
     m_pFrame->vShowButton(IDC_WZD_HELP, TRUE, FALSE, FALSE);
     const SWzdSkipOffer offer = TlxPcWzdPage07Skip(m_pFrame->pGetWizardInfo()->stBaseSetInfo);
     m_pFrame->vShowButton(IDC_WZD_SECOND, offer.bShowSecond, offer.bShowSecond, offer.bShowSecond && !m_bVisited);
-    vSetText(IDC_WZD_SLOT_FOOT_TEXT, offer.nSlotText, offer.nSlotText != 0 ? WS_VISIBLE : 0, 0, 0);
+    // The text's style applies only where the slot is made, so a slot kept
+    // from an earlier visit is shown or hidden here.
+    vSetText(IDC_WZD_SLOT_FOOT_TEXT, offer.nSlotText, 0, 0, 0);
+    if (const auto foot = m_slots.find(IDC_WZD_SLOT_FOOT_TEXT); foot != m_slots.end()) {
+      foot->second->ShowWindow(offer.nSlotText != 0 ? SW_SHOW : SW_HIDE);
+    }
   }
   m_bVisited = TRUE;
 }

@@ -27,6 +27,9 @@
 namespace wizard_test {
 namespace {
 
+// Page 08's check box.
+constexpr int kManualCheckBox = 35011;
+
 // The controls each page's template holds.
 const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_01, {IDC_WZD_START}},
@@ -37,14 +40,26 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_06, {IDC_WZD_PREFECTURES, IDC_WZD_LOCAL_AREAS}},
     {WZD_PAGE_32, {}},
     {WZD_PAGE_33, {IDC_WZD_REGIST_FILE, IDC_WZD_ADDRESS, IDC_WZD_PORT, IDC_WZD_PASSWORD, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_07, {}},
+    {WZD_PAGE_08, {kManualCheckBox}},
+    {WZD_PAGE_13, {35016}},
+    {WZD_PAGE_14, {}},
+    {WZD_PAGE_41, {35019}},
+    {WZD_PAGE_63, {}},
 };
+
+// The check boxes among the templates' buttons.
+const std::set<int> kCheckBoxes = {IDC_WZD_FILE_CHECKBOX, kManualCheckBox};
 
 std::vector<UINT> Strings() {
   std::vector<UINT> ids = {IDS_WZD_NO_BASE_IN_REGIST_MODE, IDS_WZD_SEVERAL_IN_REGIST_MODE, IDS_WZD_HISTORY_FULL,
                            IDS_WZD_BAD_REGIST_FILE, 34125};
   for (UINT id : {34001, 34003, 34004, 34005, 34006, 34007, 34008, 34009, 34010, 34011, 34012, 34013, 34014, 34015,
                   34016, 34017, 34018, 34019, 34020, 34021, 34022, 34023, 34067, 34068, 34071, 34072, 34073, 34074,
-                  34075, 34076, 34077, 34078, 34079, 34080}) {
+                  34075, 34076, 34077, 34078, 34079, 34080,
+                  // The remote set-up's start and the end pages.
+                  34024, 34025, 34026, 34027, 34028, 34029, 34030, 34054, 34055, 34056, 34057, 34058, 34059, 34060,
+                  34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128}) {
     ids.push_back(id);
   }
   return ids;
@@ -116,8 +131,7 @@ TEST_F(WizardTest, ThePagesTemplatesHoldTheControlsTheirPagesBind) {
       ids.insert(controlId);
       const DWORD style = static_cast<DWORD>(control.value("style").toInt());
       if (control.value("class").toString() == "Button") {
-        EXPECT_EQ(style & BS_TYPEMASK, controlId == static_cast<int>(IDC_WZD_FILE_CHECKBOX) ? BS_CHECKBOX : BS_PUSHBUTTON)
-            << controlId;
+        EXPECT_EQ(style & BS_TYPEMASK, kCheckBoxes.count(controlId) != 0 ? BS_CHECKBOX : BS_PUSHBUTTON) << controlId;
       }
       if (control.value("class").toString() == "ListBox") {
         EXPECT_EQ(style & LBS_OWNERDRAWFIXED, LBS_OWNERDRAWFIXED) << controlId;
