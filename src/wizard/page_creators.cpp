@@ -7,6 +7,7 @@
 #include "wizard/check_page.h"
 #include "wizard/end_pages.h"
 #include "wizard/file_regist_pages.h"
+#include "wizard/remote_manual_pages.h"
 #include "wizard/remote_start_pages.h"
 #include "wizard/start_pages.h"
 #include "wizard/tv_area_page.h"
@@ -50,6 +51,10 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_14: return Make<CTlxPcWzdPage14Dlg>(row);
     case WZD_PAGE_41: return Make<CTlxPcWzdPage41Dlg>(row);
     case WZD_PAGE_63: return Make<CTlxPcWzdPage63Dlg>(row);
+    case WZD_PAGE_51: return Make<CTlxPcWzdPage51Dlg>(row);
+    case WZD_PAGE_52: return Make<CTlxPcWzdPage52Dlg>(row);
+    case WZD_PAGE_53: return Make<CTlxPcWzdPage53Dlg>(row);
+    case WZD_PAGE_54: return Make<CTlxPcWzdPage54Dlg>(row);
     default: return Make<CTlxPcWzdPlainPageDlg>(row);
   }
 }

@@ -9,6 +9,18 @@
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_layout.h"
 
+namespace {
+
+// The choice lists: rows 338 pixels wide, the text in dark cyan, white on
+// the selected and hovered rows, from x 6 to the scroll bar.
+constexpr int kListWidth = 338;
+constexpr COLORREF kRowText = 0x9E8800;
+constexpr COLORREF kRowTextSelected = 0xFFFFFF;
+constexpr UINT kTextX = 6;
+constexpr int kTextWidth = 326;
+
+}  // namespace
+
 BOOL TlxPcWzdSetUpPageButton(CWnd& page, CTlxPcCmnImgBtn& button, const SWzdPageButton& look) {
   if (button.GetSafeHwnd() == nullptr && !button.SubclassDlgItem(look.nId, &page)) return FALSE;
   button.bSetBtnImg(look.nNormal, 0, look.nPressed, 0, 0, 0, look.nDisabled, 0, look.nHover, 0, look.nBlink);
@@ -53,4 +65,19 @@ std::unique_ptr<CTlxPcWzdBaseListBox> TlxPcWzdMakeBaseList(CWnd& page, int flags
   list->ShowWindow(SW_HIDE);
   list->nInit(&page, flags);
   return list;
+}
+
+BOOL TlxPcWzdSetUpChoiceList(CWnd& page, CTlxPcCmnImgListBox& list, UINT id, int rows, int x, int y, int height) {
+  if (list.GetSafeHwnd() == nullptr && !list.SubclassDlgItem(id, &page)) return FALSE;
+  list.ConfigAttribs(rows, LBATTR_CLICKSELECT);
+  list.BuildBackItem(IDB_WZD_LIST_ROW, IDB_WZD_LIST_ROW_SELECTED, IDB_WZD_LIST_ROW_SELECTED);
+  list.BuildTextColor(kRowText, kRowTextSelected, kRowTextSelected, kTextX,
+                      static_cast<UINT>(kTextWidth - GetSystemMetrics(SM_CXVSCROLL)), 0);
+  list.SetWindowPos(nullptr, x, y, kListWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
+int TlxPcWzdListSelection(CTlxPcCmnImgListBox& list) {
+  if (list.GetSafeHwnd() == nullptr || list.GetCount() == 0) return -1;
+  return list.GetCurSel() < 0 ? -1 : list.GetCurSel();
 }

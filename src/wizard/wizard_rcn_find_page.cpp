@@ -7,7 +7,7 @@
 #include "remote/rcn_capture_session.h"
 #include "remote/tlx_pc_remocon_if.h"
 #include "win32/timing.h"
-#include "wizard/tlx_pc_wizard_if.h"
+#include "wizard/remote_page_parts.h"
 #include "wizard/wizard_remote_rules.h"
 
 namespace {
@@ -16,11 +16,6 @@ constexpr DWORD kBlinkOnMs = 200;
 constexpr DWORD kBlinkOffMs = 50;
 constexpr int kFrameBlinks = 4;
 constexpr int kAnyMaker = -1;
-
-BOOL IsConnected() {
-  const CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
-  return wizard != nullptr && wizard->bIsConnecting();
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ BOOL CTlxPcWzdPageRcnFindDlg::OnInitDialog() {
 
 void CTlxPcWzdPageRcnFindDlg::vActivated() {
   CTlxPcWzdPageCmnDlg::vActivated();
-  if (!IsConnected()) {
+  if (!TlxPcWzdIsConnected()) {
     nMessageBox(IDS_WZD_NOT_CONNECTED, MB_ICONEXCLAMATION, GetSafeHwnd());
     return;
   }

@@ -17,6 +17,7 @@
 
 #include "common/tlx_pc_cmn_img_btn.h"
 #include "common/tlx_pc_cmn_img_list_box.h"
+#include "wizard/remote_page_parts.h"
 #include "wizard/wizard_common_page.h"
 
 // The message the capture session posts to the page: (length, owned code)
@@ -30,7 +31,6 @@ inline constexpr UINT IDC_WZD_FRAME_TOP = 1;
 // right).
 inline constexpr UINT IDB_WZD_FOUND_FRAME[4] = {31088, 31085, 31086, 31087};
 inline constexpr UINT IDB_WZD_ERROR_FRAME[4] = {31092, 31089, 31090, 31091};
-inline constexpr UINT IDS_WZD_NOT_CONNECTED = 22257;
 inline constexpr UINT IDS_WZD_NO_REMOTE_MATCH = 22256;
 
 class CTlxPcWzdPageRcnFindDlg : public CTlxPcWzdPageCmnDlg {

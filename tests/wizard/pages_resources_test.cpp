@@ -46,6 +46,10 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_14, {}},
     {WZD_PAGE_41, {35019}},
     {WZD_PAGE_63, {}},
+    {WZD_PAGE_51, {35030}},
+    {WZD_PAGE_52, {35031, 35020}},
+    {WZD_PAGE_53, {35030}},
+    {WZD_PAGE_54, {35031, 35021}},
 };
 
 // The check boxes among the templates' buttons.
@@ -59,7 +63,10 @@ std::vector<UINT> Strings() {
                   34075, 34076, 34077, 34078, 34079, 34080,
                   // The remote set-up's start and the end pages.
                   34024, 34025, 34026, 34027, 34028, 34029, 34030, 34054, 34055, 34056, 34057, 34058, 34059, 34060,
-                  34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128}) {
+                  34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128,
+                  // The manual choice of the remotes.
+                  34086, 34087, 34088, 34089, 34090, 34091, 34092, 34093, 34094, 34095, 34096, 34097, 34098,
+                  34099, 34100, 34101, 34102}) {
     ids.push_back(id);
   }
   return ids;
@@ -79,6 +86,7 @@ const std::vector<std::vector<UINT>> kButtonStates = {
     {31027, 31028, 31029, 36038},
     {31030, 31031, 31032, 31033, 36039},
     {31043, 31044, 31045, 31047, 31048, 31049},
+    {31038, 31039, 31040, 31041, 36042},
 };
 
 TEST(WizardPagesResources, TheirIdsAreAuthored) {
