@@ -8,6 +8,7 @@
 #include "wizard/end_pages.h"
 #include "wizard/file_regist_pages.h"
 #include "wizard/remote_manual_pages.h"
+#include "wizard/remote_search_pages.h"
 #include "wizard/remote_start_pages.h"
 #include "wizard/start_pages.h"
 #include "wizard/tv_area_page.h"
@@ -55,6 +56,8 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_52: return Make<CTlxPcWzdPage52Dlg>(row);
     case WZD_PAGE_53: return Make<CTlxPcWzdPage53Dlg>(row);
     case WZD_PAGE_54: return Make<CTlxPcWzdPage54Dlg>(row);
+    case WZD_PAGE_09: return Make<CTlxPcWzdPage09Dlg>(row);
+    case WZD_PAGE_11: return Make<CTlxPcWzdPage11Dlg>(row);
     default: return Make<CTlxPcWzdPlainPageDlg>(row);
   }
 }

@@ -46,6 +46,8 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_14, {}},
     {WZD_PAGE_41, {35019}},
     {WZD_PAGE_63, {}},
+    {WZD_PAGE_09, {35029, 35012}},
+    {WZD_PAGE_11, {35029, 35014}},
     {WZD_PAGE_51, {35030}},
     {WZD_PAGE_52, {35031, 35020}},
     {WZD_PAGE_53, {35030}},
@@ -64,6 +66,8 @@ std::vector<UINT> Strings() {
                   // The remote set-up's start and the end pages.
                   34024, 34025, 34026, 34027, 34028, 34029, 34030, 34054, 34055, 34056, 34057, 34058, 34059, 34060,
                   34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128,
+                  // The remote search's results.
+                  34031, 34032, 34033, 34034, 34035, 34036, 34042, 34043, 34044, 34045, 34046, 34047, 34048,
                   // The manual choice of the remotes.
                   34086, 34087, 34088, 34089, 34090, 34091, 34092, 34093, 34094, 34095, 34096, 34097, 34098,
                   34099, 34100, 34101, 34102}) {
@@ -80,6 +84,7 @@ const std::map<UINT, QSize> kPictures = {
     {IDB_WZD_REGIST_FILE, {338, 254}},      {IDB_WZD_PREVIEW_BAND, {296, 30}},
     {IDB_WZD_LIST_ROW, {338, 32}},          {IDB_WZD_LIST_ROW_SELECTED, {338, 32}},
     {IDB_WZD_PROGRESS_BACK, {347, 16}},
+    {31061, {338, 254}},                    {31062, {338, 254}},
 };
 // Each button's states, one size.
 const std::vector<std::vector<UINT>> kButtonStates = {
@@ -87,7 +92,10 @@ const std::vector<std::vector<UINT>> kButtonStates = {
     {31030, 31031, 31032, 31033, 36039},
     {31043, 31044, 31045, 31047, 31048, 31049},
     {31038, 31039, 31040, 31041, 36042},
+    {31034, 31035, 31036, 31037, 36041},
 };
+// The result formats: one number each.
+const std::vector<UINT> kResultFormats = {34033, 34045};
 
 TEST(WizardPagesResources, TheirIdsAreAuthored) {
   const auto rows = tlx::test::InventoryRows(TLX_INVENTORY);
@@ -115,6 +123,10 @@ TEST_P(WizardPagesResources, EveryStringAndPictureIsThere) {
     bool cjk = false;
     for (const QChar c : text) cjk = cjk || (c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF);
     EXPECT_EQ(cjk, japanese) << id << " " << text.toStdString();
+  }
+  for (const UINT id : kResultFormats) {
+    EXPECT_EQ(Text(id).count("%d"), 1) << id;
+    EXPECT_EQ(Text(id).count('%'), 1) << id;
   }
   for (const auto& [id, size] : kPictures) EXPECT_EQ(Image(id).size(), size) << id;
   for (const auto& states : kButtonStates) {

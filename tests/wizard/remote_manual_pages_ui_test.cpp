@@ -3,15 +3,12 @@
 // by Back and preselected again, the power test without a connection, and
 // what Next stores: only the input's own remote index changes, and the
 // manual choice is forgotten.
-#include <array>
-#include <cstdlib>
 #include <utility>
+#include <vector>
 
-#include "remote/tlx_pc_remocon_if.h"
-#include "settings/tlx_pc_setup_data_manager.h"
+#include "remote_pages.h"
 #include "wizard/page_ids.h"
 #include "wizard/wizard_ids.h"
-#include "wizard_pages.h"
 
 namespace wizard_test {
 namespace {
@@ -21,35 +18,9 @@ inline constexpr UINT kModelList = 35031;
 inline constexpr UINT kTest52 = 35020;
 inline constexpr UINT kTest54 = 35021;
 inline constexpr UINT kListLabel = 35054;
-inline constexpr int kMakerA = 901;
-inline constexpr int kMakerB = 902;
 
-using Indices = std::array<int, BASESETINFO_REMOCON_MAX>;
-
-class ManualPages : public PagesTest {
+class ManualPages : public RemotePagesTest {
  protected:
-  static void SetUpTestSuite() {
-    // The region's bundle with the fixture's made-up remotes.
-    setenv("TLX_RESOURCE_DIR", TLX_REGION_FIXTURE_DIR, 1);
-    PagesTest::SetUpTestSuite();
-  }
-  void SetUp() override {
-    PagesTest::SetUp();
-    remocon_ = CTlxPcRemoconIf::pCreate();
-    ASSERT_NE(remocon_, nullptr);
-  }
-  void TearDown() override {
-    CTlxPcRemoconIf::bDelete();
-    PagesTest::TearDown();
-  }
-
-  CTlxPcSetUpDataManager& Settings() { return *wizard_->pGetDataMng(); }
-  void SetIndices(Indices indices) { Settings().vSetRemoconIndex(indices.data()); }
-  Indices GetIndices() {
-    Indices indices{};
-    Settings().vGetRemoconIndex(indices.data());
-    return indices;
-  }
   // The row of `maker` in the maker list.
   int MakerRow(int maker) {
     const RcnMakerList* makers = remocon_->pGetMakerList();
@@ -74,14 +45,6 @@ class ManualPages : public PagesTest {
     EXPECT_NE(list, nullptr);
     return *list;
   }
-  static std::string TextOf(CWnd& page, UINT id) {
-    CString text;
-    if (CWnd* control = page.GetDlgItem(static_cast<int>(id))) control->GetWindowText(text);
-    return text.ToUtf8();
-  }
-  int* Choices(CTlxPcWzdFrameDlg& f) { return f.pGetWizardInfo()->nRemoconChoice; }
-
-  CTlxPcRemoconIf* remocon_ = nullptr;
 };
 
 TEST_F(ManualPages, TheMakerListPreselectsTheRecordsMakerElseTheCurrentRemotesAndStoresTheChoice) {
@@ -93,10 +56,10 @@ TEST_F(ManualPages, TheMakerListPreselectsTheRecordsMakerElseTheCurrentRemotesAn
     int expected;
   };
   const Case cases[] = {
-      {"the record's maker wins", kMakerB, kMakerA, -1, kMakerB},
-      {"else the current remote's", WZD_CHOICE_NONE, kMakerA, -1, kMakerA},
+      {"the record's maker wins", kFixtureMakerB, kFixtureMakerA, -1, kFixtureMakerB},
+      {"else the current remote's", WZD_CHOICE_NONE, kFixtureMakerA, -1, kFixtureMakerA},
       {"neither", WZD_CHOICE_NONE, 0, 0, 0},
-      {"a maker the list lacks", 12345, kMakerA, 0, 0},
+      {"a maker the list lacks", 12345, kFixtureMakerA, 0, 0},
   };
   RunPages({WZD_PAGE_08, WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53}, [&](CTlxPcWzdFrameDlg& f) {
     for (const Case& c : cases) {
@@ -114,16 +77,16 @@ TEST_F(ManualPages, TheMakerListPreselectsTheRecordsMakerElseTheCurrentRemotesAn
       EXPECT_EQ(Current(f), row == 0 ? WZD_PAGE_53 : WZD_PAGE_52);
       ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_08)));
     }
-    EXPECT_EQ(GetIndices(), (Indices{remocon_->nGetAllIndexFromId(kMakerA, 1), -1, -1, -1}));
+    EXPECT_EQ(GetIndices(), (RemoconIndices{remocon_->nGetAllIndexFromId(kFixtureMakerA, 1), -1, -1, -1}));
     f.bFinishWizard();
   });
 }
 
 TEST_F(ManualPages, BackKeepsTheModelAndNextStoresOnlyInput1sRemoteAfterThePowerTest) {
-  const auto [allIndex, model] = ModelRow(1, kMakerB, 2);
+  const auto [allIndex, model] = ModelRow(1, kFixtureMakerB, 2);
   SetIndices({-1, 7, 4, 9});
   RunPages({WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53}, [&](CTlxPcWzdFrameDlg& f) {
-    Choices(f)[WZD_CHOICE_MANUAL_MAKER1] = kMakerB;
+    Choices(f)[WZD_CHOICE_MANUAL_MAKER1] = kFixtureMakerB;
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_52)));
     CWnd& page = *f.pGetPage(WZD_PAGE_52);
     EXPECT_EQ(List(page, kModelList).GetCurSel(), 0);
@@ -137,18 +100,22 @@ TEST_F(ManualPages, BackKeepsTheModelAndNextStoresOnlyInput1sRemoteAfterThePower
     Click(f, IDC_WZD_NEXT);
     ASSERT_EQ(Current(f), WZD_PAGE_52);
     EXPECT_EQ(List(page, kModelList).GetCurSel(), 2);
-    EXPECT_EQ(GetIndices(), (Indices{-1, 7, 4, 9})) << "nothing stored before Next";
+    EXPECT_EQ(GetIndices(), (RemoconIndices{-1, 7, 4, 9})) << "nothing stored before Next";
 
-    // The test without a connection warns first and still sends.
+    // The test without a connection warns first and still sends the
+    // selected remote's power code.
     boxes_->Answer(IDOK);
+    const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
     ClickControl(page, kTest52);
     EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
     EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
-    EXPECT_GE(link_.CountCalls("tlxUiRcomMgr_SendCommand"), 1);
+    const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
+    ASSERT_GT(calls.size(), sent);
+    EXPECT_EQ(calls[sent].bytes, PowerCodeOf(allIndex));
 
     Click(f, IDC_WZD_NEXT);
     EXPECT_EQ(Current(f), WZD_PAGE_53);
-    EXPECT_EQ(GetIndices(), (Indices{allIndex, 7, 4, 9}));
+    EXPECT_EQ(GetIndices(), (RemoconIndices{allIndex, 7, 4, 9}));
     EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MODEL1], WZD_CHOICE_NONE);
     EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MAKER1], WZD_CHOICE_NONE);
     f.bFinishWizard();
@@ -156,11 +123,11 @@ TEST_F(ManualPages, BackKeepsTheModelAndNextStoresOnlyInput1sRemoteAfterThePower
 }
 
 TEST_F(ManualPages, Page54StoresOnlyInput2sRemoteAndPreselectsTheCurrentModel) {
-  const int current = ModelRow(2, kMakerA, 1).first;
-  const int chosen = ModelRow(2, kMakerA, 0).first;
+  const int current = ModelRow(2, kFixtureMakerA, 1).first;
+  const int chosen = ModelRow(2, kFixtureMakerA, 0).first;
   SetIndices({3, 7, current, 9});
   RunPages({WZD_PAGE_54, WZD_PAGE_53, WZD_PAGE_13}, [&](CTlxPcWzdFrameDlg& f) {
-    Choices(f)[WZD_CHOICE_MANUAL_MAKER2] = kMakerA;
+    Choices(f)[WZD_CHOICE_MANUAL_MAKER2] = kFixtureMakerA;
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_53)));
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_54)));
     CWnd& page = *f.pGetPage(WZD_PAGE_54);
@@ -169,7 +136,7 @@ TEST_F(ManualPages, Page54StoresOnlyInput2sRemoteAndPreselectsTheCurrentModel) {
     boxes_->Answer(IDOK);
     ClickControl(page, kTest54);
     Click(f, IDC_WZD_NEXT);
-    EXPECT_EQ(GetIndices(), (Indices{3, 7, chosen, 9}));
+    EXPECT_EQ(GetIndices(), (RemoconIndices{3, 7, chosen, 9}));
     f.bFinishWizard();
   });
 }
