@@ -1,5 +1,5 @@
-// The pages that end the wizard: set-up complete (page 13), outside access
-// not confirmed (page 14), a base station of a family the wizard does not
+// The pages that end the wizard: the outside-access test (page 15), set-up
+// complete (page 13), outside access not confirmed (page 14), a base station of a family the wizard does not
 // set up (page 41), and the explanation of a base station that cannot be
 // reached from outside yet (page 63).
 //
@@ -7,6 +7,8 @@
 #pragma once
 
 #include "common/tlx_pc_cmn_img_btn.h"
+#include "common/tlx_pc_cmn_img_progress_ctrl.h"
+#include "wizard/check_progress.h"
 #include "wizard/wizard_common_page.h"
 
 // Pages 13 and 41: a blinking finish button that acts as the frame's Next;
@@ -66,6 +68,31 @@ class CTlxPcWzdPage14Dlg : public CTlxPcWzdPageCmnDlg {
   int nGetNextPage(UINT buttonId) override;
 };
 
+// Page 15: the outside-access test. The test button fills the progress bar
+// in its own time; once it is full, Next finds the base station again and
+// goes on by the network test result it reports.
+class CTlxPcWzdPage15Dlg : public CTlxPcWzdPageCmnDlg {
+ public:
+  explicit CTlxPcWzdPage15Dlg(const SWzdPageRow& row);
+
+  BOOL bInitPage() override;
+  // Until the bar is full, Next waits.
+  void vSetActive() override;
+  int nGetNextPage(UINT buttonId) override;
+
+ protected:
+  void OnTest();
+  void OnTimer(UINT_PTR id) override;
+  void OnDestroy() override;
+
+  CTlxPcCmnImgBtn m_btnTest;
+  CTlxPcCmnImgProgressCtrl m_bar;
+  CTlxPcWzdCheckProgress m_progress;
+  UINT_PTR m_nProgressTimer = 0;
+
+  DECLARE_MESSAGE_MAP()
+};
+
 // Page 63: why the base station must be set for outside access first.
 class CTlxPcWzdPage63Dlg : public CTlxPcWzdPageCmnDlg {
  public:
@@ -74,6 +101,10 @@ class CTlxPcWzdPage63Dlg : public CTlxPcWzdPageCmnDlg {
   BOOL bInitPage() override;
   void vSetActive() override;
 };
+
+// The record's base station found again on the network (waiting up to
+// three seconds); FALSE when it did not answer.
+BOOL TlxPcWzdFindBaseAgain(const CTlxPcWzdPageCmnDlg& page, BASESETINFO* found);
 
 // The preview of pages 13, 14 and 15: the input the set-up ended on, and its
 // label.

@@ -58,6 +58,7 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_54: return Make<CTlxPcWzdPage54Dlg>(row);
     case WZD_PAGE_09: return Make<CTlxPcWzdPage09Dlg>(row);
     case WZD_PAGE_11: return Make<CTlxPcWzdPage11Dlg>(row);
+    case WZD_PAGE_15: return Make<CTlxPcWzdPage15Dlg>(row);
     default: return Make<CTlxPcWzdPlainPageDlg>(row);
   }
 }

@@ -1,6 +1,7 @@
 #include "wizard/page_parts.h"
 
 #include "settings/tlx_pc_setup_data_manager.h"
+#include "wizard/check_progress.h"
 #include "wizard/page_graph.h"
 #include "wizard/page_ids.h"
 #include "wizard/tlx_pc_wizard_if.h"
@@ -18,6 +19,8 @@ constexpr COLORREF kRowText = 0x9E8800;
 constexpr COLORREF kRowTextSelected = 0xFFFFFF;
 constexpr UINT kTextX = 6;
 constexpr int kTextWidth = 326;
+
+constexpr POINT kBarAt = {53, 396};
 
 }  // namespace
 
@@ -80,4 +83,15 @@ BOOL TlxPcWzdSetUpChoiceList(CWnd& page, CTlxPcCmnImgListBox& list, UINT id, int
 int TlxPcWzdListSelection(CTlxPcCmnImgListBox& list) {
   if (list.GetSafeHwnd() == nullptr || list.GetCount() == 0) return -1;
   return list.GetCurSel() < 0 ? -1 : list.GetCurSel();
+}
+
+BOOL TlxPcWzdSetUpProgressBar(CWnd& page, CTlxPcCmnImgProgressCtrl& bar, UINT id) {
+  if (bar.GetSafeHwnd() == nullptr && !bar.SubclassDlgItem(id, &page)) return FALSE;
+  bar.bSetPrgBarImg(IDB_WZD_PROGRESS_BAR);
+  bar.bSetPrgBkgImg(IDB_WZD_PROGRESS_BACK);
+  bar.SetWindowPos(nullptr, kBarAt.x, kBarAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  bar.bSizeToContent();
+  bar.SetRange(0, WZD_CHECK_STEPS);
+  bar.SetStep(1);
+  return TRUE;
 }

@@ -8,6 +8,7 @@
 
 #include "common/tlx_pc_cmn_img_btn.h"
 #include "common/tlx_pc_cmn_img_list_box.h"
+#include "common/tlx_pc_cmn_img_progress_ctrl.h"
 #include <memory>
 
 #include "mfc/afxwin.h"
@@ -60,3 +61,8 @@ BOOL TlxPcWzdSetUpChoiceList(CWnd& page, CTlxPcCmnImgListBox& list, UINT id, int
 
 // The selected row of `list`, -1 for an empty list or no selection.
 int TlxPcWzdListSelection(CTlxPcCmnImgListBox& list);
+
+// Binds `bar` to the page's control `id` as the wizard's progress bars look:
+// the bar and background images, sized to the background, at (53, 396),
+// WZD_CHECK_STEPS steps of 1. FALSE when the page has no such control.
+BOOL TlxPcWzdSetUpProgressBar(CWnd& page, CTlxPcCmnImgProgressCtrl& bar, UINT id);

@@ -46,6 +46,7 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_14, {}},
     {WZD_PAGE_41, {35019}},
     {WZD_PAGE_63, {}},
+    {WZD_PAGE_15, {35017, 35036}},
     {WZD_PAGE_09, {35029, 35012}},
     {WZD_PAGE_11, {35029, 35014}},
     {WZD_PAGE_51, {35030}},
@@ -66,6 +67,8 @@ std::vector<UINT> Strings() {
                   // The remote set-up's start and the end pages.
                   34024, 34025, 34026, 34027, 34028, 34029, 34030, 34054, 34055, 34056, 34057, 34058, 34059, 34060,
                   34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128,
+                  // The outside-access test.
+                  34061, 34062, 34063, 34064, 34065, 34066,
                   // The remote search's results.
                   34031, 34032, 34033, 34034, 34035, 34036, 34042, 34043, 34044, 34045, 34046, 34047, 34048,
                   // The manual choice of the remotes.

@@ -1,9 +1,10 @@
-// Pages 07, 08, 13, 14 and 41 on their own templates, in a frame over the
-// test's main window: page 07's skip offer follows the base station's record
-// each time it is shown, page 08's check box chooses the way, Escape ends
-// the finishing pages without a question, page 14 opens the base station's
-// web page once and then answers nothing, and the end pages preview the
-// input the set-up ended on.
+// Pages 07, 08, 13, 14, 15 and 41 on their own templates, in a frame over
+// the test's main window: page 07's skip offer follows the base station's
+// record each time it is shown, page 08's check box chooses the way, Escape
+// ends the finishing pages without a question, page 14 opens the base
+// station's web page once and then answers nothing, page 15 waits for its
+// bar and goes on by the base station's network test result, and the end
+// pages preview the input the set-up ended on.
 #include <QUrl>
 #include <cstdio>
 
@@ -210,6 +211,54 @@ TEST_F(RemoteEndPages, TheEndPagesPreviewTheInputTheSetUpEndedOn) {
         f.bFinishWizard();
       });
     }
+  }
+}
+
+TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBaseFoundAgain) {
+  constexpr UINT kTestButton = 35017;
+  constexpr UINT_PTR kTimer = 9;
+  struct Case {
+    const char* name;
+    bool answers;
+    int result;  // the network test line's second number
+    int next;
+  };
+  const Case cases[] = {
+      {"reachable", true, 0, WZD_PAGE_13},
+      {"not reachable", true, 1, WZD_PAGE_14},
+      {"no answer", false, 0, WZD_PAGE_14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.answers) {
+      TLX_DISCOVERED_BASE base{};
+      std::snprintf(base.identifier, sizeof base.identifier, "%s", "ID-1");
+      std::snprintf(base.address, sizeof base.address, "%s", "192.0.2.77");
+      base.ravixPort = 5021;
+      base.testSecond = c.result;
+      link_.SetDiscoveryAnswers({base});
+    } else {
+      link_.SetDiscoverBaseResult(1, -1);
+    }
+    RunPages({WZD_PAGE_15, WZD_PAGE_13, WZD_PAGE_14}, [&](CTlxPcWzdFrameDlg& f) {
+      f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "ID-1";
+      CWnd& page = *f.pGetPage(WZD_PAGE_15);
+      EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+      ClickControl(page, kTestButton);
+      EXPECT_FALSE(page.GetDlgItem(kTestButton)->IsWindowEnabled());
+      // The ticks as the page's timer gives them: the first step was the
+      // button's, the 346th tick fills the bar.
+      page.KillTimer(kTimer);
+      for (int tick = 0; tick < 345; ++tick) page.SendMessage(WM_TIMER, kTimer, 0);
+      EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+      EXPECT_FALSE(Shown(page, IDC_WZD_SLOT_DONE_TEXT));
+      page.SendMessage(WM_TIMER, kTimer, 0);
+      EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+      EXPECT_EQ(TextOf(page, IDC_WZD_SLOT_DONE_TEXT), Text(34064).toStdString());
+      Click(f, IDC_WZD_NEXT);
+      EXPECT_EQ(Current(f), c.next);
+      f.bFinishWizard();
+    });
   }
 }
 
