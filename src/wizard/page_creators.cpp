@@ -59,6 +59,8 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_09: return Make<CTlxPcWzdPage09Dlg>(row);
     case WZD_PAGE_11: return Make<CTlxPcWzdPage11Dlg>(row);
     case WZD_PAGE_15: return Make<CTlxPcWzdPage15Dlg>(row);
+    case WZD_PAGE_10: return Make<CTlxPcWzdPage10Dlg>(row);
+    case WZD_PAGE_12: return Make<CTlxPcWzdPage12Dlg>(row);
     default: return Make<CTlxPcWzdPlainPageDlg>(row);
   }
 }

@@ -14,6 +14,16 @@ inline constexpr UINT IDC_WZD_SLOT_FOUND_TEXT = 35049;
 inline constexpr UINT IDC_WZD_SLOT_NOTHING_TEXT = 35050;
 inline constexpr UINT IDC_WZD_START_OVER_09 = 35012;
 inline constexpr UINT IDC_WZD_START_OVER_11 = 35014;
+inline constexpr UINT IDC_WZD_TEST_10 = 35013;
+inline constexpr UINT IDC_WZD_TEST_12 = 35015;
+
+// The preview's indices of the video inputs.
+constexpr int kVideoInput1 = 12;
+constexpr int kVideoInput2 = 13;
+
+// The power test button: its text to the right, its right edge at x 399.
+constexpr int kTestTextGap = 4;
+constexpr POINT kTestAt = {399, 362};
 
 // The result list: eight rows of 338 x 32 at (410, 151).
 constexpr int kListRows = 8;
@@ -32,6 +42,9 @@ constexpr SWzdSearchPageLook kPage09 = {WZD_INPUT_1, 31061, 34032, 34033, 34034,
                                         IDC_WZD_START_OVER_09, 34035, 34036, FALSE};
 constexpr SWzdSearchPageLook kPage11 = {WZD_INPUT_2, 31062, 34044, 34045, 34046, 34047,
                                         IDC_WZD_START_OVER_11, 34042, 34048, TRUE};
+
+constexpr SWzdPowerPageLook kPage10 = {WZD_INPUT_1, 34038, 34039, IDC_WZD_TEST_10, 34040, 34041, kVideoInput1};
+constexpr SWzdPowerPageLook kPage12 = {WZD_INPUT_2, 34050, 34051, IDC_WZD_TEST_12, 34052, 34053, kVideoInput2};
 
 }  // namespace
 
@@ -146,3 +159,78 @@ int CTlxPcWzdSearchPageDlg::nGetNextPage(UINT buttonId) {
 CTlxPcWzdPage09Dlg::CTlxPcWzdPage09Dlg(const SWzdPageRow& row) : CTlxPcWzdSearchPageDlg(row, kPage09) {}
 
 CTlxPcWzdPage11Dlg::CTlxPcWzdPage11Dlg(const SWzdPageRow& row) : CTlxPcWzdSearchPageDlg(row, kPage11) {}
+
+// --- Pages 10 and 12 ---
+
+BEGIN_MESSAGE_MAP(CTlxPcWzdPowerTestPageDlg, CTlxPcWzdPageCmnDlg)
+  ON_CONTROL(BN_CLICKED, IDC_WZD_TEST_10, OnTest)
+  ON_CONTROL(BN_CLICKED, IDC_WZD_TEST_12, OnTest)
+END_MESSAGE_MAP()
+
+CTlxPcWzdPowerTestPageDlg::CTlxPcWzdPowerTestPageDlg(const SWzdPageRow& row, const SWzdPowerPageLook& look)
+    : CTlxPcWzdPageCmnDlg(row), m_look(look) {}
+
+BOOL CTlxPcWzdPowerTestPageDlg::bInitPage() {
+  TlxPcWzdSetRowHeader(*this);
+  vSetImage(IDC_WZD_SLOT_PREVIEW_BAND, IDB_WZD_PREVIEW_BAND);
+  vSetText(IDC_WZD_SLOT_TEXT, m_look.nText, WS_VISIBLE, 0, 0);
+  vSetText(IDC_WZD_SLOT_LEFT_TEXT, m_look.nFoundText, WS_VISIBLE, 0, 0);
+  vSetChannelLabel(m_look.nChannel);
+  const SWzdPageButton test{m_look.nTestId, 31039, 31041, 31038, 31040, 36042, m_look.nTestText,
+                            CTlxPcCmnImgBtn::POS_RIGHT, kTestTextGap, m_look.nTestToolTip, kTestAt.x, kTestAt.y, TRUE};
+  TlxPcWzdSetUpPageButton(*this, m_btnTest, test);
+  m_bTested = FALSE;
+  return TRUE;
+}
+
+BOOL CTlxPcWzdPowerTestPageDlg::bFound(int* maker, int* model) const {
+  if (m_pFrame == nullptr) return FALSE;
+  const SWzdChoiceSlots choice = TlxPcWzdChoiceSlots(m_look.nInput);
+  const int* choices = m_pFrame->pGetWizardInfo()->nRemoconChoice;
+  *maker = choices[choice.eFoundMaker];
+  *model = choices[choice.eFoundModel];
+  // Maker 0 is what the search page stores when it found nothing.
+  return *maker > 0 && *model != WZD_CHOICE_NONE;
+}
+
+void CTlxPcWzdPowerTestPageDlg::vSetActive() {
+  vShowMovie(TRUE, TRUE, m_look.nChannel);
+  CTlxPcWzdPageCmnDlg::vSetActive();
+  int maker = 0;
+  int model = 0;
+  const BOOL found = bFound(&maker, &model);
+  CString text;
+  text.LoadString(m_look.nFoundText);
+  if (found) {
+    CString makerName;
+    CString modelName;
+    if (const CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance()) {
+      remocon->bGetMakeNameFromId(maker, makerName);
+      remocon->bGetModelNameFromId(maker, model, modelName, nullptr);
+    }
+    text += u"\n\n" + makerName + u" " + modelName;
+  }
+  if (const auto slot = m_slots.find(IDC_WZD_SLOT_LEFT_TEXT); slot != m_slots.end()) slot->second->SetWindowText(text);
+  if (m_btnTest.GetSafeHwnd() != nullptr) {
+    m_btnTest.EnableWindow(found);
+    m_btnTest.vBlinkButton(found && !m_bVisited);
+  }
+  if (found && !m_bTested && m_pFrame != nullptr) m_pFrame->vShowButton(IDC_WZD_NEXT, TRUE, FALSE, FALSE);
+  m_bVisited = TRUE;
+}
+
+void CTlxPcWzdPowerTestPageDlg::OnTest() {
+  TlxPcWzdWarnIfNotConnected(*this);
+  m_bTested = TRUE;
+  m_btnTest.vBlinkButton(FALSE);
+  if (m_pFrame != nullptr) m_pFrame->vShowButton(IDC_WZD_NEXT, TRUE, TRUE, TRUE);
+  int maker = 0;
+  int model = 0;
+  const CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
+  const int allIndex = bFound(&maker, &model) && remocon != nullptr ? remocon->nGetAllIndexFromId(maker, model) : -1;
+  TlxPcWzdSendPowerOn(allIndex);
+}
+
+CTlxPcWzdPage10Dlg::CTlxPcWzdPage10Dlg(const SWzdPageRow& row) : CTlxPcWzdPowerTestPageDlg(row, kPage10) {}
+
+CTlxPcWzdPage12Dlg::CTlxPcWzdPage12Dlg(const SWzdPageRow& row) : CTlxPcWzdPowerTestPageDlg(row, kPage12) {}

@@ -48,6 +48,8 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_63, {}},
     {WZD_PAGE_15, {35017, 35036}},
     {WZD_PAGE_09, {35029, 35012}},
+    {WZD_PAGE_10, {35013}},
+    {WZD_PAGE_12, {35015}},
     {WZD_PAGE_11, {35029, 35014}},
     {WZD_PAGE_51, {35030}},
     {WZD_PAGE_52, {35031, 35020}},
@@ -67,6 +69,8 @@ std::vector<UINT> Strings() {
                   // The remote set-up's start and the end pages.
                   34024, 34025, 34026, 34027, 34028, 34029, 34030, 34054, 34055, 34056, 34057, 34058, 34059, 34060,
                   34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128,
+                  // The power tests of the remotes found.
+                  34037, 34038, 34039, 34040, 34041, 34049, 34050, 34051, 34052, 34053,
                   // The outside-access test.
                   34061, 34062, 34063, 34064, 34065, 34066,
                   // The remote search's results.

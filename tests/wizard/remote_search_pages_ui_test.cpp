@@ -1,8 +1,9 @@
-// Pages 09 and 11 on their own templates over the real remote control and
+// Pages 09 to 12 on their own templates over the real remote control and
 // the fixture preset database: what the result view shows with and without
 // results, starting over, and what Next stores: the selected remote (or
 // none) into only the input's own remote index, the found pair into the
-// record and the manual choice forgotten.
+// record and the manual choice forgotten; the power test of the remote
+// found, which warns without a connection and holds Next until then.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -98,6 +99,56 @@ TEST_F(SearchPages, Page11WithNothingFoundStoresNoRemoteForInput2Only) {
     EXPECT_EQ(Choices(f)[WZD_CHOICE_FOUND_MODEL2], 0);
     f.bFinishWizard();
   });
+}
+
+TEST_F(SearchPages, ThePowerTestPagesTestTheRemoteFoundAndHoldNextUntilThen) {
+  struct Case {
+    const char* name;
+    int page;
+    UINT button;
+    EWzdRemoconChoice makerSlot;
+    EWzdRemoconChoice modelSlot;
+    int maker;  // 0: the search found nothing
+    UINT text;
+  };
+  const Case cases[] = {
+      {"page 10, a remote found", WZD_PAGE_10, 35013, WZD_CHOICE_FOUND_MAKER1, WZD_CHOICE_FOUND_MODEL1, kFixtureMakerA,
+       34039},
+      {"page 12, nothing found", WZD_PAGE_12, 35015, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, 0, 34051},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int model = c.maker != 0 ? 1 : 0;
+    const std::string power = c.maker != 0 ? PowerCodeOf(remocon_->nGetAllIndexFromId(c.maker, model)) : "";
+    RunPages({WZD_PAGE_13, c.page}, [&](CTlxPcWzdFrameDlg& f) {
+      Choices(f)[c.makerSlot] = c.maker;
+      Choices(f)[c.modelSlot] = model;
+      ASSERT_TRUE(f.bChangePage(f.pGetPage(static_cast<UINT>(c.page))));
+      CWnd& page = *f.pGetPage(static_cast<UINT>(c.page));
+      std::string text = Text(c.text).toStdString();
+      if (c.maker != 0) {
+        CString maker;
+        CString name;
+        remocon_->bGetMakeNameFromId(c.maker, maker);
+        remocon_->bGetModelNameFromId(c.maker, model, name, nullptr);
+        text += "\n\n" + maker.ToUtf8() + " " + name.ToUtf8();
+      }
+      EXPECT_EQ(TextOf(page, IDC_WZD_SLOT_LEFT_TEXT), text);
+      EXPECT_EQ(Enabled(page, c.button), c.maker != 0);
+      EXPECT_EQ(f.bIsButtonEnabled(IDC_WZD_NEXT), c.maker == 0);
+      if (c.maker != 0) {
+        boxes_->Answer(IDOK);
+        const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
+        ClickControl(page, c.button);
+        EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
+        EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+        const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
+        ASSERT_GT(calls.size(), sent);
+        EXPECT_EQ(calls[sent].bytes, power);
+      }
+      f.bFinishWizard();
+    });
+  }
 }
 
 }  // namespace
