@@ -7,6 +7,7 @@
 #include "wizard/check_page.h"
 #include "wizard/end_pages.h"
 #include "wizard/file_regist_pages.h"
+#include "wizard/network_pages.h"
 #include "wizard/remote_manual_pages.h"
 #include "wizard/remote_search_pages.h"
 #include "wizard/remote_start_pages.h"
@@ -61,6 +62,8 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_15: return Make<CTlxPcWzdPage15Dlg>(row);
     case WZD_PAGE_10: return Make<CTlxPcWzdPage10Dlg>(row);
     case WZD_PAGE_12: return Make<CTlxPcWzdPage12Dlg>(row);
+    case WZD_PAGE_61: return Make<CTlxPcWzdPage61Dlg>(row);
+    case WZD_PAGE_62: return Make<CTlxPcWzdPage62Dlg>(row);
     default: return Make<CTlxPcWzdPlainPageDlg>(row);
   }
 }

@@ -7,9 +7,6 @@
 #include "wizard/base_list_model.h"
 #include "wizard/wizard_info.h"
 
-// Page 15's progress run ends at this position.
-inline constexpr int WZD_NET_TEST_STEPS = 347;
-
 // The rows of a base-station list that carry the wizard's base id.
 struct SWzdBaseRows {
   int nLastRow = -1;      // the last such row, -1 none

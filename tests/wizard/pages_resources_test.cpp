@@ -47,6 +47,8 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_41, {35019}},
     {WZD_PAGE_63, {}},
     {WZD_PAGE_15, {35017, 35036}},
+    {WZD_PAGE_61, {35022, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_62, {35023, IDC_WZD_BASE_LIST}},
     {WZD_PAGE_09, {35029, 35012}},
     {WZD_PAGE_10, {35013}},
     {WZD_PAGE_12, {35015}},
@@ -71,6 +73,8 @@ std::vector<UINT> Strings() {
                   34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128,
                   // The power tests of the remotes found.
                   34037, 34038, 34039, 34040, 34041, 34049, 34050, 34051, 34052, 34053,
+                  // The base station's set-up for outside access.
+                  34103, 34104, 34105, 34106, 34107, 34108, 34109, 34110, 34111, 34112,
                   // The outside-access test.
                   34061, 34062, 34063, 34064, 34065, 34066,
                   // The remote search's results.

@@ -1,10 +1,13 @@
-// Pages 07, 08, 13, 14, 15 and 41 on their own templates, in a frame over
+// Pages 07, 08, 13, 14, 15, 41, 61 and 62 on their own templates, in a frame over
 // the test's main window: page 07's skip offer follows the base station's
 // record each time it is shown, page 08's check box chooses the way, Escape
 // ends the finishing pages without a question, page 14 opens the base
 // station's web page once and then answers nothing, page 15 waits for its
-// bar and goes on by the base station's network test result, and the end
-// pages preview the input the set-up ended on.
+// bar and goes on by the base station's network test result, the end pages
+// preview the input the set-up ended on, page 61 waits for the base station
+// to report its set-up done, and page 62 connects to it again without
+// leaving a wait cursor behind.
+#include <QApplication>
 #include <QUrl>
 #include <cstdio>
 
@@ -260,6 +263,91 @@ TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBa
       f.bFinishWizard();
     });
   }
+}
+
+// A base station as discovery finds it.
+TLX_DISCOVERED_BASE Found(const char* id, const char* address, uint32_t netif) {
+  TLX_DISCOVERED_BASE base{};
+  std::snprintf(base.identifier, sizeof base.identifier, "%s", id);
+  std::snprintf(base.address, sizeof base.address, "%s", address);
+  std::snprintf(base.model, sizeof base.model, "%s", "HX-R10");
+  base.ravixPort = 5021;
+  base.netif = netif;
+  return base;
+}
+
+TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone) {
+  constexpr UINT_PTR kPoll = 7;
+  constexpr UINT kOpen = 35022;
+  // The set-up pattern, and with bit 6 the set-up done.
+  constexpr uint32_t kPattern = 0x0C;
+  constexpr uint32_t kDone = 0x4C;
+  struct Case {
+    const char* name;
+    std::vector<TLX_DISCOVERED_BASE> found;
+    bool ready;
+    const char* url;
+  };
+  const std::vector<Case> cases = {
+      {"the pattern without bit 6", {Found("ID-1", "192.0.2.77", kPattern)}, false, "http://192.0.2.77/wlan.htm"},
+      {"with bit 6", {Found("ID-1", "192.0.2.77", kDone)}, true, "http://192.0.2.77/wlan.htm"},
+      {"another base", {Found("ID-2", "192.0.2.79", kDone)}, false, "http:///wlan.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened_.clear();
+    link_.SetDiscoveryAnswers(c.found);
+    wizard_->vNotifyConnected();
+    main_->Clear();
+    RunPages({WZD_PAGE_63, WZD_PAGE_61}, [&](CTlxPcWzdFrameDlg& f) {
+      f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "ID-1";
+      ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_61)));
+      CWnd& page = *f.pGetPage(WZD_PAGE_61);
+      EXPECT_TRUE(main_->WaitFor(WM_TLXAPP_DISCONNECT, 1, 3000)) << "a running stream ends";
+      EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+      mfc_test::PumpUntil([&] { return Rows(page) >= static_cast<int>(c.found.size()); }, 3000);
+      page.KillTimer(kPoll);
+      page.SendMessage(WM_TIMER, kPoll, 0);
+      EXPECT_EQ(f.bIsButtonEnabled(IDC_WZD_NEXT), c.ready);
+      ClickControl(page, kOpen);
+      EXPECT_EQ(opened_, std::vector<std::string>{c.url});
+      f.bFinishWizard();
+    });
+    wizard_->vNotifyDisconnected();
+  }
+}
+
+TEST_F(RemoteEndPages, Page62ConnectsToTheBaseFoundAgainAndLeavesNoWaitCursor) {
+  constexpr UINT kConnect = 35023;
+  link_.SetDiscoveryAnswers({Found("ID-1", "192.0.2.77", 0x4C)});
+  RunWizardAt(WZD_PAGE_62, [&](CTlxPcWzdFrameDlg& f) {
+    f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "ID-1";
+    CWnd& page = *f.pGetPage(WZD_PAGE_62);
+    EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+    ASSERT_TRUE(mfc_test::PumpUntil([&] { return Rows(page) == 1; }, 3000));
+    main_->Clear();
+    ClickControl(page, kConnect);
+    EXPECT_TRUE(main_->WaitFor(WM_TLXAPP_CONNECT, 1, 3000));
+    EXPECT_NE(QApplication::overrideCursor(), nullptr) << "waiting for the connection";
+    // The panel's report reaches the page through the frame.
+    wizard_->vNotifyConnected();
+    EXPECT_TRUE(mfc_test::PumpUntil([&] { return f.bIsButtonEnabled(IDC_WZD_NEXT) != FALSE; }, 3000));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The record takes the network value the row reports.
+    EXPECT_EQ(f.pGetWizardInfo()->stBaseSetInfo.nNetInfo, 0x4C);
+    f.bFinishWizard();
+  });
+  wizard_->vNotifyDisconnected();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RemoteEndPages, Page62EndsItsWaitCursorWhenLeftWithoutAConnection) {
+  RunPages({WZD_PAGE_62, WZD_PAGE_07}, [&](CTlxPcWzdFrameDlg& f) {
+    ClickControl(*f.pGetPage(WZD_PAGE_62), 35023);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    f.bFinishWizard();
+  });
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
