@@ -198,6 +198,37 @@ const std::vector<Look> kLooks = {
     {WZD_PAGE_33, IDB_WZD_PREVIEW_BAND, IDC_WZD_SLOT_PREVIEW_BAND, {IDC_WZD_REGIST_FILE},
      {{IDC_WZD_SLOT_TEXT, 34075}, {IDC_WZD_SLOT_ADDRESS_LABEL, 34076}, {IDC_WZD_SLOT_PORT_LABEL, 34077},
       {IDC_WZD_SLOT_PASSWORD_LABEL, 34078}}},
+    // The remote set-up, the network and the end pages (35043 the foot
+    // text, 35049 and 35050 the search's result texts, 35054 the list's
+    // label); the preview band, under the channel label there, is page 33's.
+    {WZD_PAGE_07, 31059, IDC_WZD_SLOT_LEFT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34025}, {35043, 34026}, {35043, 34027}}},
+    {WZD_PAGE_08, 31060, IDC_WZD_SLOT_LEFT_IMAGE, {kManualCheckBox}, {{IDC_WZD_SLOT_TEXT, 34029}}},
+    {WZD_PAGE_09, 31061, IDC_WZD_SLOT_LEFT_IMAGE, {35012},
+     {{IDC_WZD_SLOT_TEXT, 34032}, {35049, 34033}, {35050, 34034}}},
+    {WZD_PAGE_10, 0, 0, {35013},
+     {{IDC_WZD_SLOT_TEXT, 34038}, {IDC_WZD_SLOT_LEFT_TEXT, 34039}}},
+    {WZD_PAGE_11, 31062, IDC_WZD_SLOT_LEFT_IMAGE, {35014},
+     {{IDC_WZD_SLOT_TEXT, 34044}, {35049, 34045}, {35050, 34046}, {35043, 34047}}},
+    {WZD_PAGE_12, 0, 0, {35015},
+     {{IDC_WZD_SLOT_TEXT, 34050}, {IDC_WZD_SLOT_LEFT_TEXT, 34051}}},
+    {WZD_PAGE_13, 31063, IDC_WZD_SLOT_LEFT_IMAGE, {35016}, {{IDC_WZD_SLOT_TEXT, 34055}}},
+    {WZD_PAGE_14, 0, 0, {},
+     {{IDC_WZD_SLOT_TEXT, 34059}, {IDC_WZD_SLOT_LEFT_TEXT, 34060}}},
+    {WZD_PAGE_15, 0, 0, {35017},
+     {{IDC_WZD_SLOT_TEXT, 34062}, {IDC_WZD_SLOT_LEFT_TEXT, 34063}, {IDC_WZD_SLOT_DONE_TEXT, 34064}}},
+    {WZD_PAGE_41, 0, 0, {35019},
+     {{IDC_WZD_SLOT_TEXT, 34082}, {IDC_WZD_SLOT_LEFT_TEXT, 34083}}},
+    {WZD_PAGE_51, 0, 0, {}, {{IDC_WZD_SLOT_TEXT, 34087}, {35054, 34088}}},
+    {WZD_PAGE_52, 0, 0, {35020},
+     {{IDC_WZD_SLOT_TEXT, 34090}, {35054, 34091}}},
+    {WZD_PAGE_53, 0, 0, {},
+     {{IDC_WZD_SLOT_TEXT, 34095}, {35054, 34096}, {35043, 34097}}},
+    {WZD_PAGE_54, 0, 0, {35021},
+     {{IDC_WZD_SLOT_TEXT, 34099}, {35054, 34100}}},
+    {WZD_PAGE_61, 31066, IDC_WZD_SLOT_RIGHT_IMAGE, {35022},
+     {{IDC_WZD_SLOT_TEXT, 34104}, {IDC_WZD_SLOT_LEFT_TEXT, 34105}, {35043, 34106}}},
+    {WZD_PAGE_62, 31067, IDC_WZD_SLOT_LEFT_IMAGE, {35023}, {{IDC_WZD_SLOT_TEXT, 34110}}},
+    {WZD_PAGE_63, 31097, IDC_WZD_SLOT_RIGHT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34127}, {IDC_WZD_SLOT_LEFT_TEXT, 34128}}},
 };
 
 class WizardPagesLook : public WizardTest, public ::testing::WithParamInterface<const char*> {};
@@ -207,6 +238,9 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
   QDir().mkpath(TLX_TEST_OUTPUT_DIR);
   // The region's TV tables, as the player loads them at start, for page 06.
   ASSERT_TRUE(wizard_->pGetDataMng()->bReadAllChData());
+  // Pages 09 and 11 say that the player is not connected.
+  boxes_->Answer(IDOK);
+  boxes_->Answer(IDOK);
   for (const Look& look : kLooks) {
     SCOPED_TRACE(look.page);
     std::unique_ptr<CTlxPcWzdAbsPageDlg> page = TlxPcWzdCreatePage(*TlxPcWzdFindPageRow(look.page));
