@@ -175,6 +175,11 @@ BOOL CTlxPcSetUpDataManager::bGetMediaFileName(CString& name) {
   return WithApplicationKey([&name](CTlxPcCmnRegKey& key) { name = key.ReadString(kMediaFileName, u""); });
 }
 
+// The file to play must not be taken as stored when the write failed: the
+// write's own result is reported.
 BOOL CTlxPcSetUpDataManager::bSetMediaFileName(const CString& name) {
-  return WithApplicationKey([&name](CTlxPcCmnRegKey& key) { key.WriteString(kMediaFileName, name); });
+  BOOL written = FALSE;
+  const BOOL opened =
+      WithApplicationKey([&name, &written](CTlxPcCmnRegKey& key) { written = key.WriteString(kMediaFileName, name); });
+  return opened && written;
 }

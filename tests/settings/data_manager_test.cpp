@@ -18,6 +18,7 @@
 #include "common/tlx_pc_cmn_system.h"
 #include "settings_fixture.h"
 #include "support/fake_tlx_bcf.h"
+#include "support/no_file_writes.h"
 #include "tv_tables_fixture.h"
 
 namespace {
@@ -549,6 +550,24 @@ TEST_F(DataManagerTest, ApplicationValues) {
 // The prefecture and local-area lists of the tables: a plan's local area is
 // found under its prefecture, a label the tables do not have is none, and a
 // local area's plan comes from its channel list or the default list.
+// A media file name the store cannot write is reported as not stored, and
+// the one stored before stays; the store writes again afterwards.
+TEST_F(DataManagerTest, AMediaFileNameThatCannotBeWrittenIsReported) {
+  CTlxPcSetUpDataManager manager;
+  ASSERT_TRUE(manager.bSetMediaFileName(u"/media/before.mp4"));
+  {
+    const tlx::test::NoFileWrites full;
+    EXPECT_FALSE(manager.bSetMediaFileName(u"/media/after.mp4"));
+    EXPECT_FALSE(manager.bSetMediaFileName(u""));
+  }
+  CString name;
+  ASSERT_TRUE(manager.bGetMediaFileName(name));
+  EXPECT_EQ("/media/before.mp4", Text(name));
+  EXPECT_TRUE(manager.bSetMediaFileName(u"/media/after.mp4"));
+  ASSERT_TRUE(manager.bGetMediaFileName(name));
+  EXPECT_EQ("/media/after.mp4", Text(name));
+}
+
 TEST_F(DataManagerTest, PrefecturesLocalAreasAndAreaPlans) {
   settings_test::Tables tables(
       {{settings_test::kPrefectures,

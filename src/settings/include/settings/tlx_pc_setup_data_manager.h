@@ -336,6 +336,7 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   BOOL bGetBaseCountFromReg(UINT& count);
   BOOL bSetBaseCountToReg(UINT count);
   BOOL bGetMediaFileName(CString& name);
+  // FALSE also when the key opens but the name cannot be written.
   BOOL bSetMediaFileName(const CString& name);
 
   // --- Previews ---
