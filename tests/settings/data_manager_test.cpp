@@ -547,9 +547,6 @@ TEST_F(DataManagerTest, ApplicationValues) {
   EXPECT_GE(last, before);
 }
 
-// The prefecture and local-area lists of the tables: a plan's local area is
-// found under its prefecture, a label the tables do not have is none, and a
-// local area's plan comes from its channel list or the default list.
 // A media file name the store cannot write is reported as not stored, and
 // the one stored before stays; the store writes again afterwards.
 TEST_F(DataManagerTest, AMediaFileNameThatCannotBeWrittenIsReported) {
@@ -568,6 +565,38 @@ TEST_F(DataManagerTest, AMediaFileNameThatCannotBeWrittenIsReported) {
   EXPECT_EQ("/media/after.mp4", Text(name));
 }
 
+// The other application values the store cannot write are reported as not
+// stored too, and what was stored before stays.
+TEST_F(DataManagerTest, ApplicationValuesThatCannotBeWrittenAreReported) {
+  CTlxPcSetUpDataManager manager;
+  ASSERT_TRUE(manager.bSetNextCheckTimeToReg(11));
+  ASSERT_TRUE(manager.bSetVerLatestToReg(u"1.0"));
+  ASSERT_TRUE(manager.bSetVerCurrentToReg(u"0.9"));
+  ASSERT_TRUE(manager.bSetBaseCountToReg(3));
+  {
+    const tlx::test::NoFileWrites full;
+    EXPECT_FALSE(manager.bSetNextCheckTimeToReg(22));
+    EXPECT_FALSE(manager.bSetVerLatestToReg(u"2.0"));
+    EXPECT_FALSE(manager.bSetVerCurrentToReg(u"1.9"));
+    EXPECT_FALSE(manager.bSetBaseCountToReg(4));
+  }
+  DWORD time = 0;
+  CString latest;
+  CString current;
+  UINT count = 0;
+  ASSERT_TRUE(manager.bGetNextCheckTimeFromReg(time));
+  ASSERT_TRUE(manager.bGetVerLatestFromReg(latest));
+  ASSERT_TRUE(manager.bGetVerCurrentFromReg(current));
+  ASSERT_TRUE(manager.bGetBaseCountFromReg(count));
+  EXPECT_EQ(11u, time);
+  EXPECT_EQ("1.0", Text(latest));
+  EXPECT_EQ("0.9", Text(current));
+  EXPECT_EQ(3u, count);
+}
+
+// The prefecture and local-area lists of the tables: a plan's local area is
+// found under its prefecture, a label the tables do not have is none, and a
+// local area's plan comes from its channel list or the default list.
 TEST_F(DataManagerTest, PrefecturesLocalAreasAndAreaPlans) {
   settings_test::Tables tables(
       {{settings_test::kPrefectures,

@@ -323,8 +323,9 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   // Fetches the current WLAN MAC; TRUE when `text` is that MAC.
   BOOL bCheckWlanMac(const CString& text);
 
-  // --- Application values, each read or written in the application key;
-  // FALSE only when the key cannot be opened ---
+  // --- Application values, each read or written in the application key: a
+  // read is FALSE only when the key cannot be opened, a write also when the
+  // value cannot be written ---
 
   BOOL bSaveLastExecTime();
   BOOL bGetNextCheckTimeFromReg(DWORD& time);
@@ -336,7 +337,6 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   BOOL bGetBaseCountFromReg(UINT& count);
   BOOL bSetBaseCountToReg(UINT count);
   BOOL bGetMediaFileName(CString& name);
-  // FALSE also when the key opens but the name cannot be written.
   BOOL bSetMediaFileName(const CString& name);
 
   // --- Previews ---
