@@ -113,17 +113,20 @@ BOOL PostQueueMessage(DWORD threadId, const MSG& msg, MessageDisposer dispose) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
-  std::lock_guard lock(queue->lock);
-  if (queue->closed) {
-    SetLastError(ERROR_INVALID_THREAD_ID);
-    return FALSE;
+  {
+    std::lock_guard lock(queue->lock);
+    if (queue->closed) {
+      SetLastError(ERROR_INVALID_THREAD_ID);
+      return FALSE;
+    }
+    if (queue->messages.size() >= kThreadQueueLimit) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return FALSE;
+    }
+    queue->messages.push_back(Posted{msg, std::move(dispose)});
+    queue->messages.back().msg.time = GetTickCount();
   }
-  if (queue->messages.size() >= kThreadQueueLimit) {
-    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-    return FALSE;
-  }
-  queue->messages.push_back(Posted{msg, std::move(dispose)});
-  queue->messages.back().msg.time = GetTickCount();
+  // After the lock, so the woken owner does not block on it at once.
   queue->arrived.notify_all();
   return TRUE;
 }

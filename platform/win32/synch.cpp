@@ -50,6 +50,31 @@ class Semaphore final : public KernelObject {
 
 }  // namespace
 
+void Parker::Wake() {
+  {
+    std::lock_guard lock(lock_);
+    pending_ = true;
+  }
+  woken_.notify_one();
+}
+
+bool Parker::SleepUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(lock_);
+  const bool woken = woken_.wait_until(lock, deadline, [this] { return pending_; });
+  pending_ = false;
+  return woken;
+}
+
+void Parker::Sleep() {
+  std::unique_lock lock(lock_);
+  woken_.wait(lock, [this] { return pending_; });
+  pending_ = false;
+}
+
+PendingWakes::~PendingWakes() {
+  for (const auto& parker : parkers_) parker->Wake();
+}
+
 struct Waiter {
   Waiter(KernelObject* const* objects, DWORD count, bool waitAll) : objects(objects), count(count), waitAll(waitAll) {}
   KernelObject* const* objects;
@@ -57,7 +82,7 @@ struct Waiter {
   bool waitAll;
   bool done = false;
   DWORD result = WAIT_TIMEOUT;
-  std::condition_variable wake;
+  std::shared_ptr<Parker> parker;  // set when the wait has to sleep
 };
 
 std::mutex& DispatcherLock() {
@@ -119,7 +144,8 @@ void Unlink(Waiter& waiter) {
 
 }  // namespace
 
-void SatisfyWaiters(KernelObject& object) {
+void SatisfyWaiters(KernelObject& object, PendingWakes& wakes) {
+  if (object.waiters.empty()) return;
   // Granting unlinks waiters from this list, so walk a copy.
   std::vector<Waiter*> waiters = object.waiters;
   for (Waiter* waiter : waiters) {
@@ -127,7 +153,7 @@ void SatisfyWaiters(KernelObject& object) {
     if (!waiter->done && TryGrant(*waiter)) {
       waiter->done = true;
       Unlink(*waiter);
-      waiter->wake.notify_one();
+      wakes.Add(waiter->parker);
     }
   }
 }
@@ -152,13 +178,18 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& lock, KernelObject* const* object
   Waiter waiter(objects, count, waitAll);
   if (TryGrant(waiter)) return waiter.result;
   if (milliseconds == 0) return WAIT_TIMEOUT;
+  waiter.parker = std::make_shared<Parker>();
   for (DWORD i = 0; i < count; ++i) objects[i]->waiters.push_back(&waiter);
   while (!waiter.done) {
+    lock.unlock();
+    bool timedOut = false;
     if (milliseconds == INFINITE) {
-      waiter.wake.wait(lock);
-    } else if (waiter.wake.wait_until(lock, deadline) == std::cv_status::timeout) {
-      break;
+      waiter.parker->Sleep();
+    } else {
+      timedOut = !waiter.parker->SleepUntil(deadline);
     }
+    lock.lock();
+    if (timedOut) break;
   }
   if (!waiter.done) Unlink(waiter);
   return waiter.result;
@@ -194,8 +225,9 @@ template <typename T, typename F>
 BOOL WithObject(HANDLE handle, F&& action) {
   ObjectRef<T> object = ReferenceHandleAs<T>(handle);
   if (!object) return FALSE;
+  PendingWakes wakes;
   std::lock_guard lock(DispatcherLock());
-  return action(*object) ? TRUE : FALSE;
+  return action(*object, wakes) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -215,24 +247,24 @@ HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, const char* name)
 }
 
 BOOL SetEvent(HANDLE event) {
-  return WithObject<Event>(event, [](Event& e) {
+  return WithObject<Event>(event, [](Event& e, PendingWakes& wakes) {
     e.Set(true);
-    SatisfyWaiters(e);
+    SatisfyWaiters(e, wakes);
     return true;
   });
 }
 
 BOOL ResetEvent(HANDLE event) {
-  return WithObject<Event>(event, [](Event& e) {
+  return WithObject<Event>(event, [](Event& e, PendingWakes&) {
     e.Set(false);
     return true;
   });
 }
 
 BOOL PulseEvent(HANDLE event) {
-  return WithObject<Event>(event, [](Event& e) {
+  return WithObject<Event>(event, [](Event& e, PendingWakes& wakes) {
     e.Set(true);
-    SatisfyWaiters(e);
+    SatisfyWaiters(e, wakes);
     e.Set(false);
     return true;
   });
@@ -247,12 +279,12 @@ HANDLE CreateSemaphore(void*, LONG initialCount, LONG maximumCount, const char* 
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount) {
-  return WithObject<Semaphore>(semaphore, [&](Semaphore& s) {
+  return WithObject<Semaphore>(semaphore, [&](Semaphore& s, PendingWakes& wakes) {
     if (!s.Add(releaseCount, previousCount)) {
       SetLastError(ERROR_TOO_MANY_POSTS);
       return false;
     }
-    SatisfyWaiters(s);
+    SatisfyWaiters(s, wakes);
     return true;
   });
 }

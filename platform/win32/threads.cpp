@@ -77,10 +77,11 @@ class Thread final : public KernelObject {
     const DWORD code = start_(parameter_);
     tlx::win32::CloseThreadQueue();
     {
+      PendingWakes wakes;
       std::lock_guard lock(DispatcherLock());
       exitCode_ = code;
       finished_ = true;
-      SatisfyWaiters(*this);
+      SatisfyWaiters(*this, wakes);
     }
     Release();
   }

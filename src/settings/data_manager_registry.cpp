@@ -62,6 +62,16 @@ BOOL WithApplicationKey(Access access) {
   return TRUE;
 }
 
+// Runs `write` on the application key; TRUE only when the key opened and the
+// write itself succeeded, so a value that was not stored is never reported
+// as stored.
+template <typename Write>
+BOOL WriteApplicationValue(Write write) {
+  BOOL written = FALSE;
+  const BOOL opened = WithApplicationKey([&write, &written](CTlxPcCmnRegKey& key) { written = write(key); });
+  return opened && written;
+}
+
 }  // namespace
 
 BOOL CTlxPcSetUpDataManager::bLoadAllDataFromReg() {
@@ -136,7 +146,7 @@ void CTlxPcSetUpDataManager::vSetPcRegistStatus(const int* status) {
 
 BOOL CTlxPcSetUpDataManager::bSaveLastExecTime() {
   const DWORD now = static_cast<DWORD>(std::time(nullptr));
-  return WithApplicationKey([now](CTlxPcCmnRegKey& key) { key.WriteDword(kLastExecTime, now); });
+  return WriteApplicationValue([now](CTlxPcCmnRegKey& key) { return key.WriteDword(kLastExecTime, now); });
 }
 
 BOOL CTlxPcSetUpDataManager::bGetNextCheckTimeFromReg(DWORD& time) {
@@ -144,7 +154,7 @@ BOOL CTlxPcSetUpDataManager::bGetNextCheckTimeFromReg(DWORD& time) {
 }
 
 BOOL CTlxPcSetUpDataManager::bSetNextCheckTimeToReg(DWORD time) {
-  return WithApplicationKey([time](CTlxPcCmnRegKey& key) { key.WriteDword(kNextCheckTime, time); });
+  return WriteApplicationValue([time](CTlxPcCmnRegKey& key) { return key.WriteDword(kNextCheckTime, time); });
 }
 
 BOOL CTlxPcSetUpDataManager::bGetVerLatestFromReg(CString& version) {
@@ -152,7 +162,7 @@ BOOL CTlxPcSetUpDataManager::bGetVerLatestFromReg(CString& version) {
 }
 
 BOOL CTlxPcSetUpDataManager::bSetVerLatestToReg(const CString& version) {
-  return WithApplicationKey([&version](CTlxPcCmnRegKey& key) { key.WriteString(kVersionLatest, version); });
+  return WriteApplicationValue([&version](CTlxPcCmnRegKey& key) { return key.WriteString(kVersionLatest, version); });
 }
 
 BOOL CTlxPcSetUpDataManager::bGetVerCurrentFromReg(CString& version) {
@@ -160,7 +170,7 @@ BOOL CTlxPcSetUpDataManager::bGetVerCurrentFromReg(CString& version) {
 }
 
 BOOL CTlxPcSetUpDataManager::bSetVerCurrentToReg(const CString& version) {
-  return WithApplicationKey([&version](CTlxPcCmnRegKey& key) { key.WriteString(kVersionCurrent, version); });
+  return WriteApplicationValue([&version](CTlxPcCmnRegKey& key) { return key.WriteString(kVersionCurrent, version); });
 }
 
 BOOL CTlxPcSetUpDataManager::bGetBaseCountFromReg(UINT& count) {
@@ -168,7 +178,7 @@ BOOL CTlxPcSetUpDataManager::bGetBaseCountFromReg(UINT& count) {
 }
 
 BOOL CTlxPcSetUpDataManager::bSetBaseCountToReg(UINT count) {
-  return WithApplicationKey([count](CTlxPcCmnRegKey& key) { key.WriteDword(kBaseCount, count); });
+  return WriteApplicationValue([count](CTlxPcCmnRegKey& key) { return key.WriteDword(kBaseCount, count); });
 }
 
 BOOL CTlxPcSetUpDataManager::bGetMediaFileName(CString& name) {
@@ -176,5 +186,5 @@ BOOL CTlxPcSetUpDataManager::bGetMediaFileName(CString& name) {
 }
 
 BOOL CTlxPcSetUpDataManager::bSetMediaFileName(const CString& name) {
-  return WithApplicationKey([&name](CTlxPcCmnRegKey& key) { key.WriteString(kMediaFileName, name); });
+  return WriteApplicationValue([&name](CTlxPcCmnRegKey& key) { return key.WriteString(kMediaFileName, name); });
 }

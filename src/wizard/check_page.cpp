@@ -25,7 +25,6 @@ const SWzdPageButton kCheckButton{IDC_WZD_CHECK,
                                       399,
                                       346,
                                       TRUE};
-constexpr POINT kBarAt = {53, 396};
 
 }  // namespace
 
@@ -41,14 +40,7 @@ BOOL CTlxPcWzdPage03Dlg::bInitPage() {
   vSetText(IDC_WZD_SLOT_TEXT, IDS_WZD_CHECK_WHAT, WS_VISIBLE, 0, 0);
   vSetText(IDC_WZD_SLOT_LEFT_TEXT, IDS_WZD_CHECK_TIME, WS_VISIBLE, 0, 0);
   TlxPcWzdSetUpPageButton(*this, m_btnCheck, kCheckButton);
-  if (m_bar.SubclassDlgItem(IDC_WZD_PROGRESS, this)) {
-    m_bar.bSetPrgBarImg(IDB_WZD_PROGRESS_BAR);
-    m_bar.bSetPrgBkgImg(IDB_WZD_PROGRESS_BACK);
-    m_bar.SetWindowPos(nullptr, kBarAt.x, kBarAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_bar.bSizeToContent();
-    m_bar.SetRange(0, WZD_CHECK_STEPS);
-    m_bar.SetStep(1);
-  }
+  TlxPcWzdSetUpProgressBar(*this, m_bar, IDC_WZD_PROGRESS);
   m_pList = TlxPcWzdMakeBaseList(*this, WZD_BASELIST_ADD_FOUND);
   return TRUE;
 }

@@ -5,7 +5,12 @@
 
 #include "wizard/auto_regist_page.h"
 #include "wizard/check_page.h"
+#include "wizard/end_pages.h"
 #include "wizard/file_regist_pages.h"
+#include "wizard/network_pages.h"
+#include "wizard/remote_manual_pages.h"
+#include "wizard/remote_search_pages.h"
+#include "wizard/remote_start_pages.h"
 #include "wizard/start_pages.h"
 #include "wizard/tv_area_page.h"
 #include "wizard/wizard_common_page.h"
@@ -42,6 +47,23 @@ std::unique_ptr<CTlxPcWzdAbsPageDlg> MakeOwnPage(const SWzdPageRow& row) {
     case WZD_PAGE_06: return Make<CTlxPcWzdPage06Dlg>(row);
     case WZD_PAGE_32: return Make<CTlxPcWzdPage32Dlg>(row);
     case WZD_PAGE_33: return Make<CTlxPcWzdPage33Dlg>(row);
+    case WZD_PAGE_07: return Make<CTlxPcWzdPage07Dlg>(row);
+    case WZD_PAGE_08: return Make<CTlxPcWzdPage08Dlg>(row);
+    case WZD_PAGE_13: return Make<CTlxPcWzdPage13Dlg>(row);
+    case WZD_PAGE_14: return Make<CTlxPcWzdPage14Dlg>(row);
+    case WZD_PAGE_41: return Make<CTlxPcWzdPage41Dlg>(row);
+    case WZD_PAGE_63: return Make<CTlxPcWzdPage63Dlg>(row);
+    case WZD_PAGE_51: return Make<CTlxPcWzdPage51Dlg>(row);
+    case WZD_PAGE_52: return Make<CTlxPcWzdPage52Dlg>(row);
+    case WZD_PAGE_53: return Make<CTlxPcWzdPage53Dlg>(row);
+    case WZD_PAGE_54: return Make<CTlxPcWzdPage54Dlg>(row);
+    case WZD_PAGE_09: return Make<CTlxPcWzdPage09Dlg>(row);
+    case WZD_PAGE_11: return Make<CTlxPcWzdPage11Dlg>(row);
+    case WZD_PAGE_15: return Make<CTlxPcWzdPage15Dlg>(row);
+    case WZD_PAGE_10: return Make<CTlxPcWzdPage10Dlg>(row);
+    case WZD_PAGE_12: return Make<CTlxPcWzdPage12Dlg>(row);
+    case WZD_PAGE_61: return Make<CTlxPcWzdPage61Dlg>(row);
+    case WZD_PAGE_62: return Make<CTlxPcWzdPage62Dlg>(row);
     default: return Make<CTlxPcWzdPlainPageDlg>(row);
   }
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "common/tlx_pc_cmn_img_btn.h"
+#include "common/tlx_pc_cmn_img_list_box.h"
+#include "common/tlx_pc_cmn_img_progress_ctrl.h"
 #include <memory>
 
 #include "mfc/afxwin.h"
@@ -51,3 +53,16 @@ void TlxPcWzdSetRowHeader(CTlxPcWzdPageCmnDlg& page, BOOL alternative = FALSE);
 // ask (WZD_BASELIST_LOAD_HISTORY, WZD_BASELIST_ADD_FOUND); null when the
 // page has no such control or no settings.
 std::unique_ptr<CTlxPcWzdBaseListBox> TlxPcWzdMakeBaseList(CWnd& page, int flags);
+
+// Binds `list` to the page's control `id` with `rows` rows of 338 pixels'
+// width, the wizard's row images and text colours, at (x, y) and `height`
+// pixels high. FALSE when the page has no such control.
+BOOL TlxPcWzdSetUpChoiceList(CWnd& page, CTlxPcCmnImgListBox& list, UINT id, int rows, int x, int y, int height);
+
+// The selected row of `list`, -1 for an empty list or no selection.
+int TlxPcWzdListSelection(CTlxPcCmnImgListBox& list);
+
+// Binds `bar` to the page's control `id` as the wizard's progress bars look:
+// the bar and background images, sized to the background, at (53, 396),
+// WZD_CHECK_STEPS steps of 1. FALSE when the page has no such control.
+BOOL TlxPcWzdSetUpProgressBar(CWnd& page, CTlxPcCmnImgProgressCtrl& bar, UINT id);

@@ -9,17 +9,12 @@
 
 namespace {
 
-// Both lists: seven rows of 338 x 32 at y 182, the text in dark cyan, white
-// on the selected and hovered rows, from x 6 to the scroll bar.
+// Both lists: seven rows of 338 x 32 at y 182.
 constexpr int kListRows = 7;
-constexpr SIZE kListSize = {338, 224};
+constexpr int kListHeight = 224;
 constexpr int kListTop = 182;
 constexpr int kPrefectureLeft = 52;
 constexpr int kLocalLeft = 410;
-constexpr COLORREF kRowText = 0x9E8800;
-constexpr COLORREF kRowTextSelected = 0xFFFFFF;
-constexpr UINT kTextX = 6;
-constexpr int kTextWidth = 326;
 
 CTlxPcSetUpDataManager* DataManager() {
   CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
@@ -42,12 +37,7 @@ BOOL CTlxPcWzdPage06Dlg::bInitPage() {
   const std::pair<CTlxPcCmnImgListBox*, std::pair<UINT, int>> lists[2] = {
       {&m_lstPrefecture, {IDC_WZD_PREFECTURES, kPrefectureLeft}}, {&m_lstLocal, {IDC_WZD_LOCAL_AREAS, kLocalLeft}}};
   for (const auto& [list, place] : lists) {
-    if (!list->SubclassDlgItem(place.first, this)) continue;
-    list->ConfigAttribs(kListRows, LBATTR_CLICKSELECT);
-    list->BuildBackItem(IDB_WZD_LIST_ROW, IDB_WZD_LIST_ROW_SELECTED, IDB_WZD_LIST_ROW_SELECTED);
-    list->BuildTextColor(kRowText, kRowTextSelected, kRowTextSelected, kTextX,
-                         static_cast<UINT>(kTextWidth - GetSystemMetrics(SM_CXVSCROLL)), 0);
-    list->SetWindowPos(nullptr, place.second, kListTop, kListSize.cx, kListSize.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    TlxPcWzdSetUpChoiceList(*this, *list, place.first, kListRows, place.second, kListTop, kListHeight);
   }
   return TRUE;
 }

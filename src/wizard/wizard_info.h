@@ -32,7 +32,7 @@ enum EWzdRemoconChoice {
   WZD_CHOICE_FOUND_MODEL2 = 3,   // model id, video input 2
   WZD_CHOICE_MANUAL_MAKER1 = 4,  // maker of the manual choice, video input 1 (0: no equipment)
   WZD_CHOICE_MANUAL_MAKER2 = 5,  // the same, video input 2
-  WZD_CHOICE_MANUAL_MODEL1 = 6,  // remote all-index of the manual choice, kept while going Back
+  WZD_CHOICE_MANUAL_MODEL1 = 6,  // model id of the manual choice, kept while going Back
   WZD_CHOICE_MANUAL_MODEL2 = 7,
   WZD_CHOICE_COUNT = 8
 };

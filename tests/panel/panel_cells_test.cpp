@@ -7,65 +7,35 @@
 // of its column's events, against a transcription of the table written here;
 // an empty or ignored cell changes nothing.
 //
-// The heap records of 0x508 and 0x511 are counted as they are freed: this
-// program puts its own operator new and delete before those of the process,
-// which hand every block on; delete notes when a watched address is freed,
-// new stops watching an address that is handed out again.
-#include <dlfcn.h>
-
+// The heap records of 0x508 and 0x511 are counted as they are freed
+// (support/heap_hooks.h): a free of a watched address is noted, and an
+// address handed out again is no longer watched.
 #include <QCursor>
 #include <atomic>
 #include <sstream>
 
 #include "panel_fixture.h"
+#include "support/heap_hooks.h"
 
 namespace {
 
 std::atomic<const void*> g_watched[2] = {nullptr, nullptr};
 std::atomic<int> g_freed[2] = {0, 0};
 
-void Note(void* block) {
-  for (int i = 0; i < 2; ++i) {
-    if (block != nullptr && g_watched[i].load() == block) ++g_freed[i];
-  }
-}
-
-// The operator delete this program's stands before (the C++ library's, or
-// a sanitizer's).
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
-// The C++ library's sized delete calls the plain one, which is this
-// program's again: a block is noted once.
-thread_local bool t_inSizedDelete = false;
-
-void* operator new(std::size_t size) {
-  static const auto next = Next<void* (*)(std::size_t)>("_Znwm");
-  void* block = next(size);
+void tlx::test::HeapBlockMade(void* block, std::size_t) {
   for (std::atomic<const void*>& watched : g_watched) {
     const void* expected = block;
     watched.compare_exchange_strong(expected, nullptr);
   }
-  return block;
 }
 
-void operator delete(void* block) noexcept {
-  static const auto next = Next<void (*)(void*)>("_ZdlPv");
-  if (!t_inSizedDelete) Note(block);
-  next(block);
+void tlx::test::HeapBlockFreed(void* block) {
+  for (int i = 0; i < 2; ++i) {
+    if (g_watched[i].load() == block) ++g_freed[i];
+  }
 }
-void operator delete(void* block, std::size_t size) noexcept {
-  static const auto next = Next<void (*)(void*, std::size_t)>("_ZdlPvm");
-  Note(block);
-  t_inSizedDelete = true;
-  next(block, size);
-  t_inSizedDelete = false;
-}
-
 
 namespace panel_test {
 namespace {

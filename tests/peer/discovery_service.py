@@ -11,6 +11,10 @@ Options:
   "bases": [ {base}, ... ]                                   several answers to each SEARCH, in order;
                                                              without it the options above are one base
 
+The command {"do": "discovery_set", ...} replaces the answers while the peer
+runs: its "bases", or without them its own base options as one base, answer
+the SEARCHes that follow; "silent" changes too when the command holds it.
+
 A base takes "lines", "first_line" and "line_end" as above, or "raw" (text,
 latin-1) or "raw_hex" for a datagram sent as it stands, and:
   "delay_ms": n        wait before the first answer (default 0)
@@ -79,6 +83,20 @@ def build_notify(options, own_port, registered=False):
 
 
 def start(peer, options):
+    state = {"bases": options.get("bases", [options]), "silent": options.get("silent", False)}
+    lock = threading.Lock()
+
+    def change(command):
+        base = {key: value for key, value in command.items() if key not in ("do", "silent")}
+        bases = command.get("bases", [base])
+        if not isinstance(bases, list) or not all(isinstance(b, dict) for b in bases):
+            raise ValueError("bases must be a list of objects")
+        with lock:
+            state["bases"] = bases
+            if "silent" in command:
+                state["silent"] = bool(command["silent"])
+
+    peer.add_command("discovery_set", change)
     sockets = [peer.udp]
     if options.get("search_port"):
         broadcast = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -86,7 +104,7 @@ def start(peer, options):
         broadcast.bind((DIRECTED_BROADCAST, int(options["search_port"])))
         sockets.append(broadcast)
     for sock in sockets:
-        threading.Thread(target=_serve, args=(peer, sock, options), daemon=True).start()
+        threading.Thread(target=_serve, args=(peer, sock, state, lock), daemon=True).start()
 
 
 def _answer(peer, bases, target):
@@ -103,8 +121,7 @@ def _answer(peer, bases, target):
         peer.udp.sendto(build_notify(bases[index], peer.port, peer.registered.is_set()), target)
 
 
-def _serve(peer, sock, options):
-    bases = options.get("bases", [options])
+def _serve(peer, sock, state, lock):
     while True:
         data, (host, port) = sock.recvfrom(65535)
         headers = parse_search(data)
@@ -113,5 +130,7 @@ def _serve(peer, sock, options):
             continue
         target = (host, reply_port(headers, port))
         peer.record("discovery_search", headers=headers, reply_to=list(target), text=data.decode("latin-1"))
-        if not options.get("silent"):
+        with lock:
+            bases, silent = state["bases"], state["silent"]
+        if not silent:
             threading.Thread(target=_answer, args=(peer, bases, target), daemon=True).start()

@@ -61,6 +61,12 @@ class Peer:
                 raise TimeoutError("connection %d still open" % conn)
             time.sleep(0.01)
 
+    def command(self, **fields):
+        """One standard-input command; the peer's answer line."""
+        self._process.stdin.write(json.dumps(fields) + "\n")
+        self._process.stdin.flush()
+        return self._process.stdout.readline().strip()
+
     def search(self):
         """One discovery SEARCH to the peer's port; the NOTIFY's lines as a dict."""
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:

@@ -18,6 +18,7 @@
 #include "common/tlx_pc_cmn_system.h"
 #include "settings_fixture.h"
 #include "support/fake_tlx_bcf.h"
+#include "support/no_file_writes.h"
 #include "tv_tables_fixture.h"
 
 namespace {
@@ -544,6 +545,53 @@ TEST_F(DataManagerTest, ApplicationValues) {
   DWORD last = 0;
   std::memcpy(&last, Value(App(), u"LastExecTime").data.data(), sizeof last);
   EXPECT_GE(last, before);
+}
+
+// A media file name the store cannot write is reported as not stored, and
+// the one stored before stays; the store writes again afterwards.
+TEST_F(DataManagerTest, AMediaFileNameThatCannotBeWrittenIsReported) {
+  CTlxPcSetUpDataManager manager;
+  ASSERT_TRUE(manager.bSetMediaFileName(u"/media/before.mp4"));
+  {
+    const tlx::test::NoFileWrites full;
+    EXPECT_FALSE(manager.bSetMediaFileName(u"/media/after.mp4"));
+    EXPECT_FALSE(manager.bSetMediaFileName(u""));
+  }
+  CString name;
+  ASSERT_TRUE(manager.bGetMediaFileName(name));
+  EXPECT_EQ("/media/before.mp4", Text(name));
+  EXPECT_TRUE(manager.bSetMediaFileName(u"/media/after.mp4"));
+  ASSERT_TRUE(manager.bGetMediaFileName(name));
+  EXPECT_EQ("/media/after.mp4", Text(name));
+}
+
+// The other application values the store cannot write are reported as not
+// stored too, and what was stored before stays.
+TEST_F(DataManagerTest, ApplicationValuesThatCannotBeWrittenAreReported) {
+  CTlxPcSetUpDataManager manager;
+  ASSERT_TRUE(manager.bSetNextCheckTimeToReg(11));
+  ASSERT_TRUE(manager.bSetVerLatestToReg(u"1.0"));
+  ASSERT_TRUE(manager.bSetVerCurrentToReg(u"0.9"));
+  ASSERT_TRUE(manager.bSetBaseCountToReg(3));
+  {
+    const tlx::test::NoFileWrites full;
+    EXPECT_FALSE(manager.bSetNextCheckTimeToReg(22));
+    EXPECT_FALSE(manager.bSetVerLatestToReg(u"2.0"));
+    EXPECT_FALSE(manager.bSetVerCurrentToReg(u"1.9"));
+    EXPECT_FALSE(manager.bSetBaseCountToReg(4));
+  }
+  DWORD time = 0;
+  CString latest;
+  CString current;
+  UINT count = 0;
+  ASSERT_TRUE(manager.bGetNextCheckTimeFromReg(time));
+  ASSERT_TRUE(manager.bGetVerLatestFromReg(latest));
+  ASSERT_TRUE(manager.bGetVerCurrentFromReg(current));
+  ASSERT_TRUE(manager.bGetBaseCountFromReg(count));
+  EXPECT_EQ(11u, time);
+  EXPECT_EQ("1.0", Text(latest));
+  EXPECT_EQ("0.9", Text(current));
+  EXPECT_EQ(3u, count);
 }
 
 // The prefecture and local-area lists of the tables: a plan's local area is

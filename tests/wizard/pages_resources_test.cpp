@@ -27,6 +27,9 @@
 namespace wizard_test {
 namespace {
 
+// Page 08's check box.
+constexpr int kManualCheckBox = 35011;
+
 // The controls each page's template holds.
 const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_01, {IDC_WZD_START}},
@@ -37,14 +40,48 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_06, {IDC_WZD_PREFECTURES, IDC_WZD_LOCAL_AREAS}},
     {WZD_PAGE_32, {}},
     {WZD_PAGE_33, {IDC_WZD_REGIST_FILE, IDC_WZD_ADDRESS, IDC_WZD_PORT, IDC_WZD_PASSWORD, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_07, {}},
+    {WZD_PAGE_08, {kManualCheckBox}},
+    {WZD_PAGE_13, {35016}},
+    {WZD_PAGE_14, {}},
+    {WZD_PAGE_41, {35019}},
+    {WZD_PAGE_63, {}},
+    {WZD_PAGE_15, {35017, 35036}},
+    {WZD_PAGE_61, {35022, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_62, {35023, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_09, {35029, 35012}},
+    {WZD_PAGE_10, {35013}},
+    {WZD_PAGE_12, {35015}},
+    {WZD_PAGE_11, {35029, 35014}},
+    {WZD_PAGE_51, {35030}},
+    {WZD_PAGE_52, {35031, 35020}},
+    {WZD_PAGE_53, {35030}},
+    {WZD_PAGE_54, {35031, 35021}},
 };
+
+// The check boxes among the templates' buttons.
+const std::set<int> kCheckBoxes = {IDC_WZD_FILE_CHECKBOX, kManualCheckBox};
 
 std::vector<UINT> Strings() {
   std::vector<UINT> ids = {IDS_WZD_NO_BASE_IN_REGIST_MODE, IDS_WZD_SEVERAL_IN_REGIST_MODE, IDS_WZD_HISTORY_FULL,
                            IDS_WZD_BAD_REGIST_FILE, 34125};
   for (UINT id : {34001, 34003, 34004, 34005, 34006, 34007, 34008, 34009, 34010, 34011, 34012, 34013, 34014, 34015,
                   34016, 34017, 34018, 34019, 34020, 34021, 34022, 34023, 34067, 34068, 34071, 34072, 34073, 34074,
-                  34075, 34076, 34077, 34078, 34079, 34080}) {
+                  34075, 34076, 34077, 34078, 34079, 34080,
+                  // The remote set-up's start and the end pages.
+                  34024, 34025, 34026, 34027, 34028, 34029, 34030, 34054, 34055, 34056, 34057, 34058, 34059, 34060,
+                  34081, 34082, 34083, 34084, 34085, 34126, 34127, 34128,
+                  // The power tests of the remotes found.
+                  34037, 34038, 34039, 34040, 34041, 34049, 34050, 34051, 34052, 34053,
+                  // The base station's set-up for outside access.
+                  34103, 34104, 34105, 34106, 34107, 34108, 34109, 34110, 34111, 34112,
+                  // The outside-access test.
+                  34061, 34062, 34063, 34064, 34065, 34066,
+                  // The remote search's results.
+                  34031, 34032, 34033, 34034, 34035, 34036, 34042, 34043, 34044, 34045, 34046, 34047, 34048,
+                  // The manual choice of the remotes.
+                  34086, 34087, 34088, 34089, 34090, 34091, 34092, 34093, 34094, 34095, 34096, 34097, 34098,
+                  34099, 34100, 34101, 34102}) {
     ids.push_back(id);
   }
   return ids;
@@ -58,13 +95,18 @@ const std::map<UINT, QSize> kPictures = {
     {IDB_WZD_REGIST_FILE, {338, 254}},      {IDB_WZD_PREVIEW_BAND, {296, 30}},
     {IDB_WZD_LIST_ROW, {338, 32}},          {IDB_WZD_LIST_ROW_SELECTED, {338, 32}},
     {IDB_WZD_PROGRESS_BACK, {347, 16}},
+    {31061, {338, 254}},                    {31062, {338, 254}},
 };
 // Each button's states, one size.
 const std::vector<std::vector<UINT>> kButtonStates = {
     {31027, 31028, 31029, 36038},
     {31030, 31031, 31032, 31033, 36039},
     {31043, 31044, 31045, 31047, 31048, 31049},
+    {31038, 31039, 31040, 31041, 36042},
+    {31034, 31035, 31036, 31037, 36041},
 };
+// The result formats: one number each.
+const std::vector<UINT> kResultFormats = {34033, 34045};
 
 TEST(WizardPagesResources, TheirIdsAreAuthored) {
   const auto rows = tlx::test::InventoryRows(TLX_INVENTORY);
@@ -93,6 +135,10 @@ TEST_P(WizardPagesResources, EveryStringAndPictureIsThere) {
     for (const QChar c : text) cjk = cjk || (c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF);
     EXPECT_EQ(cjk, japanese) << id << " " << text.toStdString();
   }
+  for (const UINT id : kResultFormats) {
+    EXPECT_EQ(Text(id).count("%d"), 1) << id;
+    EXPECT_EQ(Text(id).count('%'), 1) << id;
+  }
   for (const auto& [id, size] : kPictures) EXPECT_EQ(Image(id).size(), size) << id;
   for (const auto& states : kButtonStates) {
     for (const UINT id : states) EXPECT_EQ(Image(id).size(), Image(states.front()).size()) << id;
@@ -116,8 +162,7 @@ TEST_F(WizardTest, ThePagesTemplatesHoldTheControlsTheirPagesBind) {
       ids.insert(controlId);
       const DWORD style = static_cast<DWORD>(control.value("style").toInt());
       if (control.value("class").toString() == "Button") {
-        EXPECT_EQ(style & BS_TYPEMASK, controlId == static_cast<int>(IDC_WZD_FILE_CHECKBOX) ? BS_CHECKBOX : BS_PUSHBUTTON)
-            << controlId;
+        EXPECT_EQ(style & BS_TYPEMASK, kCheckBoxes.count(controlId) != 0 ? BS_CHECKBOX : BS_PUSHBUTTON) << controlId;
       }
       if (control.value("class").toString() == "ListBox") {
         EXPECT_EQ(style & LBS_OWNERDRAWFIXED, LBS_OWNERDRAWFIXED) << controlId;
@@ -153,6 +198,37 @@ const std::vector<Look> kLooks = {
     {WZD_PAGE_33, IDB_WZD_PREVIEW_BAND, IDC_WZD_SLOT_PREVIEW_BAND, {IDC_WZD_REGIST_FILE},
      {{IDC_WZD_SLOT_TEXT, 34075}, {IDC_WZD_SLOT_ADDRESS_LABEL, 34076}, {IDC_WZD_SLOT_PORT_LABEL, 34077},
       {IDC_WZD_SLOT_PASSWORD_LABEL, 34078}}},
+    // The remote set-up, the network and the end pages (35043 the foot
+    // text, 35049 and 35050 the search's result texts, 35054 the list's
+    // label); the preview band, under the channel label there, is page 33's.
+    {WZD_PAGE_07, 31059, IDC_WZD_SLOT_LEFT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34025}, {35043, 34026}, {35043, 34027}}},
+    {WZD_PAGE_08, 31060, IDC_WZD_SLOT_LEFT_IMAGE, {kManualCheckBox}, {{IDC_WZD_SLOT_TEXT, 34029}}},
+    {WZD_PAGE_09, 31061, IDC_WZD_SLOT_LEFT_IMAGE, {35012},
+     {{IDC_WZD_SLOT_TEXT, 34032}, {35049, 34033}, {35050, 34034}}},
+    {WZD_PAGE_10, 0, 0, {35013},
+     {{IDC_WZD_SLOT_TEXT, 34038}, {IDC_WZD_SLOT_LEFT_TEXT, 34039}}},
+    {WZD_PAGE_11, 31062, IDC_WZD_SLOT_LEFT_IMAGE, {35014},
+     {{IDC_WZD_SLOT_TEXT, 34044}, {35049, 34045}, {35050, 34046}, {35043, 34047}}},
+    {WZD_PAGE_12, 0, 0, {35015},
+     {{IDC_WZD_SLOT_TEXT, 34050}, {IDC_WZD_SLOT_LEFT_TEXT, 34051}}},
+    {WZD_PAGE_13, 31063, IDC_WZD_SLOT_LEFT_IMAGE, {35016}, {{IDC_WZD_SLOT_TEXT, 34055}}},
+    {WZD_PAGE_14, 0, 0, {},
+     {{IDC_WZD_SLOT_TEXT, 34059}, {IDC_WZD_SLOT_LEFT_TEXT, 34060}}},
+    {WZD_PAGE_15, 0, 0, {35017},
+     {{IDC_WZD_SLOT_TEXT, 34062}, {IDC_WZD_SLOT_LEFT_TEXT, 34063}, {IDC_WZD_SLOT_DONE_TEXT, 34064}}},
+    {WZD_PAGE_41, 0, 0, {35019},
+     {{IDC_WZD_SLOT_TEXT, 34082}, {IDC_WZD_SLOT_LEFT_TEXT, 34083}}},
+    {WZD_PAGE_51, 0, 0, {}, {{IDC_WZD_SLOT_TEXT, 34087}, {35054, 34088}}},
+    {WZD_PAGE_52, 0, 0, {35020},
+     {{IDC_WZD_SLOT_TEXT, 34090}, {35054, 34091}}},
+    {WZD_PAGE_53, 0, 0, {},
+     {{IDC_WZD_SLOT_TEXT, 34095}, {35054, 34096}, {35043, 34097}}},
+    {WZD_PAGE_54, 0, 0, {35021},
+     {{IDC_WZD_SLOT_TEXT, 34099}, {35054, 34100}}},
+    {WZD_PAGE_61, 31066, IDC_WZD_SLOT_RIGHT_IMAGE, {35022},
+     {{IDC_WZD_SLOT_TEXT, 34104}, {IDC_WZD_SLOT_LEFT_TEXT, 34105}, {35043, 34106}}},
+    {WZD_PAGE_62, 31067, IDC_WZD_SLOT_LEFT_IMAGE, {35023}, {{IDC_WZD_SLOT_TEXT, 34110}}},
+    {WZD_PAGE_63, 31097, IDC_WZD_SLOT_RIGHT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34127}, {IDC_WZD_SLOT_LEFT_TEXT, 34128}}},
 };
 
 class WizardPagesLook : public WizardTest, public ::testing::WithParamInterface<const char*> {};
@@ -162,6 +238,9 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
   QDir().mkpath(TLX_TEST_OUTPUT_DIR);
   // The region's TV tables, as the player loads them at start, for page 06.
   ASSERT_TRUE(wizard_->pGetDataMng()->bReadAllChData());
+  // Pages 09 and 11 say that the player is not connected.
+  boxes_->Answer(IDOK);
+  boxes_->Answer(IDOK);
   for (const Look& look : kLooks) {
     SCOPED_TRACE(look.page);
     std::unique_ptr<CTlxPcWzdAbsPageDlg> page = TlxPcWzdCreatePage(*TlxPcWzdFindPageRow(look.page));

@@ -34,7 +34,9 @@ SWzdPageRow RowOf(UINT pageId) {
 
 PageTemplates::PageTemplates(const std::set<UINT>& malformed) {
   tlx::resources::ModuleBuilder builder;
-  for (UINT id = 30001; id <= 30025; ++id) {
+  std::vector<UINT> ids = {kFixtureOnlyPage};
+  for (UINT id = 30001; id <= 30025; ++id) ids.push_back(id);
+  for (const UINT id : ids) {
     builder.Resource("dialogs", id, malformed.count(id) != 0 ? QByteArray("{\"size\": ") : QByteArray(kPageTemplate));
   }
   builder.String(kFixtureTitle, "Choose your base station", 1033);

@@ -34,9 +34,13 @@ namespace wizard_test {
 // A title the fixture module holds in English and Japanese.
 inline constexpr UINT kFixtureTitle = 39001;
 
+// A page id whose template only the fixture module holds, so that the
+// fixture's template is the one found whatever the bundles hold.
+inline constexpr UINT kFixtureOnlyPage = 30099;
+
 // The fixture module: a child template of 800 x 506 for every page id
-// 30001 to 30025 (a malformed one for each id in `malformed`) and the
-// fixture title, behind the modules of the chain.
+// 30001 to 30025 and kFixtureOnlyPage (a malformed one for each id in
+// `malformed`) and the fixture title, behind the modules of the chain.
 class PageTemplates {
  public:
   explicit PageTemplates(const std::set<UINT>& malformed = {});

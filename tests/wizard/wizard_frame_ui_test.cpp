@@ -89,15 +89,14 @@ TEST_F(WizardFrame, APageThatRefusesToBeLeftHoldsTheFrame) {
 }
 
 TEST_F(WizardFrame, APageThatCannotStartLeavesTheCurrentPage) {
-  // Page 07's template is malformed (a page whose template the common
-  // library does not hold, so the fixture's is found); page 03 refuses its
+  // The fixture's own page has a malformed template; page 03 refuses its
   // start once.
-  templates_ = std::make_unique<PageTemplates>(std::set<UINT>{30007});
+  templates_ = std::make_unique<PageTemplates>(std::set<UINT>{kFixtureOnlyPage});
   TestPage first(WZD_PAGE_01);
-  TestPage broken(WZD_PAGE_07);
+  TestPage broken(kFixtureOnlyPage);
   TestPage refusing(WZD_PAGE_03);
   refusing.refuseInit = TRUE;
-  int next = WZD_PAGE_07;
+  int next = static_cast<int>(kFixtureOnlyPage);
   first.answer = [&next](UINT) { return next; };
   Frame frame(nullptr);
   RunFrame(frame, {&first, &broken, &refusing}, [&](Frame& f) {

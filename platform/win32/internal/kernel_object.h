@@ -3,11 +3,15 @@
 // All object state is guarded by one dispatcher lock, as in the Windows kernel,
 // so a wait on several objects can test and take them in one step. A signal
 // grants waiters directly (in arrival order), which gives auto-reset events and
-// PulseEvent their exact semantics.
+// PulseEvent their exact semantics. The granted threads are woken only once the
+// signalling thread has released the lock, so they do not wake into a lock
+// still held and block on it at once.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -52,9 +56,41 @@ HANDLE RegisterHandle(KernelObject* object);
 // ERROR_INVALID_HANDLE) for anything else. Under DispatcherLock().
 KernelObject* ReferenceHandleLocked(HANDLE handle);
 
-// Grants every waiter of `object` that can now be satisfied, in arrival order.
-// Under DispatcherLock().
-void SatisfyWaiters(KernelObject& object);
+// Where a thread sleeps in a wait. The grant holds a reference to it, so it can
+// wake it after the dispatcher lock is released, when the wait may already have
+// returned (it saw its grant under the lock).
+class Parker {
+ public:
+  void Wake();
+  // Sleeps until woken, or until `deadline`; false when the deadline came
+  // first.
+  bool SleepUntil(std::chrono::steady_clock::time_point deadline);
+  void Sleep();
+
+ private:
+  std::mutex lock_;
+  std::condition_variable woken_;
+  bool pending_ = false;  // under lock_
+};
+
+// The threads whose waits were granted under the dispatcher lock, woken when
+// this goes: declare it before the lock's guard, so it goes after the lock is
+// released.
+class PendingWakes {
+ public:
+  PendingWakes() = default;
+  PendingWakes(const PendingWakes&) = delete;
+  PendingWakes& operator=(const PendingWakes&) = delete;
+  ~PendingWakes();
+  void Add(std::shared_ptr<Parker> parker) { parkers_.push_back(std::move(parker)); }
+
+ private:
+  std::vector<std::shared_ptr<Parker>> parkers_;
+};
+
+// Grants every waiter of `object` that can now be satisfied, in arrival order,
+// and adds their threads to `wakes`. Under DispatcherLock().
+void SatisfyWaiters(KernelObject& object, PendingWakes& wakes);
 
 // A counted reference to a kernel object, released when it goes.
 template <typename T>

@@ -323,8 +323,9 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   // Fetches the current WLAN MAC; TRUE when `text` is that MAC.
   BOOL bCheckWlanMac(const CString& text);
 
-  // --- Application values, each read or written in the application key;
-  // FALSE only when the key cannot be opened ---
+  // --- Application values, each read or written in the application key: a
+  // read is FALSE only when the key cannot be opened, a write also when the
+  // value cannot be written ---
 
   BOOL bSaveLastExecTime();
   BOOL bGetNextCheckTimeFromReg(DWORD& time);

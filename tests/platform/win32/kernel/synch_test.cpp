@@ -198,6 +198,40 @@ TEST(Semaphore, ReleaseWakesBlockedWaitersUpToTheCount) {
   EXPECT_EQ(acquired, 2);
 }
 
+// Grants wake their threads after the dispatcher lock is released, when a
+// wait may already have timed out or returned: no grant may be lost or given
+// twice. Two threads hand a token back and forth, one with waits that often
+// time out and retry, the other with long ones; a lost wake would stall the
+// long wait and a grant reported as a timeout would never be taken back.
+TEST(Semaphore, GrantsRacingTimeoutsAreTakenExactlyOnce) {
+  Handles h;
+  HANDLE ping = h.Add(CreateSemaphore(nullptr, 0, 1, nullptr));
+  HANDLE pong = h.Add(CreateSemaphore(nullptr, 0, 1, nullptr));
+  constexpr int kRounds = 2000;
+  std::atomic<bool> stalled{false};
+  std::thread echo([&] {
+    for (int i = 0; i < kRounds && !stalled; ++i) {
+      DWORD result;
+      while ((result = WaitForSingleObject(ping, 1)) == WAIT_TIMEOUT && !stalled) {
+      }
+      if (result != WAIT_OBJECT_0) return;
+      ReleaseSemaphore(pong, 1, nullptr);
+    }
+  });
+  int returned = 0;
+  for (; returned < kRounds; ++returned) {
+    ASSERT_TRUE(ReleaseSemaphore(ping, 1, nullptr)) << "round " << returned;
+    if (WaitForSingleObject(pong, 5000) != WAIT_OBJECT_0) {
+      stalled = true;
+      break;
+    }
+  }
+  echo.join();
+  EXPECT_EQ(returned, kRounds);
+  EXPECT_EQ(WaitForSingleObject(ping, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(pong, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
 TEST(Handles, ClosedOrForeignHandlesFailCleanly) {
   HANDLE e = CreateEvent(nullptr, TRUE, TRUE, nullptr);
   ASSERT_TRUE(CloseHandle(e));

@@ -1,0 +1,58 @@
+#include "wizard/remote_page_parts.h"
+
+#include "messages/tlx_pc_message.h"
+#include "remote/tlx_pc_remocon_if.h"
+#include "settings/tlx_pc_setup_data_manager.h"
+#include "wizard/tlx_pc_wizard_if.h"
+#include "wizard/wizard_common_page.h"
+#include "wizard/wizard_info.h"
+#include "wizard/wizard_remote_rules.h"
+
+namespace {
+
+
+CTlxPcSetUpDataManager* DataManager() {
+  CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
+  return wizard != nullptr ? wizard->pGetDataMng() : nullptr;
+}
+
+}  // namespace
+
+BOOL TlxPcWzdIsConnected() {
+  const CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
+  return wizard != nullptr && wizard->bIsConnecting();
+}
+
+void TlxPcWzdStoreRemocon(int input, int allIndex) {
+  CTlxPcSetUpDataManager* settings = DataManager();
+  if (settings == nullptr) return;
+  int indices[BASESETINFO_REMOCON_MAX];
+  settings->vGetRemoconIndex(indices);
+  TlxPcWzdReplaceRemoconIndex(indices, input, allIndex);
+  settings->vSetRemoconIndex(indices);
+  settings->bNotifyRemoteSettingsToBase(TlxPcWzdRemoconNotifyArg(input));
+}
+
+SWzdCurrentRemote TlxPcWzdCurrentRemote(int input) {
+  SWzdCurrentRemote current{WZD_CHOICE_NONE, WZD_CHOICE_NONE};
+  CTlxPcSetUpDataManager* settings = DataManager();
+  const CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
+  if (settings == nullptr || remocon == nullptr) return current;
+  int indices[BASESETINFO_REMOCON_MAX];
+  settings->vGetRemoconIndex(indices);
+  int maker = 0;
+  int model = 0;
+  if (remocon->bGetMakeModelIdFromAllIndex(indices[TlxPcWzdRemoconSlot(input)], &maker, &model)) {
+    current = {maker, model};
+  }
+  return current;
+}
+
+void TlxPcWzdWarnIfNotConnected(CTlxPcWzdPageCmnDlg& page) {
+  if (!TlxPcWzdIsConnected()) page.nMessageBox(IDS_WZD_NOT_CONNECTED, MB_ICONEXCLAMATION, page.GetSafeHwnd());
+}
+
+BOOL TlxPcWzdSendPowerOn(int allIndex) {
+  CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
+  return remocon != nullptr && remocon->bSendPowerON(allIndex);
+}

@@ -1,0 +1,145 @@
+// Pages 51 to 54 on their own templates over the real remote control and
+// the fixture preset database: the maker the list preselects, the model kept
+// by Back and preselected again, the power test without a connection, and
+// what Next stores: only the input's own remote index changes, and the
+// manual choice is forgotten.
+#include <utility>
+#include <vector>
+
+#include "remote_pages.h"
+#include "wizard/page_ids.h"
+#include "wizard/wizard_ids.h"
+
+namespace wizard_test {
+namespace {
+
+inline constexpr UINT kMakerList = 35030;
+inline constexpr UINT kModelList = 35031;
+inline constexpr UINT kTest52 = 35020;
+inline constexpr UINT kTest54 = 35021;
+inline constexpr UINT kListLabel = 35054;
+
+class ManualPages : public RemotePagesTest {
+ protected:
+  // The row of `maker` in the maker list.
+  int MakerRow(int maker) {
+    const RcnMakerList* makers = remocon_->pGetMakerList();
+    for (size_t n = 0; n < makers->size(); ++n) {
+      if ((*makers)[n]->makerId == maker) return static_cast<int>(n);
+    }
+    ADD_FAILURE() << "no maker " << maker;
+    return -1;
+  }
+  // The all-index and the model id of row `row` of `maker`'s models.
+  std::pair<int, int> ModelRow(int input, int maker, int row) {
+    const RcnMakerModelList* models = remocon_->pGetMakerModelList(input, 1, maker, 0);
+    EXPECT_LT(row, static_cast<int>(models->size()));
+    const int allIndex = (*models)[static_cast<size_t>(row)]->allIndex;
+    int makerId = 0;
+    int number = -1;
+    EXPECT_TRUE(remocon_->bGetMakeModelIdFromAllIndex(allIndex, &makerId, &number));
+    return {allIndex, number};
+  }
+  static CListBox& List(CWnd& page, UINT id) {
+    CListBox* list = dynamic_cast<CListBox*>(page.GetDlgItem(static_cast<int>(id)));
+    EXPECT_NE(list, nullptr);
+    return *list;
+  }
+};
+
+TEST_F(ManualPages, TheMakerListPreselectsTheRecordsMakerElseTheCurrentRemotesAndStoresTheChoice) {
+  struct Case {
+    const char* name;
+    int manual;   // the record's manual maker of input 1
+    int current;  // the maker of input 1's current remote (0: none)
+    int row;      // -1: the row of `expected`
+    int expected;
+  };
+  const Case cases[] = {
+      {"the record's maker wins", kFixtureMakerB, kFixtureMakerA, -1, kFixtureMakerB},
+      {"else the current remote's", WZD_CHOICE_NONE, kFixtureMakerA, -1, kFixtureMakerA},
+      {"neither", WZD_CHOICE_NONE, 0, 0, 0},
+      {"a maker the list lacks", 12345, kFixtureMakerA, 0, 0},
+  };
+  RunPages({WZD_PAGE_08, WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53}, [&](CTlxPcWzdFrameDlg& f) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SetIndices({c.current != 0 ? remocon_->nGetAllIndexFromId(c.current, 1) : -1, -1, -1, -1});
+      Choices(f)[WZD_CHOICE_MANUAL_MAKER1] = c.manual;
+      ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_51)));
+      CWnd& page = *f.pGetPage(WZD_PAGE_51);
+      const int row = c.row >= 0 ? c.row : MakerRow(c.expected);
+      EXPECT_EQ(List(page, kMakerList).GetCurSel(), row);
+      // Next keeps the selected maker; row 0 (no equipment) skips the
+      // model page.
+      Click(f, IDC_WZD_NEXT);
+      EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MAKER1], (*remocon_->pGetMakerList())[static_cast<size_t>(row)]->makerId);
+      EXPECT_EQ(Current(f), row == 0 ? WZD_PAGE_53 : WZD_PAGE_52);
+      ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_08)));
+    }
+    EXPECT_EQ(GetIndices(), (RemoconIndices{remocon_->nGetAllIndexFromId(kFixtureMakerA, 1), -1, -1, -1}));
+    f.bFinishWizard();
+  });
+}
+
+TEST_F(ManualPages, BackKeepsTheModelAndNextStoresOnlyInput1sRemoteAfterThePowerTest) {
+  const auto [allIndex, model] = ModelRow(1, kFixtureMakerB, 2);
+  SetIndices({-1, 7, 4, 9});
+  RunPages({WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53}, [&](CTlxPcWzdFrameDlg& f) {
+    Choices(f)[WZD_CHOICE_MANUAL_MAKER1] = kFixtureMakerB;
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_52)));
+    CWnd& page = *f.pGetPage(WZD_PAGE_52);
+    EXPECT_EQ(List(page, kModelList).GetCurSel(), 0);
+    EXPECT_EQ(TextOf(page, kListLabel), Text(34091).toStdString() + " (Fixture maker B)");
+    // Until the test, Next shows but waits.
+    EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+    List(page, kModelList).SetCurSel(2);
+    Click(f, IDC_WZD_BACK);
+    ASSERT_EQ(Current(f), WZD_PAGE_51);
+    EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MODEL1], model);
+    Click(f, IDC_WZD_NEXT);
+    ASSERT_EQ(Current(f), WZD_PAGE_52);
+    EXPECT_EQ(List(page, kModelList).GetCurSel(), 2);
+    EXPECT_EQ(GetIndices(), (RemoconIndices{-1, 7, 4, 9})) << "nothing stored before Next";
+
+    // The test without a connection warns first and still sends the
+    // selected remote's power code.
+    boxes_->Answer(IDOK);
+    const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
+    ClickControl(page, kTest52);
+    EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
+    EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
+    const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
+    ASSERT_GT(calls.size(), sent);
+    EXPECT_EQ(calls[sent].bytes, PowerCodeOf(allIndex));
+
+    Click(f, IDC_WZD_NEXT);
+    EXPECT_EQ(Current(f), WZD_PAGE_53);
+    EXPECT_EQ(GetIndices(), (RemoconIndices{allIndex, 7, 4, 9}));
+    EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MODEL1], WZD_CHOICE_NONE);
+    EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MAKER1], WZD_CHOICE_NONE);
+    f.bFinishWizard();
+  });
+}
+
+TEST_F(ManualPages, Page54StoresOnlyInput2sRemoteAndPreselectsTheCurrentModel) {
+  const int current = ModelRow(2, kFixtureMakerA, 1).first;
+  const int chosen = ModelRow(2, kFixtureMakerA, 0).first;
+  SetIndices({3, 7, current, 9});
+  RunPages({WZD_PAGE_54, WZD_PAGE_53, WZD_PAGE_13}, [&](CTlxPcWzdFrameDlg& f) {
+    Choices(f)[WZD_CHOICE_MANUAL_MAKER2] = kFixtureMakerA;
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_53)));
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_54)));
+    CWnd& page = *f.pGetPage(WZD_PAGE_54);
+    EXPECT_EQ(List(page, kModelList).GetCurSel(), 1);
+    List(page, kModelList).SetCurSel(0);
+    boxes_->Answer(IDOK);
+    ClickControl(page, kTest54);
+    Click(f, IDC_WZD_NEXT);
+    EXPECT_EQ(GetIndices(), (RemoconIndices{3, 7, chosen, 9}));
+    f.bFinishWizard();
+  });
+}
+
+}  // namespace
+}  // namespace wizard_test
