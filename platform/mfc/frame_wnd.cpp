@@ -33,7 +33,13 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 void CFrameWnd::OnStyleChanged(int styleType, LPSTYLESTRUCT styles) {
   CWnd::OnStyleChanged(styleType, styles);
-  if (styleType != GWL_STYLE || BandWidth(styles->styleNew) == m_nBorder) return;
+  if (styleType != GWL_STYLE) return;
+  // Maximized, the band lies beyond the screen: it comes back at the restore.
+  if (m_nOffscreenBand > 0) {
+    m_nOffscreenBand = BandWidth(styles->styleNew);
+    return;
+  }
+  if (BandWidth(styles->styleNew) == m_nBorder) return;
   m_nBorder = BandWidth(styles->styleNew);
   RecordState();
   RecalcLayout();

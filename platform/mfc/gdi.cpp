@@ -512,8 +512,11 @@ CClientDC::~CClientDC() {
   }
 }
 
+// Window coordinates: a band kept off the screen lies beyond the widget.
 CWindowDC::CWindowDC(CWnd* wnd) {
-  if (wnd != nullptr && wnd->GetWidget() != nullptr) Begin(wnd->GetWidget());
+  if (wnd == nullptr || wnd->GetWidget() == nullptr) return;
+  Begin(wnd->GetWidget());
+  painter()->translate(-wnd->OffscreenBand(), -wnd->OffscreenBand());
 }
 
 CWindowDC::~CWindowDC() { End(); }

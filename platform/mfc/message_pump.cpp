@@ -83,10 +83,19 @@ struct GuiTimer {
   TIMERPROC proc;
 };
 
+// Held while an event is made and posted to the pump (and while the pump
+// goes).
+std::mutex g_pumpLock;
+
 class Pump : public QObject {
  public:
   bool event(QEvent* e) override {
-    if (e->type() == kMessageEventType || e->type() == kWorkEventType) g_lastProgress = GetTickCount();
+    if (e->type() == kMessageEventType || e->type() == kWorkEventType) {
+      g_lastProgress = GetTickCount();
+      // What the poster wrote before it let the lock go is seen here; Qt's
+      // queue orders it too, out of ThreadSanitizer's sight.
+      std::lock_guard lock(g_pumpLock);
+    }
     if (e->type() == kMessageEventType) {
       static_cast<MessageEvent*>(e)->Deliver();
       return true;
@@ -205,7 +214,6 @@ void WatchApplication(QObject* context) {
 
 // The receiver, shared with posting threads; cleared under the lock when the
 // application destroys it.
-std::mutex g_pumpLock;
 Pump* g_pump = nullptr;
 
 Pump* GuiPump() {

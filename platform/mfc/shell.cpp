@@ -10,8 +10,6 @@
 #include <QShortcut>
 #include <QWidget>
 #include <map>
-#include <mutex>
-#include <set>
 
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/window_table.h"
@@ -52,9 +50,6 @@ void ApplyCursor() {
 }
 
 ShellOpener g_opener;
-
-std::mutex g_sessionLock;
-std::set<HWND> g_sessionWindows;
 
 std::map<std::pair<HWND, int>, QShortcut*> g_hotKeys;
 
@@ -231,24 +226,3 @@ bool tlx::mfc::StartDetachedProgram(const QString& program, const QStringList& a
   return QProcess::startDetached(program, arguments);
 }
 
-BOOL WTSRegisterSessionNotification(HWND hwnd, DWORD) {
-  if (!IsWindow(hwnd)) return FALSE;
-  std::lock_guard lock(g_sessionLock);
-  g_sessionWindows.insert(hwnd);
-  return TRUE;
-}
-
-BOOL WTSUnRegisterSessionNotification(HWND hwnd) {
-  std::lock_guard lock(g_sessionLock);
-  return g_sessionWindows.erase(hwnd) != 0 ? TRUE : FALSE;
-}
-
-void tlx::mfc::DeliverSessionEvent(UINT message, WPARAM wParam, LPARAM lParam) {
-  std::set<HWND> windows;
-  {
-    std::lock_guard lock(g_sessionLock);
-    std::erase_if(g_sessionWindows, [](HWND h) { return !IsWindow(h); });
-    windows = g_sessionWindows;
-  }
-  for (HWND h : windows) PostMessage(h, message, wParam, lParam);
-}

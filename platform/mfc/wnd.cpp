@@ -5,6 +5,7 @@
 
 #include "mfc/internal/current_message.h"
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/system_menu.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/internal/wnd_bridge.h"
 #include "mfc/shell.h"
@@ -245,6 +246,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;  // a window that does not answer lets the session end
     case WM_NCLBUTTONDOWN:
       StartMouseMoveOrSize(static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      break;
+    case WM_SYSMENU:
+      ShowSystemMenu(this, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       break;
     case WM_SYSCOMMAND:
       switch (static_cast<UINT>(wParam) & 0xFFF0) {

@@ -322,14 +322,16 @@ bool WndBridge::WindowEvent(QEvent* event) {
       Deliver(WM_MOVE, 0, MAKELPARAM(w->x(), w->y()));
       return false;
     case QEvent::Resize: {
+      wnd_->SyncOffscreenBand();
       wnd_->RecordState();
-      WPARAM kind = w->isWindow() && w->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+      WPARAM kind = w->isWindow() && (w->isMaximized() || w->isFullScreen()) ? SIZE_MAXIMIZED : SIZE_RESTORED;
       CRect client;
       wnd_->GetClientRect(&client);
       Deliver(WM_SIZE, kind, MAKELPARAM(client.Width(), client.Height()));
       return false;
     }
     case QEvent::WindowStateChange:
+      wnd_->SyncOffscreenBand();
       wnd_->RecordState();
       if (w->isMinimized()) Deliver(WM_SIZE, SIZE_MINIMIZED, 0);
       return false;

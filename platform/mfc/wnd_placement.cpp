@@ -2,9 +2,11 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/window_table.h"
@@ -17,12 +19,16 @@ namespace {
 
 RECT ToRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
 
+bool Maximized(const QWidget* w) { return w->isWindow() && (w->isMaximized() || w->isFullScreen()); }
+
 }  // namespace
 
 void CWnd::RecordState() {
   if (m_pWidget == nullptr || m_hWnd == nullptr) return;
   QWidget* w = m_pWidget;
   QRect place = w->isWindow() ? w->frameGeometry() : w->geometry().translated(-ParentClientOffset());
+  const int off = m_nOffscreenBand;
+  place.adjust(-off, -off, off, off);
   // The client area: inside the border band, and inside the window system's
   // frame for a window that has one.
   QPoint origin = w->isWindow() ? w->geometry().topLeft() - place.topLeft() : QPoint(0, 0);
@@ -30,7 +36,7 @@ void CWnd::RecordState() {
   RECT client{origin.x(), origin.y(), origin.x() + std::max(0, w->width() - 2 * m_nBorder),
               origin.y() + std::max(0, w->height() - 2 * m_nBorder)};
   bool visible = !w->isHidden();
-  bool zoomed = w->isWindow() && w->isMaximized();
+  bool zoomed = Maximized(w);
   bool iconic = w->isWindow() && w->isMinimized();
   bool enabled = w->isEnabled();
   UpdateWindowState(m_hWnd, [&](WindowState& s) {
@@ -127,11 +133,16 @@ BOOL CWnd::ShowWindow(int command) {
       w->showMinimized();
       break;
     case SW_MAXIMIZE:
-      w->showMaximized();
+      // A window with a border band covers the screen, its band beyond it.
+      if (w->isWindow() && (m_nBorder > 0 || m_nOffscreenBand > 0)) {
+        w->showFullScreen();
+      } else {
+        w->showMaximized();
+      }
       break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
-      if (w->isWindow() && (w->isMinimized() || w->isMaximized())) {
+      if (w->isWindow() && (w->isMinimized() || Maximized(w))) {
         w->showNormal();
       } else {
         w->show();
@@ -179,7 +190,9 @@ BOOL CWnd::EnableWindow(BOOL enable) {
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL /*repaint*/) {
   OnWindowThread(m_hWnd, [=](CWnd* wnd) {
     QPoint offset = wnd->ParentClientOffset();
-    wnd->m_pWidget->setGeometry(x + offset.x(), y + offset.y(), width < 0 ? 0 : width, height < 0 ? 0 : height);
+    const int off = wnd->m_nOffscreenBand;
+    wnd->m_pWidget->setGeometry(QRect(x + offset.x(), y + offset.y(), std::max(0, width), std::max(0, height))
+                                    .adjusted(off, off, -off, -off));
     wnd->RecordState();
   });
 }
@@ -216,10 +229,12 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QWidget* w = wnd->m_pWidget;
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
       QPoint offset = wnd->ParentClientOffset();
+      const int off = wnd->m_nOffscreenBand;
       QRect g = w->isWindow() ? w->frameGeometry() : w->geometry().translated(-offset);
+      g.adjust(-off, -off, off, off);
       if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
       if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
-      w->setGeometry(g.translated(offset));
+      w->setGeometry(g.translated(offset).adjusted(off, off, -off, -off));
     }
     if (!(flags & SWP_NOZORDER)) {
       if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
@@ -280,12 +295,13 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
   QRect normal = w->isWindow() ? w->normalGeometry() : w->geometry();
   if (!normal.isValid()) normal = w->geometry();
   placement->length = sizeof(WINDOWPLACEMENT);
-  placement->flags = w->isWindow() && w->isMinimized() && (w->windowState() & Qt::WindowMaximized)
-                         ? WPF_RESTORETOMAXIMIZED
-                         : 0;
+  placement->flags =
+      w->isWindow() && w->isMinimized() && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+          ? WPF_RESTORETOMAXIMIZED
+          : 0;
   placement->showCmd = w->isHidden()         ? SW_HIDE
                        : w->isMinimized()    ? SW_SHOWMINIMIZED
-                       : w->isMaximized()    ? SW_MAXIMIZE
+                       : Maximized(w)        ? SW_MAXIMIZE
                                              : SW_SHOWNORMAL;
   placement->ptMinPosition = POINT{-1, -1};
   placement->ptMaxPosition = POINT{-1, -1};
@@ -412,4 +428,28 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
   // The big icon is the window's; a small one shows while there is no big one.
   SetIcon(IconImage(m_hIcons[1] != nullptr ? m_hIcons[1] : m_hIcons[0]), TRUE);
   return old;
+}
+
+void CWnd::SyncOffscreenBand() {
+  QWidget* w = m_pWidget;
+  if (w == nullptr || !w->isWindow()) return;
+  const int before = m_nBorder;
+  // The band goes once the window is as large as its screen: the window
+  // manager may size it after the state changed, or (without one) not at all.
+  const QScreen* screen = w->screen();
+  const bool covering = w->isFullScreen() && screen != nullptr && w->size() == screen->geometry().size();
+  if (covering && m_nBorder > 0) {
+    m_nOffscreenBand = std::exchange(m_nBorder, 0);
+  } else if (!covering && m_nOffscreenBand > 0) {
+    m_nBorder = std::exchange(m_nOffscreenBand, 0);
+  } else {
+    return;
+  }
+  // The children keep their place in the client area, which moved inside
+  // the widget.
+  const QPoint shift(m_nBorder - before, m_nBorder - before);
+  for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWindow()) child->move(child->pos() + shift);
+  }
+  RecordState();
 }

@@ -2,7 +2,6 @@
 // border pictures over black, in place of the window system's frame.
 #include "app/border_plan.h"
 #include "app/main_frame.h"
-#include "app/shell_failure.h"
 #include "app/shell_ids.h"
 #include "panel/tlx_pc_panel_if.h"
 
@@ -40,10 +39,6 @@ BOOL CMainFrame::OnNcActivate(BOOL /*active*/) { return TRUE; }
 // The redraw repaints the frame, the border (WM_NCPAINT) first.
 LRESULT CMainFrame::OnRedraw(WPARAM, LPARAM) {
   RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-  CTlxPcPanelIf* panel = CTlxPcPanelIf::pGetInstance();
-  if (panel != nullptr && !panel->bNotifyRedrawWindow()) {
-    panel->vGetLastErrorInfo(m_errInfo);
-    vShowAndClose(kIdsGenericError, &m_errInfo);
-  }
+  if (CTlxPcPanelIf* panel = CTlxPcPanelIf::pGetInstance()) vCheck(panel->bNotifyRedrawWindow());
   return 0;
 }

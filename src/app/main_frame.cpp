@@ -28,11 +28,49 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_DESTROY()
   ON_WM_NCPAINT()
   ON_WM_NCACTIVATE()
+  ON_WM_SIZE()
+  ON_WM_MOVE()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_ACTIVATE()
+  ON_WM_ACTIVATEAPP()
+  ON_WM_HELPINFO()
+  ON_WM_SYSCOMMAND()
+  ON_WM_GETMINMAXINFO()
+  ON_WM_SIZING()
+  ON_WM_COPYDATA()
+  ON_MESSAGE(WM_COMPACTING, OnCompacting)
+  ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
+  ON_MESSAGE(WM_TLXAPP_QUIT, OnQuit)
   ON_MESSAGE(WM_TLXAPP_CLOSE, OnReleaseInstance)
+  ON_MESSAGE(WM_TLXAPP_SYSMENU, OnSysMenu)
+  ON_MESSAGE(WM_TLXAPP_CONTEXTMENU, OnContextMenuRequest)
+  ON_MESSAGE(WM_TLXAPP_CONNECT, OnConnect)
+  ON_MESSAGE(WM_TLXAPP_DISCONNECT, OnDisconnect)
+  ON_MESSAGE(WM_TLXAPP_SETCHINDEX, OnSetChIndex)
+  ON_MESSAGE(WM_TLXAPP_SETCHNUMBER, OnSetChNumber)
+  ON_MESSAGE(WM_TLXAPP_SETVOLUME, OnSetVolume)
+  ON_MESSAGE(WM_TLXAPP_MUTE, OnMute)
+  ON_MESSAGE(WM_TLXAPP_MULTISOUND, OnMultiSound)
+  ON_MESSAGE(WM_TLXAPP_SHOWREMOCON, OnShowRemocon)
+  ON_MESSAGE(WM_TLXAPP_BITRATE, OnBitrate)
+  ON_MESSAGE(WM_TLXAPP_SETTING, OnSetting)
+  ON_MESSAGE(WM_TLXAPP_TOPMOST, OnTopMost)
+  ON_MESSAGE(WM_TLXAPP_OPENSUPPORT, OnOpenSupport)
+  ON_MESSAGE(WM_TLXAPP_STARTUP, OnStartUp)
   ON_MESSAGE(WM_TLXAPP_CONNECTED, OnConnected)
   ON_MESSAGE(WM_TLXAPP_DISCONNECTED, OnDisconnected)
+  ON_MESSAGE(WM_TLXAPP_SETMOVIEPARENT, OnSetMovieParent)
+  ON_MESSAGE(WM_TLXAPP_MOVEMOVIE, OnMoveMovie)
+  ON_MESSAGE(WM_TLXAPP_SETPICTURECTRL, OnSetPictureCtrl)
+  ON_MESSAGE(WM_TLXAPP_SETBITRATE, OnSetBitrate)
+  ON_MESSAGE(WM_TLXAPP_REMOTEBUTTON, OnRemoteButton)
+  ON_MESSAGE(WM_TLXAPP_EXTENDTIMER, OnExtendTimer)
   ON_MESSAGE(WM_TLXAPP_ENABLEMOVIE, OnEnableMovie)
+  ON_MESSAGE(WM_TLXAPP_UPDATEREMOCON, OnUpdateRemocon)
   ON_MESSAGE(WM_TLXAPP_REDRAW, OnRedraw)
+  ON_MESSAGE(WM_TLXAPP_CAPTUREDATA, OnCaptureData)
+  ON_MESSAGE(WM_TLXAPP_PLAYFILE, OnPlayFile)
+  ON_MESSAGE(WM_TLXAPP_CONNECTDIALOG, OnConnectDialog)
 END_MESSAGE_MAP()
 
 namespace {
@@ -44,9 +82,6 @@ constexpr int kLineViewCreate = 252;
 constexpr int kLineExecutablePath = 875;
 constexpr int kLineRelaunch = 886;
 constexpr int kLineMutexClose = 1003;
-
-// The connection message's parameter for an established connection.
-constexpr WPARAM kConnectionEstablished = 8;
 
 // The longest path of the program that a restart takes.
 constexpr DWORD kPathLength = 260;
@@ -107,11 +142,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   };
   if (CFrameWnd::OnCreate(cs) == -1) return refuse(kLineFrameCreate);
+  m_extHost.vSetFrame(m_hWnd);
   // The frame keeps its sizing border and paints it; the layer's frames have
   // no menu bar to take away.
   ModifyStyle(WS_CAPTION, WS_BORDER);
   if (!m_wndView.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, CRect(0, 0, 0, 0),
-                        this, AFX_IDW_PANE_FIRST)) {
+                        this, TLXAPP_IDW_VIEW)) {
     return refuse(kLineViewCreate);
   }
   // A later start finds the player by its title from now on, also while a
@@ -246,24 +282,5 @@ LRESULT CMainFrame::OnReleaseInstance(WPARAM, LPARAM) {
   m_hMutex = nullptr;
   m_bRelaunch = TRUE;
   vPostClose();
-  return 0;
-}
-
-LRESULT CMainFrame::OnConnected(WPARAM wParam, LPARAM) {
-  if (m_bConnected || wParam != kConnectionEstablished) return 0;
-  m_bConnected = TRUE;
-  m_wndView.MovieWnd().vStartRefreshTimer();
-  return 0;
-}
-
-LRESULT CMainFrame::OnDisconnected(WPARAM, LPARAM) {
-  if (!m_bConnected) return 0;
-  m_bConnected = FALSE;
-  m_wndView.MovieWnd().vStopRefreshTimer();
-  return 0;
-}
-
-LRESULT CMainFrame::OnEnableMovie(WPARAM wParam, LPARAM) {
-  m_wndView.MovieWnd().vEnableMovie(static_cast<BOOL>(wParam));
   return 0;
 }

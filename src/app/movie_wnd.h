@@ -9,9 +9,6 @@
 #include "common/tlx_pc_cmn_err_info.h"
 #include "mfc/afxwin.h"
 
-// The movie window's id in the view.
-inline constexpr UINT kMovieWndId = 0xE901;
-
 class CTlxPcAppMovieWnd : public CWnd {
  public:
   // Timer 10, every 3000 ms from the connection until the disconnection.

@@ -21,6 +21,12 @@ inline constexpr UINT kIdsNoDirectX = 22262;
 inline constexpr UINT kIddAboutBox = 20839;
 inline constexpr UINT kIdcAboutVersion = 21635;
 inline constexpr UINT kIdsVersionPrefix = 20872;
+inline constexpr UINT kIdsLowMemory = 20945;
+inline constexpr UINT kIdsSupportAddress = 20949;  // the support page's address
+
+// The help topic of the control with id kHelpControl.
+inline constexpr UINT kHelpControl = 9;
+inline constexpr UINT kHelpContextControl = 10510;
 
 // The common library's pictures.
 inline constexpr UINT kIdbIdlePicture = 11394;

@@ -1,5 +1,6 @@
 #include "app/view_wnd.h"
 
+#include "common/tlx_pc_cmn_app_messages.h"
 #include "panel/tlx_pc_panel_if.h"
 #include "app/shell_failure.h"
 
@@ -31,7 +32,7 @@ BOOL CTlxPcAppViewWnd::PreCreateWindow(CREATESTRUCT& cs) {
 int CTlxPcAppViewWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   if (!m_wndMovie.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER, CRect(0, 0, 0, 0), this,
-                         kMovieWndId)) {
+                         TLXAPP_IDW_MOVIE)) {
     return -1;
   }
   m_idle.vCreate();

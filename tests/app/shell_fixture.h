@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,12 +32,43 @@ using tlx::messages::MessageBoxRequest;
 using tlx::messages::ScriptedPresenter;
 using tlx::test::TempFolder;
 
+// The panel's windows with a busy dialog that runs the controller's steps,
+// so the panel's start-up, connect and disconnect do what they do in the
+// player; `onRun` sees each run start.
+class DrivenWindows : public tlx::test::FakeWindowFactory {
+ public:
+  std::function<void(int mode, int transparency)> onRun;
+
+  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests& controller) override {
+    CTlxPcPanelBusyIf* made = FakeWindowFactory::pCreateBusy(controller);
+    if (busy == nullptr) return made;
+    busy->DriveController();
+    return new Observed(*this, made);
+  }
+
+ private:
+  class Observed : public CTlxPcPanelBusyIf {
+   public:
+    Observed(DrivenWindows& owner, CTlxPcPanelBusyIf* runner) : owner_(owner), runner_(runner) {}
+    int nRun(int mode, int transparency) override {
+      if (owner_.onRun) owner_.onRun(mode, transparency);
+      return runner_->nRun(mode, transparency);
+    }
+
+   private:
+    DrivenWindows& owner_;
+    std::unique_ptr<CTlxPcPanelBusyIf> runner_;
+  };
+};
+
 class ShellFixture : public ::testing::Test {
  protected:
   ShellFixture() {
     mfc_test::EnsureApp();
     tlx::test::ProcessRegistryFolder();
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    // The frame hears no login manager of the machine's.
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (runtime.path() / "no-system-bus").string()).c_str(), 1);
     tlx::resources::InstallWindowResources();
     previousPresenter = tlx::messages::SetPresenter(presenter);
     previousRelauncher = TlxAppSetRelauncher([this](const CString& program) {
@@ -53,6 +85,7 @@ class ShellFixture : public ::testing::Test {
     TlxAppSetRelauncher(std::move(previousRelauncher));
     TlxAppSetVersionReader({});
     tlx::messages::SetPresenter(previousPresenter);
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   }
 
   // The application's start as the entry runs it, then the events it posted

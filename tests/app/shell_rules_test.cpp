@@ -1,16 +1,22 @@
 // The shell's decisions apart from its windows: the command line, the single
-// instance, the placement, the movie window's fit and clicks, the border and
-// the start-up messages.
+// instance, the placement, the movie window's fit and clicks, the border, the
+// start-up messages, the frame's aspect, sizes and menu points, and the
+// reading of other programs' commands.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/border_plan.h"
 #include "app/command_line.h"
+#include "app/ext_command.h"
+#include "app/frame_rules.h"
 #include "app/instance_rule.h"
 #include "app/movie_fit.h"
 #include "app/placement_rules.h"
 #include "app/shell_failure.h"
+#include "mfc/geometry.h"
 
 namespace {
 
@@ -247,6 +253,154 @@ TEST(StartUpMessage, AFailedStartUpShowsTheMessageOfItsErrorCode) {
     UINT message;
   } cases[] = {{4, 20941}, {24, 20940}, {25, 20943}, {6, 20942}, {1, 20942}, {0, 20942}, {7, 20942}};
   for (const Case& c : cases) EXPECT_EQ(c.message, nStartUpErrorMessage(c.code)) << c.code;
+}
+
+// Sizing keeps the picture's aspect: the edge dragged decides which side
+// follows, and a top corner dragged beyond the screen stops there.
+TEST(FrameSizing, EachEdgeKeepsTheAspect) {
+  const STLXAPP_ASPECT wide = FrameAspect(1);
+  const STLXAPP_ASPECT normal = FrameAspect(0);
+  EXPECT_EQ(wide.a * 9, wide.b * 16);
+  EXPECT_EQ(normal.a * 3, normal.b * 4);
+  for (int other : {-1, 2, 7}) EXPECT_EQ(FrameAspect(other).a * 3, FrameAspect(other).b * 4) << other;
+
+  constexpr int kScreen = 1280;
+  struct Case {
+    const char* what;
+    UINT edge;
+    STLXAPP_ASPECT aspect;
+    RECT dragged;
+    RECT fixed;
+  } cases[] = {
+      {"bottom, 4:3 at height 300", WMSZ_BOTTOM, normal, {100, 50, 600, 350}, {100, 50, 500, 350}},
+      {"right, 4:3", WMSZ_RIGHT, normal, {100, 50, 500, 999}, {100, 50, 500, 350}},
+      {"left, 16:9", WMSZ_LEFT, wide, {0, 0, 640, 1}, {0, 0, 640, 360}},
+      {"bottom-left, 4:3", WMSZ_BOTTOMLEFT, normal, {10, 20, 330, 30}, {10, 20, 330, 260}},
+      {"bottom-right, 16:9 truncates", WMSZ_BOTTOMRIGHT, wide, {0, 0, 401, 5}, {0, 0, 401, 225}},
+      {"top, 4:3", WMSZ_TOP, normal, {0, 100, 800, 400}, {400, 100, 800, 400}},
+      {"top-left inside the screen", WMSZ_TOPLEFT, normal, {200, 100, 600, 400}, {200, 100, 600, 400}},
+      {"top-left beyond the left edge pins left at 0 and moves the top", WMSZ_TOPLEFT, normal,
+       {-50, 100, 400, 500}, {0, 200, 400, 500}},
+      {"top-left beyond, 16:9", WMSZ_TOPLEFT, wide, {-10, 0, 320, 400}, {0, 220, 320, 400}},
+      {"top-right inside the screen", WMSZ_TOPRIGHT, wide, {100, 100, 900, 460}, {100, 100, 740, 460}},
+      {"top-right beyond the screen", WMSZ_TOPRIGHT, normal, {1000, 0, 1300, 600}, {1000, 390, 1280, 600}},
+      {"no edge", 0, normal, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"an unknown edge", 9, wide, {1, 2, 3, 4}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    const RECT fixed = SizingCorrection(c.edge, c.dragged, c.aspect, kScreen);
+    EXPECT_EQ(CRect(fixed), CRect(c.fixed))
+        << c.what << ": " << fixed.left << "," << fixed.top << "," << fixed.right << "," << fixed.bottom;
+  }
+}
+
+TEST(FrameSizing, TrackingSizesFollowTheBandTheAspectAndTheScreen) {
+  const SIZE screen{1920, 1080};
+  struct Case {
+    const char* what;
+    int band;
+    STLXAPP_ASPECT aspect;
+    bool maximized;
+    POINT minSize;
+    POINT maxSize;
+  } cases[] = {
+      {"4:3", 4, FrameAspect(0), false, {310, 233}, {1920, 1440}},
+      {"16:9", 4, FrameAspect(1), false, {414, 233}, {1920, 1080}},
+      {"4:3 without a band", 0, FrameAspect(0), false, {300, 225}, {1920, 1440}},
+      {"maximized: the screen and 12", 4, FrameAspect(1), true, {414, 233}, {1932, 1092}},
+  };
+  for (const Case& c : cases) {
+    const STLXAPP_TRACKING sizes = TrackingSizes(c.band, c.aspect, c.maximized, screen);
+    EXPECT_EQ(sizes.minSize.x, c.minSize.x) << c.what;
+    EXPECT_EQ(sizes.minSize.y, c.minSize.y) << c.what;
+    EXPECT_EQ(sizes.maxSize.x, c.maxSize.x) << c.what;
+    EXPECT_EQ(sizes.maxSize.y, c.maxSize.y) << c.what;
+  }
+}
+
+TEST(FrameMenus, TheSystemMenuOpensAtTheCornerAndTheContextMenuInside) {
+  struct SysCase {
+    RECT window;
+    bool maximized;
+    POINT at;
+  } sysCases[] = {
+      {{100, 50, 900, 650}, false, {102, 52}},
+      {{-30, -8, 770, 592}, false, {-28, 0}},  // the top above the screen: y 0
+      {{-4, -4, 1924, 1084}, true, {0, 0}},
+  };
+  for (const SysCase& c : sysCases) {
+    const POINT at = SystemMenuPoint(c.window, c.maximized);
+    EXPECT_EQ(at.x, c.at.x);
+    EXPECT_EQ(at.y, c.at.y);
+  }
+  const RECT window{100, 50, 901, 651};
+  struct CtxCase {
+    POINT cursor;
+    POINT at;
+  } ctxCases[] = {
+      {{101, 51}, {101, 51}},
+      {{900, 650}, {900, 650}},
+      {{100, 300}, {500, 350}},  // on the edge: not strictly inside
+      {{500, 651}, {500, 350}},
+      {{-5, -5}, {500, 350}},
+  };
+  for (const CtxCase& c : ctxCases) {
+    const POINT at = ContextMenuPoint(c.cursor, window);
+    EXPECT_EQ(at.x, c.at.x) << c.cursor.x << "," << c.cursor.y;
+    EXPECT_EQ(at.y, c.at.y) << c.cursor.x << "," << c.cursor.y;
+  }
+}
+
+// A command's parts, read from a block whose text ends at its first zero
+// byte or at the block's end, never beyond.
+TEST(ExtCommand, GroupActionAndValueFromTheBlockOnly) {
+  struct Case {
+    std::string block;
+    bool parsed;
+    std::string group, action, value;
+  } cases[] = {
+      {std::string("TV-VOLUME:set=30,more\0", 22), true, "TV-VOLUME", "set", "30"},
+      {"TV-CHANNEL:up", true, "TV-CHANNEL", "up", ""},  // no terminator inside the block
+      {std::string("Notify:set=1\0tail:x=2", 21), true, "Notify", "set", "1"},
+      {"a:b=c=d", true, "a", "b", "c=d"},
+      {"a:,b=c", true, "a", "", ""},
+      {"a:b,=c", true, "a", "b", ""},
+      {":", true, "", "", ""},
+      {"::", true, "", ":", ""},
+      {"x,y:z", true, "x,y", "z", ""},
+      {"no colon=1", false, "", "", ""},
+      {"", false, "", "", ""},
+      {std::string("\0TV-CHANNEL:up", 14), false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    // The block is exactly its bytes: a read past them is a fault under ASan.
+    std::vector<char> block(c.block.begin(), c.block.end());
+    STLXAPP_EXT_COMMAND command{"g", "a", "v"};
+    EXPECT_EQ(ParseExtCommand(block.data(), block.size(), &command), c.parsed) << c.block;
+    if (!c.parsed) {
+      EXPECT_EQ(command.group, "g");
+      continue;
+    }
+    EXPECT_EQ(command.group, c.group) << c.block;
+    EXPECT_EQ(command.action, c.action) << c.block;
+    EXPECT_EQ(command.value, c.value) << c.block;
+  }
+  STLXAPP_EXT_COMMAND untouched{"g", "a", "v"};
+  EXPECT_FALSE(ParseExtCommand(nullptr, 5, &untouched));
+}
+
+TEST(ExtCommand, NumbersAsAtoiHeldToTheIntRange) {
+  struct Case {
+    std::string text;
+    int32_t value;
+  } cases[] = {
+      {"7abc", 7},       {" +5", 5},          {"-1", -1},          {"\t\n 12", 12},
+      {"", 0},           {"abc", 0},          {"+", 0},            {"- 3", 0},
+      {"2147483647", 2147483647},             {"2147483648", 2147483647},
+      {"99999999999", 2147483647},            {"-2147483648", INT32_MIN},
+      {"-99999999999999999999999", INT32_MIN}, {"00000000000000000042", 42},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtCommandNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -143,17 +143,6 @@ TEST_F(StartUp, APanelThatCannotBeMadeShowsItsMessageAndTheFrameClosesWithoutSav
   }
 }
 
-// The panel's windows with a busy dialog that runs the controller's steps,
-// so the panel's start-up does what it does in the player.
-class DrivenWindows : public tlx::test::FakeWindowFactory {
- public:
-  CTlxPcPanelBusyIf* pCreateBusy(CTlxPcPanelBusyRequests& controller) override {
-    CTlxPcPanelBusyIf* made = FakeWindowFactory::pCreateBusy(controller);
-    if (busy != nullptr) busy->DriveController();
-    return made;
-  }
-};
-
 TEST_F(StartUp, APanelStartThatFailsShowsTheMessageOfItsErrorCodeWithThePanelsRecordAndCloses) {
   DrivenWindows windows;
   STLXPC_PANEL_COLLABORATORS driven = TlxPcPanelGetCollaborators();

@@ -40,6 +40,7 @@ constexpr std::string_view kScripted[] = {
     "tlxAuth_RequestEasyRegistration",
     "tlxAnetMgrAPI_GetConfig",
     "tlxUiRcomMgr_SetConfig",
+    "tlxRavixMgr_SetTimeout",
 };
 
 std::atomic<FakeTlxBcf*> g_live{nullptr};
@@ -159,6 +160,11 @@ struct FakeTlxBcfEntry {
     return Live().Result("tlxUiRcomMgr_SetConfig");
   }
 
+  static int SetTimeout(int seconds) {
+    Live().Record("tlxRavixMgr_SetTimeout", {seconds});
+    return Live().Result("tlxRavixMgr_SetTimeout");
+  }
+
   static constexpr TlxBcfApiTable kTable{
       Init,         Cleanup,       SetConnType,  SetConfig,    AuthInit,     ChangeState,    SetBitrate,  GetBaseInfo,
       GetKeyKK,     RequestAuthentication, SelectEx,      GetVideoIn,   SetPictureCtrl, SetPictureCtrlOffline, SetTVParams,  ChangeAudioBli, Attach,
@@ -166,7 +172,7 @@ struct FakeTlxBcfEntry {
       IsConnectableModel, DiscoverBase, GetRegValue, GetBaseCapability, MakePassword, RequestRegistration,
       RequestEasyRegistration, GetConfig, GetLdInfo, SetRcomConfig,
       // A pure function: the real one serves the tests as it is.
-      tlxErdLib_decryptErdInfo,
+      tlxErdLib_decryptErdInfo, SetTimeout,
   };
 };
 

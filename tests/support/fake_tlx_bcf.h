@@ -65,6 +65,7 @@ struct FakeTlxBcfCall {
 //   tlxSystem_GetLdInfo: size (the name in `text`)
 //   tlxUiRcomMgr_SetConfig: 1 when the block is not null else 0 (its
 //     sizeof(UIRCOM_CONFIG) bytes in `bytes`)
+//   tlxRavixMgr_SetTimeout: seconds
 //   tlxCleanup, tlxRavixMgr_AuthInit, tlxTvMgr_GetVideoIn,
 //   tlxTvMgr_ChangeAudioBli, tlxEventMgrCallbackDetach,
 //   tlxUiRcomMgr_StartCapture, tlxUiRcomMgr_StopCapture: nothing
@@ -97,8 +98,8 @@ class FakeTlxBcf {
   // tlxUiRcomMgr_StopLearning, tlxUiRcomMgr_StartCapture,
   // tlxUiRcomMgr_StopCapture, tlxRegist_IsConnectableModel,
   // tlxRegist_MakePassword, tlxAuth_RequestRegistration,
-  // tlxAuth_RequestEasyRegistration, tlxAnetMgrAPI_GetConfig and
-  // tlxUiRcomMgr_SetConfig.
+  // tlxAuth_RequestEasyRegistration, tlxAnetMgrAPI_GetConfig,
+  // tlxUiRcomMgr_SetConfig and tlxRavixMgr_SetTimeout.
   // Throws std::invalid_argument for any other name.
   void SetResult(std::string_view function, int result);
   // The result of tlxRavixMgr_ChangeState(state).

@@ -205,6 +205,7 @@ TEST(FakeTlxBcfNetwork, TheTableDefaultsToTheLinkLibrary) {
   const TlxBcfApiTable& api = TlxBcfApi();
   EXPECT_EQ(api.tlxAnetMgrAPI_SetConfig, &tlxAnetMgrAPI_SetConfig);
   EXPECT_EQ(api.tlxTvMgr_SetPictureCtrlOffline, &tlxTvMgr_SetPictureCtrlOffline);
+  EXPECT_EQ(api.tlxRavixMgr_SetTimeout, &tlxRavixMgr_SetTimeout);
 }
 
 // The authenticated request: recorded with its arguments, answered with its

@@ -6,21 +6,32 @@
 #pragma once
 
 // Qt is not built with ThreadSanitizer, so the synchronisation inside it (its
-// worker pool, the atomics of its containers) is invisible and what its
-// threads allocate and copy looks unordered: reports whose racing access is a
-// call made from inside Qt are left out; races in our code stay reported.
+// worker pool, the atomics of its containers, its D-Bus thread with libdbus
+// and GLib's main loop under it) is invisible and what its threads allocate
+// and copy looks unordered: reports whose racing access is a call made from
+// inside Qt or those libraries are left out; races in our code stay
+// reported.
 //
 // The window layer's posts cross to the GUI thread as Qt events, through
 // Qt's own queue and its lock: the event made on the posting thread and read
 // on the GUI thread look unordered too, when the GUI thread takes the event
 // while it is awake anyway (without the wake-up that would order them).
 // Reports whose racing write is the making of such an event are left out.
+//
+// The window layer's watch of the login manager (platform/mfc's session
+// notices) is a receiver of Qt's D-Bus thread, which reads it (its
+// metaObject) under Qt's own locks as the connection's hooks go: reports with
+// that read are left out.
 #define TLX_QT_TSAN_SUPPRESSIONS \
   "called_from_lib:libQt6Core.so.6\n" \
   "called_from_lib:libQt6Gui.so.6\n" \
   "called_from_lib:libQt6Widgets.so.6\n" \
+  "called_from_lib:libQt6DBus.so.6\n" \
+  "called_from_lib:libdbus-1.so.3\n" \
+  "called_from_lib:libglib-2.0.so.0\n" \
   "race:tlx::mfc::RunOnGui\n" \
-  "race:tlx::mfc::QueueWindowMessage\n"
+  "race:tlx::mfc::QueueWindowMessage\n" \
+  "race:session_notices.moc\n"
 
 // fontconfig keeps its configuration until the process ends, and the tests'
 // application is never torn down: no leak of ours.

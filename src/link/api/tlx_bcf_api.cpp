@@ -41,6 +41,7 @@ constexpr TlxBcfApiTable kLinkLibrary{
     tlxSystem_GetLdInfo,
     tlxUiRcomMgr_SetConfig,
     tlxErdLib_decryptErdInfo,
+    tlxRavixMgr_SetTimeout,
 };
 
 std::atomic<const TlxBcfApiTable*> g_table{&kLinkLibrary};

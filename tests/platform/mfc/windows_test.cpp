@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "support/fixture_module.h"
 #include "support/gui_app.h"
 
 namespace {
@@ -26,6 +27,7 @@ class SkinFrame : public CFrameWnd {
   }
   std::vector<UINT> painted;
   std::vector<std::pair<UINT, CRect>> sizing;
+  std::vector<UINT> sizeKinds;  // of WM_SIZE
   int captionHeight = 0;
 
  protected:
@@ -52,6 +54,10 @@ class SkinFrame : public CFrameWnd {
     rect->bottom = rect->top + (rect->right - rect->left) * 3 / 4;
   }
   void OnGetMinMaxInfo(MINMAXINFO* info) override { info->ptMinTrackSize = POINT{200, 150}; }
+  void OnSize(UINT type, int cx, int cy) override {
+    sizeKinds.push_back(type);
+    CFrameWnd::OnSize(type, cx, cy);
+  }
   LRESULT OnNcHitTest(CPoint point) override {
     LRESULT hit = CFrameWnd::OnNcHitTest(point);
     CPoint client = point;
@@ -68,6 +74,7 @@ BEGIN_MESSAGE_MAP(SkinFrame, CFrameWnd)
   ON_WM_PAINT()
   ON_WM_SIZING()
   ON_WM_GETMINMAXINFO()
+  ON_WM_SIZE()
   ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
@@ -265,6 +272,82 @@ TEST(FrameWindows, SystemKeysAndTheWindowManagersCloseBecomeSystemCommands) {
   closed.GetWidget()->close();  // what the window manager's close button does
   EXPECT_EQ(closed.seen, (std::vector<std::pair<UINT, LPARAM>>{{SC_CLOSE, 0}, {WM_CLOSE, 0}}));
   EXPECT_EQ(closed.m_hWnd, nullptr);
+}
+
+// A skinned frame maximized covers the whole screen with its band beyond
+// the screen's edges; restored, the band is back where it was. Its system
+// menu (0x313) offers what the state allows, with the texts of the commands'
+// string ids, and sends the choice as a system command.
+TEST(FrameWindows, AMaximizedSkinnedFrameCoversTheScreenAndItsSystemMenuFollowsItsState) {
+  tlx::resources::ModuleBuilder builder;
+  builder.String(61728, "Restore");
+  builder.String(61472, "Minimize");
+  builder.String(61488, "Maximize");
+  builder.String(61536, "Close");
+  mfc_test::FixtureModule fixtures(builder);
+  SkinFrame frame;
+  CWnd view;
+  ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, AFX_IDW_PANE_FIRST));
+  frame.ShowWindow(SW_SHOW);
+  std::vector<QString> texts;
+  POINT at{};
+  UINT choice = 0;
+  tlx::mfc::SetPopupPresenter([&](const std::vector<tlx::mfc::MenuItemView>& items, POINT where) {
+    texts.clear();
+    for (const auto& item : items) texts.push_back(item.text + (item.grayed ? "[g]" : ""));
+    at = where;
+    return choice;
+  });
+  const auto menu = [&](POINT where) {
+    frame.PostMessage(WM_SYSMENU, 0, MAKELPARAM(where.x, where.y));
+    mfc_test::PumpFor(20);
+  };
+  menu(POINT{42, 43});
+  EXPECT_EQ(texts, (std::vector<QString>{"Restore[g]", "Minimize", "Maximize", "Close"}));
+  EXPECT_EQ(at.x, 42);
+  EXPECT_EQ(at.y, 43);
+
+  choice = SC_MAXIMIZE;
+  frame.sizeKinds.clear();
+  menu(POINT{42, 43});
+  ASSERT_TRUE(PumpUntil([&] { return IsZoomed(frame.m_hWnd) != FALSE; }));
+  mfc_test::PumpFor(20);
+  ASSERT_FALSE(frame.sizeKinds.empty());
+  EXPECT_EQ(frame.sizeKinds.back(), SIZE_MAXIMIZED);
+  const QRect screen = frame.GetWidget()->screen()->geometry();
+  CRect window;
+  frame.GetWindowRect(&window);
+  EXPECT_EQ(window, CRect(screen.left() - 4, screen.top() - 4, screen.right() + 5, screen.bottom() + 5));
+  CRect rect;
+  frame.GetClientRect(&rect);
+  EXPECT_EQ(rect.Size(), CSize(screen.width(), screen.height()));
+  view.GetWindowRect(&rect);
+  EXPECT_EQ(rect, CRect(screen.left(), screen.top(), screen.right() + 1, screen.bottom() + 1));
+  WINDOWPLACEMENT placement{};
+  frame.GetWindowPlacement(&placement);
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_MAXIMIZE));
+  frame.Invalidate();
+  mfc_test::PumpFor(20);
+  EXPECT_EQ(frame.GetWidget()->grab().toImage().pixelColor(0, 0), ToQColor(kFace)) << "no band on the screen";
+
+  choice = 0;
+  menu(POINT{0, 0});
+  EXPECT_EQ(texts, (std::vector<QString>{"Restore", "Minimize", "Maximize[g]", "Close"}));
+  choice = SC_RESTORE;
+  menu(POINT{0, 0});
+  ASSERT_TRUE(PumpUntil([&] { return IsZoomed(frame.m_hWnd) == FALSE; }));
+  mfc_test::PumpFor(20);
+  EXPECT_EQ(frame.sizeKinds.back(), SIZE_RESTORED);
+  frame.GetWindowRect(&window);
+  EXPECT_EQ(window, CRect(40, 40, 440, 340));
+  view.GetWindowRect(&rect);
+  EXPECT_EQ(rect, CRect(44, 44, 436, 336)) << "the view inside the band again";
+
+  frame.ShowWindow(SW_MINIMIZE);
+  choice = 0;
+  menu(POINT{0, 0});
+  EXPECT_EQ(texts, (std::vector<QString>{"Restore", "Minimize[g]", "Maximize", "Close"}));
+  tlx::mfc::SetPopupPresenter(nullptr);
 }
 
 class ClosingApp : public CWinApp {

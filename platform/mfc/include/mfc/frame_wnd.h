@@ -3,6 +3,11 @@
 // WS_THICKFRAME has a border band of SM_CXFRAME pixels around the client area,
 // which it paints in WM_NCPAINT and which sizes the frame when dragged; a
 // frame whose caption is taken away later (ModifyStyle) gets its band then.
+// Maximized (SW_MAXIMIZE, SC_MAXIMIZE), such a frame asks for the full-screen
+// state; once the window manager has made it as large as the screen, its
+// band lies beyond the screen's edges: its window rectangle is the screen
+// grown by the band, its client area the screen, and the band shows again
+// when it is restored.
 #pragma once
 
 #include "mfc/wnd.h"

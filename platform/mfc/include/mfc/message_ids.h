@@ -31,6 +31,8 @@ inline constexpr UINT WM_SETFONT = 0x0030;
 inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+// The system is short of memory (nothing on this platform sends it).
+inline constexpr UINT WM_COMPACTING = 0x0041;
 inline constexpr UINT WM_POWERBROADCAST = 0x0218;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_HELP = 0x0053;
@@ -81,6 +83,19 @@ inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_WTSSESSION_CHANGE = 0x02B1;
 inline constexpr UINT WM_HOTKEY = 0x0312;
+// Opens the window's system menu at the screen point in lParam (x in the low
+// word, y in the high word).
+inline constexpr UINT WM_SYSMENU = 0x0313;
+
+// WM_POWERBROADCAST events (wParam).
+inline constexpr WPARAM PBT_APMQUERYSUSPEND = 0;
+inline constexpr WPARAM PBT_APMQUERYSTANDBY = 1;
+inline constexpr WPARAM PBT_APMSUSPEND = 4;
+inline constexpr WPARAM PBT_APMSTANDBY = 5;
+
+// WM_WTSSESSION_CHANGE events (wParam); lParam is the session's number.
+inline constexpr WPARAM WTS_CONSOLE_DISCONNECT = 2;
+inline constexpr WPARAM WTS_SESSION_LOCK = 7;
 
 // WM_SIZE kinds.
 inline constexpr UINT SIZE_RESTORED = 0;

@@ -45,7 +45,20 @@ INT_PTR ShellExecute(HWND hwnd, const WCHAR* verb, const WCHAR* file, const WCHA
                      const WCHAR* directory, int show);
 
 // Session notifications: registered windows get WM_WTSSESSION_CHANGE and
-// WM_POWERBROADCAST from whatever source delivers them.
+// WM_POWERBROADCAST. Their source is the login manager (systemd-logind) on
+// the system bus, watched while at least one window is registered:
+// - its notice before the machine suspends or hibernates (PrepareForSleep)
+//   comes as WM_POWERBROADCAST PBT_APMSUSPEND. The watch holds the login
+//   manager's sleep delay lock, so the machine waits until every registered
+//   window has handled the message; it lets the lock go then and takes it
+//   again once the machine has woken up. Nothing asks before a suspend, so
+//   PBT_APMQUERYSUSPEND, PBT_APMQUERYSTANDBY and PBT_APMSTANDBY never come;
+// - the process's login session being locked comes as WM_WTSSESSION_CHANGE
+//   WTS_SESSION_LOCK, and the session turning inactive (another session took
+//   the seat) as WTS_CONSOLE_DISCONNECT, with the session's number.
+// The system bus is the one DBUS_SYSTEM_BUS_ADDRESS names, when set, as the
+// first window registers. Without a system bus or a login manager nothing
+// comes, and nothing fails.
 inline constexpr DWORD NOTIFY_FOR_THIS_SESSION = 0;
 BOOL WTSRegisterSessionNotification(HWND hwnd, DWORD flags);
 BOOL WTSUnRegisterSessionNotification(HWND hwnd);
@@ -56,8 +69,8 @@ using ShellOpener = std::function<bool(const QUrl& url)>;
 void SetShellOpener(ShellOpener opener);
 // Starts a program detached from this process (the shell's relaunch).
 bool StartDetachedProgram(const QString& program, const QStringList& arguments);
-// Posts a session or power message to every registered window; the source of
-// these events calls it (tests do).
+// Posts a session or power message to every registered window, as from the
+// login manager (tests do). Any thread.
 void DeliverSessionEvent(UINT message, WPARAM wParam, LPARAM lParam);
 // Asks the top-level windows, oldest first, whether the session may end
 // (WM_QUERYENDSESSION); false as soon as one answers FALSE, and the later ones

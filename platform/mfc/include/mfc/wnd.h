@@ -320,6 +320,9 @@ class CWnd : public CCmdTarget {
   QWidget* GetWidget() const { return m_pWidget; }
   // Where the client area starts inside the widget (the border band's width).
   POINT ClientOrigin() const { return POINT{m_nBorder, m_nBorder}; }
+  // How far the window's top-left corner lies beyond the widget's: the width
+  // of a border band kept off the screen while the window is maximized.
+  int OffscreenBand() const { return m_nOffscreenBand; }
 
  protected:
   // Message handlers with MFC's signatures; each default passes the message on.
@@ -407,6 +410,10 @@ class CWnd : public CCmdTarget {
 
   // Width of the border band around the client area (frames have one).
   int m_nBorder = 0;
+  // A window with a border band is maximized over the whole screen with its
+  // band beyond the screen's edges: the widget is the client area alone, and
+  // the band's width is kept here until the window is restored.
+  int m_nOffscreenBand = 0;
   DWORD m_dwStyle = 0;
   DWORD m_dwExStyle = 0;
   UINT_PTR m_nID = 0;
@@ -419,6 +426,10 @@ class CWnd : public CCmdTarget {
   explicit CWnd(HWND marker) : m_hWnd(marker) {}
   // Where a child's client coordinates start inside its parent's widget.
   QPoint ParentClientOffset() const;
+  // Moves the border band off the screen as the widget enters full screen,
+  // or back as it leaves it, with the children where they were in the client
+  // area.
+  void SyncOffscreenBand();
   friend class WndBridge;
   // Unregisters the handle and lets the widget go; the window is dead after.
   void ReleaseWindow();

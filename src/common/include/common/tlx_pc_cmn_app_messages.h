@@ -71,12 +71,25 @@ inline constexpr UINT WM_TLXAPP_UPDATEREMOCON = WM_USER + 0x1C;
 // Sent (0, 0) once the wizard has closed: the frame paints its border and
 // redraws itself and the panel windows.
 inline constexpr UINT WM_TLXAPP_REDRAW = WM_USER + 0x1D;
+// Posted by the infra-red capture that an external program opened: (length,
+// bytes) a learned code, a copy the frame frees with
+// RcnCaptureSession::FreePostedCode; (status, 0) the capture's status.
+inline constexpr UINT WM_TLXAPP_CAPTUREDATA = WM_USER + 0x1E;
 // (0, 0): the connect dialog is done; (5, 0): open it again.
 inline constexpr UINT WM_TLXAPP_CONNECTDIALOG = WM_USER + 0x407;
 
 // WM_SYSCOMMAND command, sent: the frame fits its window (or, maximised, the
 // movie window) to the picture's aspect.
 inline constexpr UINT SC_TLXAPP_FITASPECT = 0xF0F0;
+
+// The dwData of every WM_COPYDATA command other programs send the frame, and
+// of its replies and notices.
+inline constexpr ULONG_PTR TLXAPP_COPYDATA_ID = 0x5021;
+
+// The frame's child windows: the view fills its client area and holds the
+// movie window.
+inline constexpr UINT TLXAPP_IDW_VIEW = 0xE900;
+inline constexpr UINT TLXAPP_IDW_MOVIE = 0xE901;
 
 // The heap records that travel with main-frame messages. The sender allocates
 // one with new, the receiver takes it over and frees it with delete; a record

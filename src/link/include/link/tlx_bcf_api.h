@@ -43,6 +43,7 @@ struct TlxBcfApiTable {
   int (*tlxSystem_GetLdInfo)(const char* name, void* out, int size);
   int (*tlxUiRcomMgr_SetConfig)(const UIRCOM_CONFIG* config);
   int (*tlxErdLib_decryptErdInfo)(const void* in, int inSize, TLX_ERD_INFO* out);
+  int (*tlxRavixMgr_SetTimeout)(int seconds);
 };
 
 // The table in use: the link library's own exports unless another was
