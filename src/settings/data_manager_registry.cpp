@@ -141,7 +141,13 @@ BOOL CTlxPcSetUpDataManager::bWriteKeyValue(CTlxPcCmnRegKey* key) {
 void CTlxPcSetUpDataManager::vSetPcRegistStatus(const int* status) {
   if (status == nullptr) return;
   m_nPcRegistStatus = *status;
-  WithApplicationKey([this](CTlxPcCmnRegKey& key) { key.WriteInteger(kPcRegistStatusNameId, m_nPcRegistStatus); });
+  // The status goes with the machine it belongs to: a stop before the next
+  // save must not leave a registration that the next load takes for another
+  // machine's and clears.
+  WithApplicationKey([this](CTlxPcCmnRegKey& key) {
+    key.WriteInteger(kPcRegistStatusNameId, m_nPcRegistStatus);
+    key.WriteString(kPcRegistWlanMacNameId, m_strWlanMac);
+  });
 }
 
 BOOL CTlxPcSetUpDataManager::bSaveLastExecTime() {

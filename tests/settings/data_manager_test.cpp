@@ -59,6 +59,22 @@ class DataManagerTest : public SettingsTest {
 
 // What one manager writes a fresh one reads back; numbers are DWORDs, texts
 // strings, the placement ten numbers.
+// A registration is kept when the player stops before its settings are
+// saved: the status is stored with the machine it belongs to.
+TEST_F(DataManagerTest, ARegistrationOutlivesAStopBeforeTheSave) {
+  fake_.SetLdInfo(kMacItem, "00112233AABB");
+  {
+    CTlxPcSetUpDataManager manager;
+    ASSERT_TRUE(manager.bLoadAllDataFromReg());
+    const int registered = 1;
+    manager.vSetPcRegistStatus(&registered);
+  }
+  CTlxPcSetUpDataManager fresh;
+  ASSERT_TRUE(fresh.bLoadAllDataFromReg());
+  EXPECT_EQ(1, fresh.bGetPcRegistStatus());
+  EXPECT_EQ(TextData(u"00112233AABB"), Value(App(), u"PcRegistWlanMac").data);
+}
+
 TEST_F(DataManagerTest, GlobalValuesComeBackInAFreshManager) {
   fake_.SetLdInfo(kMacItem, "00112233AABB");
   {
