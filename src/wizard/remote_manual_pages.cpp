@@ -17,10 +17,6 @@ inline constexpr UINT IDC_WZD_MODEL_LIST = 35031;
 inline constexpr UINT IDC_WZD_TEST_52 = 35020;
 inline constexpr UINT IDC_WZD_TEST_54 = 35021;
 
-// The preview's indices of the video inputs.
-constexpr int kVideoInput1 = 12;
-constexpr int kVideoInput2 = 13;
-
 // Both lists: seven rows of 338 x 32 at (52, 182).
 constexpr int kListRows = 7;
 constexpr int kListLeft = 52;
@@ -28,16 +24,15 @@ constexpr int kListTop = 182;
 constexpr int kListHeight = 224;
 
 // The test button: its text to the right, its right edge at x 389.
-constexpr int kTestTextGap = 4;
 constexpr POINT kTestAt = {389, 406};
 
 // The database's remotes of presets, as the model lists ask for them.
 constexpr int kPresetKind = 1;
 
-constexpr SWzdMakerPageLook kPage51 = {WZD_INPUT_1, 34087, 34088, 0, kVideoInput1, FALSE};
-constexpr SWzdMakerPageLook kPage53 = {WZD_INPUT_2, 34095, 34096, 34097, kVideoInput2, TRUE};
-constexpr SWzdModelPageLook kPage52 = {WZD_INPUT_1, 34090, 34091, IDC_WZD_TEST_52, 34092, 34093, kVideoInput1};
-constexpr SWzdModelPageLook kPage54 = {WZD_INPUT_2, 34099, 34100, IDC_WZD_TEST_54, 34101, 34102, kVideoInput2};
+constexpr SWzdMakerPageLook kPage51 = {WZD_INPUT_1, 34087, 34088, 0, kWzdPreviewVideoInput1, FALSE};
+constexpr SWzdMakerPageLook kPage53 = {WZD_INPUT_2, 34095, 34096, 34097, kWzdPreviewVideoInput2, TRUE};
+constexpr SWzdModelPageLook kPage52 = {WZD_INPUT_1, 34090, 34091, IDC_WZD_TEST_52, 34092, 34093, kWzdPreviewVideoInput1};
+constexpr SWzdModelPageLook kPage54 = {WZD_INPUT_2, 34099, 34100, IDC_WZD_TEST_54, 34101, 34102, kWzdPreviewVideoInput2};
 
 // The selected row at the top of the list, and the focus to it.
 void ShowSelection(CTlxPcCmnImgListBox& list) {
@@ -133,9 +128,7 @@ BOOL CTlxPcWzdModelPageDlg::bInitPage() {
   vSetText(IDC_WZD_SLOT_LIST_LABEL, m_look.nListLabel, WS_VISIBLE, 0, 0);
   vSetChannelLabel(m_look.nChannel);
   TlxPcWzdSetUpChoiceList(*this, m_lstModel, IDC_WZD_MODEL_LIST, kListRows, kListLeft, kListTop, kListHeight);
-  const SWzdPageButton test{m_look.nTestId, 31039, 31041, 31038, 31040, 36042, m_look.nTestText,
-                            CTlxPcCmnImgBtn::POS_RIGHT, kTestTextGap, m_look.nTestToolTip, kTestAt.x, kTestAt.y, TRUE};
-  TlxPcWzdSetUpPageButton(*this, m_btnTest, test);
+  TlxPcWzdSetUpPowerTestButton(*this, m_btnTest, m_look.nTestId, m_look.nTestText, m_look.nTestToolTip, kTestAt);
   m_bTested = FALSE;
   return TRUE;
 }
@@ -197,11 +190,8 @@ int CTlxPcWzdModelPageDlg::nSelected() {
 
 void CTlxPcWzdModelPageDlg::OnTest() {
   const int selected = nSelected();
-  TlxPcWzdWarnIfNotConnected(*this);
   m_bTested = TRUE;
-  m_btnTest.vBlinkButton(FALSE);
-  if (m_pFrame != nullptr) m_pFrame->vShowButton(IDC_WZD_NEXT, TRUE, TRUE, TRUE);
-  TlxPcWzdSendPowerOn(selected >= 0 ? m_allIndices[selected] : -1);
+  TlxPcWzdRunPowerTest(*this, m_btnTest, selected >= 0 ? m_allIndices[selected] : -1);
 }
 
 int CTlxPcWzdModelPageDlg::nGetNextPage(UINT buttonId) {

@@ -4,12 +4,22 @@
 #include "remote/tlx_pc_remocon_if.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "wizard/tlx_pc_wizard_if.h"
+#include "wizard/page_parts.h"
 #include "wizard/wizard_common_page.h"
+#include "wizard/wizard_frame.h"
 #include "wizard/wizard_info.h"
 #include "wizard/wizard_remote_rules.h"
 
 namespace {
 
+// The power-test button's images (normal, hover, pressed, disabled, focus)
+// and its text to the right of the image.
+constexpr int kTestImageNormal = 31039;
+constexpr int kTestImageHover = 31041;
+constexpr int kTestImagePressed = 31038;
+constexpr int kTestImageDisabled = 31040;
+constexpr int kTestImageFocus = 36042;
+constexpr int kTestTextGap = 4;
 
 CTlxPcSetUpDataManager* DataManager() {
   CTlxPcWizardIF* wizard = CTlxPcWizardIF::pGetInstance();
@@ -48,11 +58,16 @@ SWzdCurrentRemote TlxPcWzdCurrentRemote(int input) {
   return current;
 }
 
-void TlxPcWzdWarnIfNotConnected(CTlxPcWzdPageCmnDlg& page) {
-  if (!TlxPcWzdIsConnected()) page.nMessageBox(IDS_WZD_NOT_CONNECTED, MB_ICONEXCLAMATION, page.GetSafeHwnd());
+BOOL TlxPcWzdSetUpPowerTestButton(CWnd& page, CTlxPcCmnImgBtn& button, int id, int text, int toolTip, POINT at) {
+  const SWzdPageButton look{id,     kTestImageNormal, kTestImageHover, kTestImagePressed, kTestImageDisabled,
+                            kTestImageFocus, text, CTlxPcCmnImgBtn::POS_RIGHT, kTestTextGap, toolTip, at.x, at.y, TRUE};
+  return TlxPcWzdSetUpPageButton(page, button, look);
 }
 
-BOOL TlxPcWzdSendPowerOn(int allIndex) {
+BOOL TlxPcWzdRunPowerTest(CTlxPcWzdPageCmnDlg& page, CTlxPcCmnImgBtn& button, int allIndex) {
+  if (!TlxPcWzdIsConnected()) page.nMessageBox(IDS_WZD_NOT_CONNECTED, MB_ICONEXCLAMATION, page.GetSafeHwnd());
+  button.vBlinkButton(FALSE);
+  if (CTlxPcWzdFrameDlg* frame = page.pGetFrame()) frame->vShowButton(IDC_WZD_NEXT, TRUE, TRUE, TRUE);
   CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
   return remocon != nullptr && remocon->bSendPowerON(allIndex);
 }

@@ -7,9 +7,14 @@
 
 #include "mfc/afxwin.h"
 
+class CTlxPcCmnImgBtn;
 class CTlxPcWzdPageCmnDlg;
 
 inline constexpr UINT IDS_WZD_NOT_CONNECTED = 22257;
+
+// The preview's channel indices of the two video inputs.
+inline constexpr int kWzdPreviewVideoInput1 = 12;
+inline constexpr int kWzdPreviewVideoInput2 = 13;
 
 // TRUE while the player is connected to the base station.
 BOOL TlxPcWzdIsConnected();
@@ -26,8 +31,12 @@ struct SWzdCurrentRemote {
 };
 SWzdCurrentRemote TlxPcWzdCurrentRemote(int input);
 
-// The power test: without a connection the not-connected message on
-// `page`, before anything else the test does.
-void TlxPcWzdWarnIfNotConnected(CTlxPcWzdPageCmnDlg& page);
-// Sends the power command of remote `allIndex`; what bSendPowerON answers.
-BOOL TlxPcWzdSendPowerOn(int allIndex);
+// Makes the power-test button `id` of a power-test page at `at` (client
+// coordinates of `page`) with its text and tool tip; FALSE when it could
+// not be made.
+BOOL TlxPcWzdSetUpPowerTestButton(CWnd& page, CTlxPcCmnImgBtn& button, int id, int text, int toolTip, POINT at);
+// The power test of `page`: without a connection the not-connected message
+// first; then the button stops blinking, Next is enabled, and the power
+// command of remote `allIndex` (-1: none) is sent. What bSendPowerON
+// answers.
+BOOL TlxPcWzdRunPowerTest(CTlxPcWzdPageCmnDlg& page, CTlxPcCmnImgBtn& button, int allIndex);

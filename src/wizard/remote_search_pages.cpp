@@ -17,12 +17,7 @@ inline constexpr UINT IDC_WZD_START_OVER_11 = 35014;
 inline constexpr UINT IDC_WZD_TEST_10 = 35013;
 inline constexpr UINT IDC_WZD_TEST_12 = 35015;
 
-// The preview's indices of the video inputs.
-constexpr int kVideoInput1 = 12;
-constexpr int kVideoInput2 = 13;
-
 // The power test button: its text to the right, its right edge at x 399.
-constexpr int kTestTextGap = 4;
 constexpr POINT kTestAt = {399, 362};
 
 // The result list: eight rows of 338 x 32 at (410, 151).
@@ -43,8 +38,8 @@ constexpr SWzdSearchPageLook kPage09 = {WZD_INPUT_1, 31061, 34032, 34033, 34034,
 constexpr SWzdSearchPageLook kPage11 = {WZD_INPUT_2, 31062, 34044, 34045, 34046, 34047,
                                         IDC_WZD_START_OVER_11, 34042, 34048, TRUE};
 
-constexpr SWzdPowerPageLook kPage10 = {WZD_INPUT_1, 34038, 34039, IDC_WZD_TEST_10, 34040, 34041, kVideoInput1};
-constexpr SWzdPowerPageLook kPage12 = {WZD_INPUT_2, 34050, 34051, IDC_WZD_TEST_12, 34052, 34053, kVideoInput2};
+constexpr SWzdPowerPageLook kPage10 = {WZD_INPUT_1, 34038, 34039, IDC_WZD_TEST_10, 34040, 34041, kWzdPreviewVideoInput1};
+constexpr SWzdPowerPageLook kPage12 = {WZD_INPUT_2, 34050, 34051, IDC_WZD_TEST_12, 34052, 34053, kWzdPreviewVideoInput2};
 
 }  // namespace
 
@@ -176,9 +171,7 @@ BOOL CTlxPcWzdPowerTestPageDlg::bInitPage() {
   vSetText(IDC_WZD_SLOT_TEXT, m_look.nText, WS_VISIBLE, 0, 0);
   vSetText(IDC_WZD_SLOT_LEFT_TEXT, m_look.nFoundText, WS_VISIBLE, 0, 0);
   vSetChannelLabel(m_look.nChannel);
-  const SWzdPageButton test{m_look.nTestId, 31039, 31041, 31038, 31040, 36042, m_look.nTestText,
-                            CTlxPcCmnImgBtn::POS_RIGHT, kTestTextGap, m_look.nTestToolTip, kTestAt.x, kTestAt.y, TRUE};
-  TlxPcWzdSetUpPageButton(*this, m_btnTest, test);
+  TlxPcWzdSetUpPowerTestButton(*this, m_btnTest, m_look.nTestId, m_look.nTestText, m_look.nTestToolTip, kTestAt);
   m_bTested = FALSE;
   return TRUE;
 }
@@ -220,15 +213,12 @@ void CTlxPcWzdPowerTestPageDlg::vSetActive() {
 }
 
 void CTlxPcWzdPowerTestPageDlg::OnTest() {
-  TlxPcWzdWarnIfNotConnected(*this);
   m_bTested = TRUE;
-  m_btnTest.vBlinkButton(FALSE);
-  if (m_pFrame != nullptr) m_pFrame->vShowButton(IDC_WZD_NEXT, TRUE, TRUE, TRUE);
   int maker = 0;
   int model = 0;
   const CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
   const int allIndex = bFound(&maker, &model) && remocon != nullptr ? remocon->nGetAllIndexFromId(maker, model) : -1;
-  TlxPcWzdSendPowerOn(allIndex);
+  TlxPcWzdRunPowerTest(*this, m_btnTest, allIndex);
 }
 
 CTlxPcWzdPage10Dlg::CTlxPcWzdPage10Dlg(const SWzdPageRow& row) : CTlxPcWzdPowerTestPageDlg(row, kPage10) {}

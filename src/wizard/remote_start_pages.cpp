@@ -2,6 +2,7 @@
 
 #include "wizard/page_ids.h"
 #include "wizard/page_parts.h"
+#include "wizard/remote_page_parts.h"
 #include "wizard/wizard_frame.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_remote_rules.h"
@@ -10,8 +11,6 @@ namespace {
 
 inline constexpr UINT IDC_WZD_MANUAL_CHECKBOX = 35011;
 inline constexpr UINT IDC_WZD_SLOT_FOOT_TEXT = 35043;
-// The preview's index of video input 1.
-constexpr int kVideoInput1 = 12;
 
 constexpr POINT kCheckBoxAt = {53, 428};
 constexpr int kCheckBoxTextGap = 8;
@@ -28,12 +27,12 @@ BOOL CTlxPcWzdPage07Dlg::bInitPage() {
   vSetImage(IDC_WZD_SLOT_PREVIEW_BAND, IDB_WZD_PREVIEW_BAND);
   vSetText(IDC_WZD_SLOT_TEXT, 34025, WS_VISIBLE, 0, 0);
   vSetText(IDC_WZD_SLOT_FOOT_TEXT, 34026, 0, 0, 0);
-  vSetChannelLabel(kVideoInput1);
+  vSetChannelLabel(kWzdPreviewVideoInput1);
   return TRUE;
 }
 
 void CTlxPcWzdPage07Dlg::vSetActive() {
-  vShowMovie(TRUE, TRUE, kVideoInput1);
+  vShowMovie(TRUE, TRUE, kWzdPreviewVideoInput1);
   CTlxPcWzdPageCmnDlg::vSetActive();
   if (m_pFrame != nullptr) {
     m_pFrame->vShowButton(IDC_WZD_HELP, TRUE, FALSE, FALSE);
@@ -58,7 +57,7 @@ BOOL CTlxPcWzdPage08Dlg::bInitPage() {
   vSetImage(IDC_WZD_SLOT_LEFT_IMAGE, 31060);
   vSetImage(IDC_WZD_SLOT_PREVIEW_BAND, IDB_WZD_PREVIEW_BAND);
   vSetText(IDC_WZD_SLOT_TEXT, 34029, WS_VISIBLE, 0, 0);
-  vSetChannelLabel(kVideoInput1);
+  vSetChannelLabel(kWzdPreviewVideoInput1);
   if (!m_chkManual.SubclassDlgItem(IDC_WZD_MANUAL_CHECKBOX, this)) return TRUE;
   m_chkManual.bSetBtnImg(31043, 31047, 31045, 31049, 0, 0, 0, 0, 31044, 31048, 0);
   m_chkManual.SetButtonStyle(BS_CHECKBOX);
@@ -68,7 +67,7 @@ BOOL CTlxPcWzdPage08Dlg::bInitPage() {
 }
 
 void CTlxPcWzdPage08Dlg::vSetActive() {
-  vShowMovie(TRUE, TRUE, kVideoInput1);
+  vShowMovie(TRUE, TRUE, kWzdPreviewVideoInput1);
   CTlxPcWzdPageCmnDlg::vSetActive();
   m_bVisited = TRUE;
 }
