@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "mfc/resources.h"
+#include "base_list_fixture.h"
 #include "resources/module_builder.h"
-#include "resources/tlx_pc_resource.h"
 #include "settings/tlx_pc_setup_reg_key.h"
-#include "support/child_process.h"
 #include "support/fake_tlx_bcf.h"
 #include "win32/registry.h"
 #include "wizard/wizard_ids.h"
@@ -43,23 +41,8 @@ std::string Identity(const BASESETINFO& record) {
   return record.strBaseId.ToUtf8() + "|" + record.strIpAddr.ToUtf8() + "|" + record.strPortNum.ToUtf8();
 }
 
-class BaseListModelTest : public testing::Test {
+class BaseListModelTest : public BaseListFixture {
  protected:
-  static void SetUpTestSuite() {
-    tlx::test::ProcessRegistryFolder();
-    static const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-    ASSERT_NE(nullptr, region);
-    AfxSetResourceHandle(region);
-    tlx::resources::InstallWindowResources();
-  }
-
-  void SetUp() override {
-    settings_ = std::make_unique<CTlxPcSetUpDataManager>();
-    // An empty history in the registry to start from.
-    ASSERT_TRUE(settings_->SaveConnectHistory());
-    model_ = std::make_unique<BaseListModel>(*settings_);
-  }
-
   // The history holds these base stations, the first the most recent, each
   // record with a nickname of its own, in the registry too.
   void SetHistory(const std::vector<Base>& bases) {
@@ -113,8 +96,6 @@ class BaseListModelTest : public testing::Test {
   }
 
   tlx::test::FakeTlxBcf link_;
-  std::unique_ptr<CTlxPcSetUpDataManager> settings_;
-  std::unique_ptr<BaseListModel> model_;
 };
 
 TEST_F(BaseListModelTest, FillTakesTheHistoryInOrderOnlyWhenAsked) {

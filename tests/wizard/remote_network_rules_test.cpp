@@ -5,13 +5,10 @@
 // base stations found again, the pages' addresses and the final preview.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
-#include "mfc/resources.h"
+#include "base_list_fixture.h"
 #include "resources/module_builder.h"
-#include "resources/tlx_pc_resource.h"
-#include "support/child_process.h"
 #include "wizard/base_list_model.h"
 #include "wizard/wizard_network_rules.h"
 #include "wizard/wizard_remote_rules.h"
@@ -168,20 +165,10 @@ TEST(WizardRemoteRules, FrameStripsSurroundTheListFivePixelsWide) {
 
 // --- Network and end pages ---
 
-class WizardNetworkRules : public testing::Test {
+class WizardNetworkRules : public BaseListFixture {
  protected:
-  static void SetUpTestSuite() {
-    tlx::test::ProcessRegistryFolder();
-    static const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-    ASSERT_NE(nullptr, region);
-    AfxSetResourceHandle(region);
-    tlx::resources::InstallWindowResources();
-  }
-
   void SetUp() override {
-    settings_ = std::make_unique<CTlxPcSetUpDataManager>();
-    ASSERT_TRUE(settings_->SaveConnectHistory());
-    model_ = std::make_unique<BaseListModel>(*settings_);
+    BaseListFixture::SetUp();
     model_->vFill(WZD_BASELIST_ADD_FOUND);
   }
 
@@ -208,9 +195,6 @@ class WizardNetworkRules : public testing::Test {
     model_->vFill(WZD_BASELIST_LOAD_HISTORY | WZD_BASELIST_ADD_FOUND);
   }
   void Add(const Found& found) { model_->Merge(Record(found), -1); }
-
-  std::unique_ptr<CTlxPcSetUpDataManager> settings_;
-  std::unique_ptr<BaseListModel> model_;
 };
 
 TEST_F(WizardNetworkRules, Page61ReadinessAndTheRememberedAddress) {
