@@ -149,6 +149,32 @@ std::vector<HWND> TopLevelWindows() {
   return windows;
 }
 
+std::vector<HWND> DescendantWindows(HWND parent) {
+  Table& table = TheTable();
+  std::vector<uintptr_t> keys;
+  {
+    std::lock_guard lock(table.lock);
+    for (const auto& [key, record] : table.windows) {
+      // A window belongs when its chain of parents reaches `parent` before a
+      // top-level window or a parent that is gone.
+      const WindowState* state = &record.state;
+      while (!state->topLevel) {
+        if (state->parent == parent) {
+          keys.push_back(key);
+          break;
+        }
+        auto up = table.windows.find(Key(state->parent));
+        if (up == table.windows.end()) break;
+        state = &up->second.state;
+      }
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<HWND> windows;
+  for (uintptr_t key : keys) windows.push_back(reinterpret_cast<HWND>(key));
+  return windows;
+}
+
 HWND FindTopLevelWindow(const QString* className, const QString* title) {
   Table& table = TheTable();
   std::lock_guard lock(table.lock);

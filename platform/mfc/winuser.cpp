@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/other_process_windows.h"
@@ -37,6 +38,22 @@ HWND FindByNames(const Char* className, const Char* windowName) {
 
 HWND FindWindowA(const char* className, const char* windowName) { return FindByNames(className, windowName); }
 HWND FindWindowW(const WCHAR* className, const WCHAR* windowName) { return FindByNames(className, windowName); }
+
+namespace {
+
+BOOL EnumList(const std::vector<HWND>& windows, WNDENUMPROC proc, LPARAM lParam) {
+  for (HWND hwnd : windows) {
+    if (!proc(hwnd, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) { return EnumList(TopLevelWindows(), proc, lParam); }
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  return EnumList(DescendantWindows(parent), proc, lParam);
+}
 
 int GetClassNameW(HWND hwnd, WCHAR* name, int maxCount) {
   WindowState state;

@@ -66,6 +66,8 @@ bool ReadWindowState(HWND hwnd, WindowState* state);
 bool WindowScreenRect(HWND hwnd, RECT* rect);
 // Every top-level window, oldest first.
 std::vector<HWND> TopLevelWindows();
+// The children of `parent` and their children, oldest first.
+std::vector<HWND> DescendantWindows(HWND parent);
 // The first top-level window whose class name and title match without regard
 // to case; a null one matches any.
 HWND FindTopLevelWindow(const QString* className, const QString* title);

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -197,6 +198,52 @@ TEST(WindowMessages, FindWindowMatchesTheClassGivenAtCreationOrTheControlsClass)
   hidden.DestroyWindow();
   EXPECT_EQ(FindWindowA("STATIC", nullptr), nullptr);
   EXPECT_EQ(GetClassNameW(dead, name, 8), 0);
+}
+
+TEST(WindowMessages, EnumerationsListTheWindowsOldestFirstOnAnyThread) {
+  RecordingWnd first(u"first");
+  RecordingWnd second(u"second");
+  CWnd child;
+  ASSERT_TRUE(child.CreateEx(0, nullptr, u"child", WS_CHILD, 0, 0, 10, 10, second.m_hWnd, 1));
+  CWnd grandchild;
+  ASSERT_TRUE(grandchild.CreateEx(0, nullptr, u"grandchild", WS_CHILD, 0, 0, 5, 5, child.m_hWnd, 2));
+  // An owned top-level window is no child of its owner.
+  CWnd owned;
+  ASSERT_TRUE(owned.CreateEx(0, nullptr, u"owned", WS_POPUP, 0, 0, 5, 5, second.m_hWnd, 0));
+
+  struct Listed {
+    std::vector<HWND> windows;
+    size_t stopAfter = SIZE_MAX;
+  };
+  const WNDENUMPROC collect = [](HWND hwnd, LPARAM lParam) -> BOOL {
+    auto* listed = reinterpret_cast<Listed*>(lParam);
+    listed->windows.push_back(hwnd);
+    return listed->windows.size() < listed->stopAfter ? TRUE : FALSE;
+  };
+  Listed top, children, stopped;
+  stopped.stopAfter = 1;
+  BOOL topDone = FALSE, childrenDone = FALSE, stoppedDone = TRUE;
+  std::thread other([&] {
+    topDone = EnumWindows(collect, reinterpret_cast<LPARAM>(&top));
+    childrenDone = EnumChildWindows(second.m_hWnd, collect, reinterpret_cast<LPARAM>(&children));
+    stoppedDone = EnumChildWindows(second.m_hWnd, collect, reinterpret_cast<LPARAM>(&stopped));
+  });
+  other.join();
+  EXPECT_TRUE(topDone);
+  const auto at = [&](HWND hwnd) { return std::find(top.windows.begin(), top.windows.end(), hwnd); };
+  ASSERT_NE(at(first.m_hWnd), top.windows.end());
+  EXPECT_LT(at(first.m_hWnd), at(second.m_hWnd));
+  EXPECT_LT(at(second.m_hWnd), at(owned.m_hWnd));
+  EXPECT_EQ(at(child.m_hWnd), top.windows.end());
+  EXPECT_TRUE(childrenDone);
+  EXPECT_EQ(children.windows, (std::vector<HWND>{child.m_hWnd, grandchild.m_hWnd}));
+  EXPECT_FALSE(stoppedDone);
+  EXPECT_EQ(stopped.windows, std::vector<HWND>{child.m_hWnd});
+
+  grandchild.DestroyWindow();
+  children.windows.clear();
+  EXPECT_TRUE(EnumChildWindows(second.m_hWnd, collect, reinterpret_cast<LPARAM>(&children)));
+  EXPECT_EQ(children.windows, std::vector<HWND>{child.m_hWnd});
 }
 
 TEST(WindowMessages, SendMessageTimeoutFlagsFollowWhetherTheGuiThreadIsHung) {

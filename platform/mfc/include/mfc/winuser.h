@@ -36,6 +36,14 @@ BOOL IsWindow(HWND hwnd);
 HWND FindWindowA(const char* className, const char* windowName);
 HWND FindWindowW(const WCHAR* className, const WCHAR* windowName);
 inline HWND FindWindow(const char* className, const char* windowName) { return FindWindowA(className, windowName); }
+// Enumerations hand `proc` each window of a list taken at the call, oldest
+// first, until `proc` answers FALSE; they answer FALSE then, else TRUE. A
+// window destroyed meanwhile is still handed over, as a dead handle.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
+// The top-level windows of this process.
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// The children of `parent`, and their children.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 // Copies the window's class name (see FindWindow), cut to fit `maxCount` units
 // with the terminating zero; returns the units copied without it, 0 for a dead
 // handle.
