@@ -1,0 +1,210 @@
+#include "acceptance/player_run.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "app/tlx_pc_application.h"
+
+namespace tlx::test {
+namespace {
+
+constexpr milliseconds kPoll(10);
+// How long the entry may run on after the driver has ended.
+constexpr milliseconds kEndBound(30000);
+
+// One piece of work for the GUI thread. A call the driver gave up on before
+// it began never runs.
+struct GuiCall {
+  enum class State { kQueued, kRunning, kDone, kDropped };
+  std::mutex lock;
+  std::condition_variable changed;
+  State state = State::kQueued;
+  std::function<void()> work;
+};
+
+BOOL CollectWindow(HWND hwnd, LPARAM lParam) {
+  reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+bool PlayerDriver::WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
+
+std::vector<HWND> PlayerDriver::VisibleWindows() {
+  std::vector<HWND> all;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+  std::vector<HWND> visible;
+  for (HWND hwnd : all) {
+    if (IsWindowVisible(hwnd)) visible.push_back(hwnd);
+  }
+  return visible;
+}
+
+std::vector<HWND> PlayerDriver::ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+CString PlayerDriver::WindowText(HWND hwnd) {
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return CString(text.c_str());
+}
+
+HWND PlayerDriver::WaitForWindow(const std::function<bool(HWND)>& match, milliseconds timeout) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND hwnd : VisibleWindows()) {
+          if (match(hwnd)) {
+            found = hwnd;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+bool PlayerDriver::Run(const std::function<void()>& work, milliseconds timeout, bool started) {
+  auto call = std::make_shared<GuiCall>();
+  call->work = work;
+  QMetaObject::invokeMethod(
+      gui_,
+      [call] {
+        {
+          std::lock_guard lock(call->lock);
+          if (call->state != GuiCall::State::kQueued) return;
+          call->state = GuiCall::State::kRunning;
+        }
+        call->changed.notify_all();
+        call->work();
+        {
+          std::lock_guard lock(call->lock);
+          call->state = GuiCall::State::kDone;
+        }
+        call->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(call->lock);
+  const auto begun = [&] { return call->state != GuiCall::State::kQueued; };
+  if (!call->changed.wait_for(lock, timeout, begun)) {
+    call->state = GuiCall::State::kDropped;
+    return false;
+  }
+  // Begun: work that does not open a modal dialog returns soon.
+  if (!started) call->changed.wait(lock, [&] { return call->state == GuiCall::State::kDone; });
+  return true;
+}
+
+bool PlayerDriver::OnGui(const std::function<void()>& work, milliseconds timeout) {
+  return Run(work, timeout, false);
+}
+
+bool PlayerDriver::IsOfClass(HWND hwnd, const char* className) {
+  bool is = false;
+  OnGui([&] {
+    CWnd* wnd = CWnd::FromHandle(hwnd);
+    if (wnd == nullptr) return;
+    for (const CRuntimeClass* c = wnd->GetRuntimeClass(); c != nullptr && !is; c = c->m_pBaseClass) {
+      is = std::string(c->m_lpszClassName) == className;
+    }
+  });
+  return is;
+}
+
+bool PlayerDriver::Click(HWND dialog, int id, const POINT* at) {
+  QWidget* target = nullptr;
+  OnGui([&] {
+    CWnd* wnd = CWnd::FromHandle(dialog);
+    CWnd* control = wnd != nullptr ? wnd->GetDlgItem(id) : nullptr;
+    if (control != nullptr && control->IsWindowVisible() && control->IsWindowEnabled()) target = control->GetWidget();
+  });
+  if (target == nullptr) return false;
+  // The control is looked up again at the click: it may have gone meanwhile.
+  const std::optional<POINT> point = at != nullptr ? std::optional<POINT>(*at) : std::nullopt;
+  return Run(
+      [dialog, id, point] {
+        CWnd* wnd = CWnd::FromHandle(dialog);
+        CWnd* control = wnd != nullptr ? wnd->GetDlgItem(id) : nullptr;
+        if (control == nullptr || control->GetWidget() == nullptr) return;
+        QWidget* widget = control->GetWidget();
+        const POINT origin = control->ClientOrigin();
+        const QPoint where = point ? QPoint(origin.x + point->x, origin.y + point->y)
+                                   : QPoint(widget->width() / 2, widget->height() / 2);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, where);
+      },
+      milliseconds(10000), true);
+}
+
+bool PlayerDriver::Key(HWND window, int key, int modifiers) {
+  if (!IsWindow(window)) return false;
+  return Run(
+      [window, key, modifiers] {
+        CWnd* wnd = CWnd::FromHandle(window);
+        if (wnd == nullptr || wnd->GetWidget() == nullptr) return;
+        QWidget* own = wnd->GetWidget();
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus != nullptr && own->isAncestorOf(focus) ? focus : own;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+      },
+      milliseconds(10000), true);
+}
+
+int RunPlayer(const std::u16string& commandLine, const std::function<void(PlayerDriver&)>& drive) {
+  static char program[] = "tlxplayer";
+  static char* argv[] = {program, nullptr};
+  static int argc = 1;
+  auto app = std::make_unique<QApplication>(argc, argv);
+  PlayerDriver driver(app.get());
+
+  std::mutex lock;
+  std::condition_variable ended;
+  bool entryEnded = false;
+  std::thread driving([&] {
+    drive(driver);
+    std::unique_lock held(lock);
+    if (!ended.wait_for(held, kEndBound, [&] { return entryEnded; })) {
+      std::fprintf(stderr, "the player still runs %lld ms after its driver ended\n",
+                   static_cast<long long>(kEndBound.count()));
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+  });
+  std::u16string line = commandLine;
+  const int result = TlxPcApplicationWinMain(nullptr, nullptr, line.data(), SW_SHOWNORMAL);
+  {
+    std::lock_guard held(lock);
+    entryEnded = true;
+  }
+  ended.notify_all();
+  driving.join();
+  app.reset();
+  return result;
+}
+
+size_t ProcessThreads() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator()));
+}
+
+}  // namespace tlx::test
