@@ -10,7 +10,7 @@
 //   TlxPcApplicationWinMain with `commandLine` on this thread, and meanwhile
 //   runs `drive` on a second thread. It returns the entry's result once the
 //   entry has returned and `drive` has ended, with the QApplication gone, so
-//   the caller may count the threads left (ProcessThreads) against those
+//   the caller may compare the threads left (ProcessThreads) with those
 //   before the run.
 // - The test sets up the environment the player reads (registry folder,
 //   resources, seams, message presenter) before the call.
@@ -83,7 +83,7 @@ class PlayerDriver {
 
 int RunPlayer(const std::u16string& commandLine, const std::function<void(PlayerDriver&)>& drive);
 
-// The threads of this process now.
-size_t ProcessThreads();
+// The names of this process's threads now, sorted.
+std::vector<std::string> ProcessThreads();
 
 }  // namespace tlx::test
