@@ -23,9 +23,11 @@
 #include "support/child_process.h"
 #include "support/peer_process.h"
 #include "wizard/page_graph.h"
+#include "wizard/page_ids.h"
 #include "wizard/tlx_pc_wizard_if.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_page.h"
+#include "wizard/wizard_rcn_find_page.h"
 
 namespace {
 
@@ -39,17 +41,13 @@ constexpr char kLinkPorts[] = "search=47811,reply=47812";
 constexpr char kBaseId[] = "BASE-0065";
 constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
-// Controls of the pages the walk uses, as their templates give them.
-constexpr int kStartButton = 35006;     // page 01
-constexpr int kCheckButton = 35007;     // page 03
-constexpr int kRegisterButton = 35009;  // page 05
-constexpr int kPrefectures = 35027;     // page 06
-constexpr int kLocalAreas = 35028;
-constexpr int kManualCheckBox = 35011;  // page 08
-constexpr int kMakerList = 35030;       // pages 51 and 53
-constexpr int kNetTestButton = 35017;   // page 15
-constexpr int kFinishButton = 35016;    // page 13
-constexpr int kConnectList = 11378;     // the connect dialog's base-station list
+// Controls of the pages the walk uses that no header of the wizard names,
+// as their templates give them.
+constexpr int kManualCheckBox = 35011;   // page 08
+constexpr int kMakerList = 35030;        // pages 51 and 53
+constexpr int kPowerTestButton = 35013;  // page 10
+constexpr int kNetTestButton = 35017;    // page 15
+constexpr int kFinishButton = 35016;     // page 13
 
 // Bounds of the waits: a window or page coming, and the steps that take
 // seconds by their own timers (the check bars, the wait dialog's tick, the
@@ -57,7 +55,8 @@ constexpr int kConnectList = 11378;     // the connect dialog's base-station lis
 constexpr milliseconds kShows(10000);
 constexpr milliseconds kLong(40000);
 
-std::string Json(const std::string& text) { return "\"" + text + "\""; }
+// A JSON text of characters that need no escape of their own.
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The base station: a supported family with the region's suffix, in
 // registration mode until a player registered (it learns the player then),
@@ -80,7 +79,7 @@ std::string Scenario(const std::string& fixtures) {
     "http": {"identities": [],
       "server": "Ravix/1.0; TLXStreamingServer, model=HX-R10JP, support=1/2/3, id=)" +
          kBaseId + R"(, codec=0/1",
-      "registration": {"learn": true, "easy_nonce": ")" + kNonce + R"(", "base_data": )" + Json(baseData) + R"(},
+      "registration": {"learn": true, "easy_nonce": ")" + kNonce + R"(", "base_data": )" + Quoted(baseData) + R"(},
       "stream": {"media": {"video": ")" + fixtures + R"(/video.m4v", "video_codec": "mpeg4",
                            "audio": ")" + fixtures + R"(/audio_24000.aac"},
                  "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
@@ -96,6 +95,15 @@ std::vector<std::string> Events(const tlx::test::PeerProcess& peer, const std::s
 }
 
 bool Holds(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+// A text field of a record line ("name": "value"); empty when it has none.
+std::string Field(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\": \"";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size();
+  return line.substr(from, line.find('"', from) - from);
+}
 
 // The wizard as the driver sees it: its frame, the page on screen and the
 // pages it reached.
@@ -245,7 +253,8 @@ class FirstRun : public ::testing::Test {
     ASSERT_NE(connect, nullptr) << "the connect dialog never showed";
     int rows = -1;
     d.OnGui([&] {
-      if (auto* list = dynamic_cast<CListBox*>(WizardWalk::Control(connect, kConnectList))) rows = list->GetCount();
+      auto* list = dynamic_cast<CListBox*>(WizardWalk::Control(connect, IDC_WZD_BASELIST));
+      if (list != nullptr) rows = list->GetCount();
     });
     EXPECT_EQ(rows, 0) << "a first run knows no base station";
     ASSERT_TRUE(walk.WaitForFrame()) << "the connect dialog did not start the wizard";
@@ -256,28 +265,33 @@ class FirstRun : public ::testing::Test {
   // Pages 01 to 07 of a first run: the start, the network check, the easy
   // registration with the peer and its connection, the TV area.
   void WalkToPage08(PlayerDriver& d, WizardWalk& walk) {
-    ASSERT_TRUE(d.Click(walk.WaitForPage(WZD_PAGE_01), kStartButton));
+    ASSERT_TRUE(d.Click(walk.WaitForPage(WZD_PAGE_01), IDC_WZD_START));
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_02), nullptr);
     ASSERT_TRUE(walk.Next());
     HWND check = walk.WaitForPage(WZD_PAGE_03);
-    ASSERT_TRUE(d.Click(check, kCheckButton));
+    ASSERT_TRUE(d.Click(check, IDC_WZD_CHECK));
     ASSERT_TRUE(walk.Next(kLong)) << "Next once the bar is full";
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_04), nullptr);
     ASSERT_TRUE(walk.Next());
     HWND registration = walk.WaitForPage(WZD_PAGE_05);
-    ASSERT_TRUE(d.Click(registration, kRegisterButton));
+    ASSERT_TRUE(d.Click(registration, IDC_WZD_REGIST_AUTO));
     // The wait dialog finds the peer in registration mode at its first tick
     // and closes; the panel registers and connects; then Next is enabled.
+    const HWND wait =
+        PlayerDriver::WaitForWindow([&](HWND h) { return d.IsOfClass(h, "CTlxPcCmnImgMsgDlg"); }, kShows);
+    ASSERT_NE(wait, nullptr) << "no wait dialog";
+    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !IsWindow(wait); }, kShows)) << "the wait dialog stays";
     ASSERT_TRUE(walk.Next(kLong)) << "the registration and connection did not end";
     EXPECT_TRUE(CTlxPcWizardIF::pGetInstance() != nullptr && CTlxPcWizardIF::pGetInstance()->bIsConnecting());
     HWND area = walk.WaitForPage(WZD_PAGE_06);
     ASSERT_NE(area, nullptr);
-    const WizardWalk::Rows prefectures = walk.ListRows(area, kPrefectures);
+    const WizardWalk::Rows prefectures = walk.ListRows(area, IDC_WZD_PREFECTURES);
     EXPECT_EQ(prefectures.texts.size(), 47u);
     const POINT second{20, 32 + 16};
-    ASSERT_TRUE(d.Click(area, kPrefectures, &second));
-    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return walk.ListRows(area, kPrefectures).selected == 1; }, kShows));
-    EXPECT_TRUE(walk.ListRows(area, kLocalAreas).texts.empty()) << "the JP tables offer no local area";
+    ASSERT_TRUE(d.Click(area, IDC_WZD_PREFECTURES, &second));
+    EXPECT_TRUE(
+        PlayerDriver::WaitUntil([&] { return walk.ListRows(area, IDC_WZD_PREFECTURES).selected == 1; }, kShows));
+    EXPECT_TRUE(walk.ListRows(area, IDC_WZD_LOCAL_AREAS).texts.empty()) << "the JP tables offer no local area";
     ASSERT_TRUE(walk.Next());
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_07), nullptr);
     ASSERT_TRUE(walk.Next());
@@ -388,6 +402,9 @@ class FirstRun : public ::testing::Test {
     AfxSetResourceHandle(region);
     CString nickname;
     ASSERT_TRUE(nickname.LoadString(IDS_WZD_BASE_NICKNAME));
+    // The stored remotes are read back as all-indices by the remote control.
+    CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pCreate();
+    ASSERT_NE(remocon, nullptr);
     CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pCreate();
     ASSERT_NE(setUp, nullptr);
     ASSERT_TRUE(setUp->bLoad());
@@ -412,6 +429,7 @@ class FirstRun : public ::testing::Test {
     settings->vGetRemoconIndex(indices);
     EXPECT_EQ(std::vector<int>(indices, indices + BASESETINFO_REMOCON_MAX), remotes);
     CTlxPcSetUpIF::bDelete();
+    CTlxPcRemoconIf::bDelete();
     AfxSetResourceHandle(nullptr);
     TlxPcFreeResourceLibrary(region);
   }
@@ -460,6 +478,66 @@ TEST_F(FirstRun, AUserOfTheShippedPlayerPairsConnectsAndChoosesNoEquipment) {
   // configuration.
   EXPECT_TRUE(Events(*peer_, "uircom_code").empty());
   EXPECT_TRUE(Events(*peer_, "uircom_config").empty());
+}
+
+// A user in English with the fixture preset database, whose remote is found
+// from the code the base station's receiver captured: the search, the power
+// test through the base station, and no remote for the second input.
+TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseStation) {
+  Prepare("1033", TLX_REGION_FIXTURE_DIR);
+  ASSERT_FALSE(HasFatalFailure());
+  // Fixture maker A's VCR A1: its power key holds the fixture table's first
+  // code, format 00 with the maker's custom code A901 and data code 1. The
+  // receiver captures a code of format 00 with 0x4E for its first byte.
+  constexpr int kMaker = 901;
+  constexpr int kModel = 1;
+  const std::string power = "0001a90100";
+  const std::string captured = "4e01a90100";
+  int allIndex = -2;
+  Run([&](PlayerDriver& d, WizardWalk& walk) {
+    d.OnGui([&] { allIndex = CTlxPcRemoconIf::pGetInstance()->nGetAllIndexFromId(kMaker, kModel); });
+    ASSERT_GE(allIndex, 0);
+    ASSERT_NE(walk.WaitForPage(WZD_PAGE_08), nullptr);
+    ASSERT_TRUE(walk.Next()) << "the check box left clear: the search";
+    // The page asks the base station to capture; the user points the remote
+    // at it and presses its power key.
+    HWND search = walk.WaitForPage(WZD_PAGE_09);
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(PlayerDriver::WaitUntil([&] { return !Events(*peer_, "uircom_learning").empty(); }, kShows))
+        << "no capture was asked for";
+    ASSERT_EQ(peer_->Command(R"({"do": "uircom_learned", "code": ")" + captured + R"("})"), "done");
+    WizardWalk::Rows rows;
+    EXPECT_TRUE(PlayerDriver::WaitUntil(
+        [&] { return !(rows = walk.ListRows(search, IDC_WZD_RESULT_LIST)).texts.empty(); }, kShows));
+    EXPECT_EQ(rows.texts, std::vector<CString>{CString(u"Fixture maker A Fixture VCR A1")});
+    EXPECT_EQ(rows.selected, 0);
+    ASSERT_TRUE(walk.Next());
+    // The power test sends the remote's power code through the base station.
+    HWND test = walk.WaitForPage(WZD_PAGE_10);
+    ASSERT_TRUE(d.Click(test, kPowerTestButton));
+    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !Events(*peer_, "uircom_code").empty(); }, kShows));
+    ASSERT_TRUE(walk.Next());
+    ASSERT_NE(walk.WaitForPage(WZD_PAGE_11), nullptr);
+    ASSERT_TRUE(walk.Press(IDC_WZD_SECOND)) << "no remote for input 2";
+  });
+  CheckAfterwards({WZD_PAGE_01, WZD_PAGE_02, WZD_PAGE_03, WZD_PAGE_04, WZD_PAGE_05, WZD_PAGE_06, WZD_PAGE_07,
+                   WZD_PAGE_08, WZD_PAGE_09, WZD_PAGE_10, WZD_PAGE_11, WZD_PAGE_15, WZD_PAGE_13},
+                  {allIndex, -1, -1, -1});
+  // The power test sent the remote's power code, once.
+  const std::vector<std::string> codes = Events(*peer_, "uircom_code");
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(Field(codes[0], "code"), power);
+  // The remote configuration of input 1 alone, naming the model by its
+  // maker and number: after the command byte (54) the block's form 1, the
+  // input, the player's model, then each device (its kind, 1 by numbers;
+  // maker and model as 16-bit little-endian numbers; 128 bytes of names):
+  // maker 901 (0x0385) model 1, and no second device (0xFFFF twice).
+  const std::vector<std::string> configs = Events(*peer_, "uircom_config");
+  ASSERT_EQ(configs.size(), 1u);
+  const std::string block = Field(configs[0], "data");
+  EXPECT_EQ(block.substr(0, 6), "360101") << "input 1";
+  EXPECT_EQ(block.substr(2 * (1 + 6), 10), "0185030100");
+  EXPECT_EQ(block.substr(2 * (1 + 6 + 133), 10), "01ffffffff");
 }
 
 }  // namespace
