@@ -22,12 +22,16 @@
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
 #include "support/peer_process.h"
+#include "support/qt_sanitizer_suppressions.h"
 #include "wizard/page_graph.h"
 #include "wizard/page_ids.h"
 #include "wizard/tlx_pc_wizard_if.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_page.h"
 #include "wizard/wizard_rcn_find_page.h"
+
+extern "C" const char* __tsan_default_suppressions() { return TLX_QT_TSAN_SUPPRESSIONS; }
+extern "C" const char* __lsan_default_suppressions() { return TLX_QT_LSAN_SUPPRESSIONS; }
 
 namespace {
 

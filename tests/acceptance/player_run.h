@@ -13,7 +13,8 @@
 //   the caller may compare the threads left (ProcessThreads) with those
 //   before the run.
 // - The test sets up the environment the player reads (registry folder,
-//   resources, seams, message presenter) before the call.
+//   resources, seams, message presenter) before the call, and the program
+//   gives the sanitizers the Qt rules (support/qt_sanitizer_suppressions.h).
 // - `drive` ends the run itself, as a user does, by closing the main window.
 //   A player still running 30 s after `drive` has ended (a driver that failed
 //   half-way leaves it on a modal page) ends the process with exit status 3
