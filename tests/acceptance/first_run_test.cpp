@@ -6,6 +6,8 @@
 // afterwards, and the end of the run.
 #include <gtest/gtest.h>
 
+#include <Qt>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -295,6 +297,10 @@ class FirstRun : public ::testing::Test {
     ASSERT_TRUE(d.Click(area, IDC_WZD_PREFECTURES, &second));
     EXPECT_TRUE(
         PlayerDriver::WaitUntil([&] { return walk.ListRows(area, IDC_WZD_PREFECTURES).selected == 1; }, kShows));
+    // The list keeps the focus: the arrow key moves on to the next one.
+    ASSERT_TRUE(d.Key(area, Qt::Key_Down));
+    EXPECT_TRUE(
+        PlayerDriver::WaitUntil([&] { return walk.ListRows(area, IDC_WZD_PREFECTURES).selected == 2; }, kShows));
     EXPECT_TRUE(walk.ListRows(area, IDC_WZD_LOCAL_AREAS).texts.empty()) << "the JP tables offer no local area";
     ASSERT_TRUE(walk.Next());
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_07), nullptr);

@@ -65,12 +65,6 @@ std::vector<HWND> PlayerDriver::ChildWindows(HWND parent) {
   return children;
 }
 
-CString PlayerDriver::WindowText(HWND hwnd) {
-  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return CString(text.c_str());
-}
-
 HWND PlayerDriver::WaitForWindow(const std::function<bool(HWND)>& match, milliseconds timeout) {
   HWND found = nullptr;
   WaitUntil(
@@ -170,8 +164,10 @@ bool PlayerDriver::Key(HWND window, int key, int modifiers) {
         CWnd* wnd = CWnd::FromHandle(window);
         if (wnd == nullptr || wnd->GetWidget() == nullptr) return;
         QWidget* own = wnd->GetWidget();
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus != nullptr && own->isAncestorOf(focus) ? focus : own;
+        // The focus of the window's top-level window, also while another
+        // window is the active one.
+        QWidget* focus = own->window()->focusWidget();
+        QWidget* target = focus != nullptr && (focus == own || own->isAncestorOf(focus)) ? focus : own;
         QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
       },
       milliseconds(10000), true);

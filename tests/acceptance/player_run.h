@@ -51,8 +51,6 @@ class PlayerDriver {
   static std::vector<HWND> VisibleWindows();
   // The children of `parent` and theirs, oldest first.
   static std::vector<HWND> ChildWindows(HWND parent);
-  // The window's title; empty for a dead handle.
-  static CString WindowText(HWND hwnd);
   // The oldest visible top-level window `match` accepts (asked on this
   // thread), once there is one; null after `timeout`.
   static HWND WaitForWindow(const std::function<bool(HWND)>& match, milliseconds timeout);
@@ -70,9 +68,10 @@ class PlayerDriver {
   // started on the GUI thread, so a dialog it opens modally stays open for
   // the driver.
   bool Click(HWND dialog, int id, const POINT* at = nullptr);
-  // Presses and releases the Qt key `key` with `modifiers` in the window's
-  // widget that has the focus, else in the window's own: false when the
-  // window is gone. Returns once the key has started, as Click.
+  // Presses and releases the Qt key `key` with `modifiers` in the widget of
+  // the window (or of its children) that has its top-level window's focus,
+  // else in the window's own: false when the window is gone. Returns once the
+  // key has started, as Click.
   bool Key(HWND window, int key, int modifiers = 0);
 
  private:
