@@ -2,6 +2,8 @@
 // Qt timers (internal/message_pump.h); a worker's thread timers are kept here
 // and handed to the worker as WM_TIMER messages in its thread queue, with the
 // procedure in lParam, which DispatchMessage calls.
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -18,6 +20,9 @@
 using namespace tlx::mfc;
 
 namespace {
+
+// The service thread's name, as the system lists it.
+constexpr char kServiceThreadName[] = "mfc-timers";
 
 struct ThreadTimer {
   DWORD thread;
@@ -58,7 +63,12 @@ class ThreadTimers {
     if (gui) {
       StartGuiTimer(nullptr, id, elapseMs, proc);
     } else {
-      if (!service_.joinable()) service_ = std::thread([this] { Serve(); });
+      if (!service_.joinable()) {
+        service_ = std::thread([this] {
+          pthread_setname_np(pthread_self(), kServiceThreadName);
+          Serve();
+        });
+      }
       changed_.notify_all();
     }
     return id;

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -149,8 +151,13 @@ bool PlayerDriver::Click(HWND dialog, int id, const POINT* at) {
         if (control == nullptr || control->GetWidget() == nullptr) return;
         QWidget* widget = control->GetWidget();
         const POINT origin = control->ClientOrigin();
-        const QPoint where = point ? QPoint(origin.x + point->x, origin.y + point->y)
-                                   : QPoint(widget->width() / 2, widget->height() / 2);
+        QPoint where = point ? QPoint(origin.x + point->x, origin.y + point->y)
+                             : QPoint(widget->width() / 2, widget->height() / 2);
+        // The mouse reaches the innermost widget under it (a list's rows).
+        if (QWidget* inner = widget->childAt(where)) {
+          where = inner->mapFrom(widget, where);
+          widget = inner;
+        }
         QTest::mouseClick(widget, Qt::LeftButton, {}, where);
       },
       milliseconds(10000), true);
@@ -203,9 +210,15 @@ int RunPlayer(const std::u16string& commandLine, const std::function<void(Player
   return result;
 }
 
-size_t ProcessThreads() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator()));
+std::vector<std::string> ProcessThreads() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace tlx::test

@@ -11,10 +11,11 @@
 //   shell's entry TlxPcApplicationWinMain with `commandLine` on this thread,
 //   and meanwhile runs `drive` on a second thread. It returns the entry's
 //   result once the entry has returned and `drive` has ended, with the
-//   QApplication it made gone, so the caller may count the threads left
-//   (ProcessThreads) against those before the run.
+//   QApplication it made gone, so the caller may compare the threads left
+//   (ProcessThreads) with those before the run.
 // - The test sets up the environment the player reads (registry folder,
-//   resources, seams, message presenter) before the call.
+//   resources, seams, message presenter) before the call, and the program
+//   gives the sanitizers the Qt rules (support/qt_sanitizer_suppressions.h).
 // - `drive` ends the run itself, as a user does, by closing the main window.
 //   A player still running 30 s after `drive` has ended (a driver that failed
 //   half-way leaves it on a modal page) ends the process with exit status 3
@@ -84,7 +85,7 @@ class PlayerDriver {
 
 int RunPlayer(const std::u16string& commandLine, const std::function<void(PlayerDriver&)>& drive);
 
-// The threads of this process now.
-size_t ProcessThreads();
+// The names of this process's threads now, sorted.
+std::vector<std::string> ProcessThreads();
 
 }  // namespace tlx::test
