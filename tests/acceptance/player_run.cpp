@@ -177,8 +177,9 @@ int RunPlayer(const std::u16string& commandLine, const std::function<void(Player
   static char program[] = "tlxplayer";
   static char* argv[] = {program, nullptr};
   static int argc = 1;
-  auto app = std::make_unique<QApplication>(argc, argv);
-  PlayerDriver driver(app.get());
+  std::unique_ptr<QApplication> app;
+  if (QCoreApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+  PlayerDriver driver(QCoreApplication::instance());
 
   std::mutex lock;
   std::condition_variable ended;

@@ -3,15 +3,16 @@
 // walk through the player's windows.
 //
 // Contract:
-// - RunPlayer is called on the process's main thread before anything there
-//   made a QApplication. It makes the QApplication (the window layer's
-//   AfxWinMain takes an existing one as its own, so the player's GUI thread
-//   is this thread, as in the player), calls the shell's entry
-//   TlxPcApplicationWinMain with `commandLine` on this thread, and meanwhile
-//   runs `drive` on a second thread. It returns the entry's result once the
-//   entry has returned and `drive` has ended, with the QApplication gone, so
-//   the caller may compare the threads left (ProcessThreads) with those
-//   before the run.
+// - RunPlayer is called on the process's main thread. It makes the
+//   QApplication unless the test made one on this thread before (to prepare
+//   the registry through libraries that need it: support/gui_app.h); the
+//   window layer's AfxWinMain takes the existing one as its own, so the
+//   player's GUI thread is this thread, as in the player. It calls the
+//   shell's entry TlxPcApplicationWinMain with `commandLine` on this thread,
+//   and meanwhile runs `drive` on a second thread. It returns the entry's
+//   result once the entry has returned and `drive` has ended, with the
+//   QApplication it made gone, so the caller may compare the threads left
+//   (ProcessThreads) with those before the run.
 // - The test sets up the environment the player reads (registry folder,
 //   resources, seams, message presenter) before the call, and the program
 //   gives the sanitizers the Qt rules (support/qt_sanitizer_suppressions.h).

@@ -30,6 +30,7 @@
 #include "remote/rcn_capture_session.h"
 #include "support/fake_login_manager.h"
 #include "support/fake_tlx_bcf.h"
+#include "support/picture_compare.h"
 
 namespace app_test {
 namespace {
@@ -542,23 +543,7 @@ class MaximizedPlayer : public MainFrame {
   RealOverlays overlays;
 };
 
-// How many pixels of picture `id` of the resource chain differ from `shot`
-// at `at`; its key colour counts as a match.
-int PictureMismatches(const QImage& shot, UINT id, QPoint at) {
-  CImgBitmap image;
-  if (!image.LoadBitmapW(id) || image.GetBitmap() == nullptr) return -1;
-  const QImage picture = image.GetBitmap()->image().convertToFormat(QImage::Format_RGB32);
-  int mismatches = 0;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      const QRgb want = picture.pixel(x, y) & 0xFFFFFF;
-      const QPoint place = at + QPoint(x, y);
-      if (want == 0xFF00FF) continue;
-      if (!shot.rect().contains(place) || (shot.pixel(place) & 0xFFFFFF) != want) ++mismatches;
-    }
-  }
-  return mismatches;
-}
+using tlx::test::PictureMismatches;
 
 // Maximized, the player covers the screen with its border beyond it; the
 // panel's windows see it maximized and lie at their places over the picture.

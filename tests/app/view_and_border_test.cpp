@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/border_plan.h"
+#include "app/border_band.h"
 #include "app/shell_fixture.h"
 #include "app/shell_ids.h"
 #include "mfc/resources.h"
@@ -37,11 +37,6 @@ class ViewAndBorder : public ShellFixture {
   }
   static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
   int ShownPanels() { return collab.windows.chDisp->Log().Count("vShow"); }
-  static QImage Picture(UINT id) {
-    QImage image;
-    tlx::mfc::LoadResourceImage(id, &image);
-    return image.convertToFormat(QImage::Format_RGB32);
-  }
   QImage Grab() { return frame->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
   CMainFrame* frame = nullptr;
@@ -157,43 +152,13 @@ TEST_F(ViewAndBorder, TheContextMenuOpensAtTheCursorOrTheViewsCentreAndThePanelW
 // The frame's look: the border pictures in the band, black around the
 // movie window, and the idle picture centred in it.
 void ExpectFrameLook(const QImage& shot, const CRect& movie, const char* when) {
-  const QImage topLeft = [] {
-    QImage image;
-    tlx::mfc::LoadResourceImage(kBorderTopLeft, &image);
-    return image.convertToFormat(QImage::Format_RGB32);
-  }();
-  auto picture = [](UINT id) {
-    QImage image;
-    tlx::mfc::LoadResourceImage(id, &image);
-    return image.convertToFormat(QImage::Format_RGB32);
-  };
   const int W = shot.width();
   const int H = shot.height();
-  struct Corner {
-    UINT id;
-    int x;
-    int y;
-  } corners[] = {{kBorderTopLeft, 0, 0}, {kBorderTopRight, W - 4, 0}, {kBorderBottomLeft, 0, H - 4},
-                 {kBorderBottomRight, W - 4, H - 4}};
-  for (const Corner& c : corners) {
-    const QImage expected = picture(c.id);
-    ASSERT_EQ(expected.size(), QSize(4, 4)) << c.id;
-    EXPECT_EQ(shot.copy(c.x, c.y, 4, 4), expected) << when << ": corner " << c.id;
-  }
-  // The edges: each picture's line repeated along the side.
-  for (int x : {4, W / 2, W - 5}) {
-    EXPECT_EQ(shot.copy(x, 0, 1, 4), picture(kBorderTop).copy(0, 0, 1, 4)) << when << ": top at " << x;
-    EXPECT_EQ(shot.copy(x, H - 4, 1, 4), picture(kBorderBottom).copy(0, 0, 1, 4)) << when << ": bottom at " << x;
-  }
-  for (int y : {4, H / 2, H - 5}) {
-    EXPECT_EQ(shot.copy(0, y, 4, 1), picture(kBorderLeft).copy(0, 0, 4, 1)) << when << ": left at " << y;
-    EXPECT_EQ(shot.copy(W - 4, y, 4, 1), picture(kBorderRight).copy(0, 0, 4, 1)) << when << ": right at " << y;
-  }
-  EXPECT_EQ(topLeft.size(), QSize(4, 4));
+  EXPECT_EQ(BorderBandMismatches(shot), 0) << when << ": the border band";
   // Black beside the movie window, the idle picture at its centre.
   EXPECT_EQ(shot.pixelColor(4, 4), QColor(Qt::black)) << when;
   EXPECT_EQ(shot.pixelColor(W - 5, H - 5), QColor(Qt::black)) << when;
-  const QImage idle = picture(kIdbIdlePicture);
+  const QImage idle = ResourcePicture(kIdbIdlePicture);
   const QPoint at(4 + movie.left + (movie.Width() - idle.width()) / 2, 4 + movie.top + (movie.Height() - idle.height()) / 2);
   EXPECT_EQ(shot.copy(QRect(at, idle.size())), idle) << when << ": the idle picture centred in the movie window";
   EXPECT_EQ(shot.pixelColor(at.x() - 1, at.y() - 1), QColor(Qt::black)) << when;
@@ -230,7 +195,7 @@ QImage Erased(CWnd& wnd, QSize size) {
 
 TEST_F(ViewAndBorder, BothWindowsEraseToTheIdlePictureOnBlackAndTheMovieWindowLeavesARunningMovieToTheVideo) {
   frame->MoveWindow(0, 0, 808, 608);
-  const QImage idle = Picture(kIdbIdlePicture);
+  const QImage idle = ResourcePicture(kIdbIdlePicture);
   for (CWnd* wnd : {static_cast<CWnd*>(&frame->View()), static_cast<CWnd*>(&Movie())}) {
     CRect client;
     wnd->GetClientRect(&client);

@@ -29,6 +29,7 @@
 #include "resources/tlx_pc_resource.h"
 #include "support/fixture_module.h"
 #include "support/gui_app.h"
+#include "support/picture_compare.h"
 
 namespace {
 
@@ -282,18 +283,7 @@ QByteArray GalleryTemplate() {
          "}]}";
 }
 
-// Pixels of the area near `colour` (each channel within 48).
-int PixelsNear(const QImage& image, const QRect& area, const QColor& colour) {
-  int near = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      near += std::abs(c.red() - colour.red()) < 48 && std::abs(c.green() - colour.green()) < 48 &&
-              std::abs(c.blue() - colour.blue()) < 48;
-    }
-  }
-  return near;
-}
+using tlx::test::PixelsNear;
 
 QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

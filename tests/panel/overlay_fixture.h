@@ -24,6 +24,8 @@
 #include "resources/tlx_pc_resource.h"
 #include "support/fake_panel_collaborators.h"
 #include "support/gui_app.h"
+#include "support/picture_compare.h"
+#include "support/region_bundle.h"
 #include "support/recording_main_wnd.h"
 
 namespace overlay_test {
@@ -39,33 +41,11 @@ class UiLanguage {
   ~UiLanguage();
 };
 
-// The JP region's bundle as the resource handle, the window layer taking its
-// resources through the chain.
-class RegionBundle {
- public:
-  RegionBundle();
-  ~RegionBundle();
-  RegionBundle(const RegionBundle&) = delete;
-  RegionBundle& operator=(const RegionBundle&) = delete;
-  bool Loaded() const { return module_ != nullptr; }
-
- private:
-  HINSTANCE module_;
-  HINSTANCE previous_;
-};
-
-// A picture of the resource chain as the image controls take it.
-QImage ChainImage(UINT id);
-
-// How many pixels of picture `id` differ from `shot` at `at`; a key-colour
-// pixel of the picture counts when `under` is given and the shot has
-// another colour than under(x, y) there (shot coordinates). -1 when the
-// picture is missing.
-int PictureMismatches(const QImage& shot, UINT id, QPoint at, const std::function<QRgb(QPoint)>& under = {});
-// How many pixels of `area` of `shot` differ from under(x, y).
-int AreaMismatches(const QImage& shot, const QRect& area, const std::function<QRgb(QPoint)>& under);
-// Pixels of `area` within 48 per channel of `colour`.
-int PixelsNear(const QImage& shot, const QRect& area, const QColor& colour);
+using tlx::test::RegionBundle;
+using tlx::test::AreaMismatches;
+using tlx::test::ChainImage;
+using tlx::test::PictureMismatches;
+using tlx::test::PixelsNear;
 
 // The player's frame: a frameless top-level window with a border band, its
 // view filling the client area and showing a picture; the view is the movie
