@@ -1,13 +1,15 @@
 """scripts/demo against the built run folder: the demo base station starts
-and answers the player's search, the player runs over the demo folder's
-registry and never the user's and answers other programs through
+and answers a search as the player sends it, the player runs over the demo
+folder's registry and never the user's and answers other programs through
 tlx_copydata_send, a normal start beside it ends as a second start does, and
 a termination of the player ends the demo with the player's status and the
 peer with it."""
 
 import json
 import os
+import re
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -93,7 +95,7 @@ class DemoTest(unittest.TestCase):
         return sent.returncode, sent.stdout.splitlines()
 
     def start_demo(self):
-        """scripts/demo started, once its player and peer run: (demo, player pid, peer pid)."""
+        """scripts/demo started, once its player takes commands: (demo, player pid, peer pid, peer port)."""
         self.assertEqual(os.environ.get("TLX_TEST_NETNS"), "1", "runs only inside scripts/test's namespace")
         demo = subprocess.Popen([DEMO, os.environ["TLX_RUN_FOLDER"]], env=self.env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -103,8 +105,9 @@ class DemoTest(unittest.TestCase):
         line = demo.stderr.readline()
         while line.startswith("scripts/demo: making"):
             line = demo.stderr.readline()
-        self.assertRegex(line, r"^scripts/demo: the demo base station listens on 127\.0\.0\.1 port "
-                               r"(50[2-9][0-9]|5[1-9][0-9][0-9])$")
+        listens = re.match(r"^scripts/demo: the demo base station listens on 127\.0\.0\.1 port "
+                           r"(50[2-9][0-9]|5[1-9][0-9][0-9])$", line)
+        self.assertIsNotNone(listens, line)
 
         def process(name):
             return [pid for pid in children(demo.pid) if any(name in part for part in command_of(pid))]
@@ -122,7 +125,7 @@ class DemoTest(unittest.TestCase):
 
         wait_for(version_told, 30, "the player's frame")
         self.assertEqual(answered[0][1], ["Misc:version=" + os.environ["TLX_BUILD_VERSION"], "result 1"])
-        return demo, player, peer
+        return demo, player, peer, int(listens.group(1))
 
     def end_demo(self, demo, player, peer):
         os.kill(player, signal.SIGTERM)
@@ -131,7 +134,7 @@ class DemoTest(unittest.TestCase):
                  command_of(peer)[:1] == [b""], 10, "the peer's end")
 
     def test_a_demo_run_and_its_end(self):
-        demo, player, peer = self.start_demo()
+        demo, player, peer, port = self.start_demo()
         self.assertEqual(self.send("Ravix:get"), (0, ["Ravix:connection=0", "result 1"]), "not paired yet")
         registry = os.path.join(self.demo_folder, "registry")
         wait_for(lambda: os.path.exists(os.path.join(registry, "HKEY_CURRENT_USER.db")), 30,
@@ -141,13 +144,25 @@ class DemoTest(unittest.TestCase):
         record_path = os.path.join(self.demo_folder, "peer-record.jsonl")
         self.assertEqual(record_of(record_path)[0]["event"], "easy_nonce")
 
-        # The player's search on the loopback broadcast, answered to where it asked.
-        def answered():
-            record = record_of(record_path)
-            searches = [e["reply_to"] for e in record if e["event"] == "discovery_search"]
-            return any(e["event"] == "discovery_answer" and e["reply_to"] in searches for e in record)
-
-        wait_for(answered, 30, "the demo base station's answer to the player's search")
+        # The demo base station answers a search as the player sends it, on
+        # the loopback broadcast at the player's search port, with its own
+        # port; the player itself searches only once a user has got the
+        # wizard to its network check, or later runs list a known one.
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as search:
+            search.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+            search.bind(("127.0.0.2", 0))
+            search.settimeout(10)
+            reply_port = search.getsockname()[1]
+            search.sendto(b"SEARCH Telvara_BaseStation\r\nVersion: 1.0.2\r\nModel: QZA-K20JP\r\n"
+                          b"Port: %d b\r\n\r\n" % reply_port, ("127.255.255.255", 7777))
+            notify = search.recv(65535).decode("latin-1").split("\r\n")
+        self.assertEqual(notify[0], "NOTIFY Telvara_BaseStation")
+        self.assertIn("Identifier: DEMO-0001", notify)
+        self.assertIn("BaseStation_Mode: REGISTRATION", notify)
+        self.assertIn("Ravix_Port: %d" % port, notify)
+        answers = [(e["event"], e["reply_to"]) for e in record_of(record_path) if e["event"].startswith("discovery_")]
+        self.assertEqual(answers, [("discovery_search", ["127.0.0.2", reply_port]),
+                                   ("discovery_answer", ["127.0.0.2", reply_port])])
 
         self.end_demo(demo, player, peer)
         # The user's registry folder was never made.
@@ -160,7 +175,7 @@ class DemoTest(unittest.TestCase):
         with open(os.path.join(user_registry, "HKEY_CURRENT_USER.db"), "wb") as f:
             f.write(b"the user's own registry")
         before = files_of(user_registry)
-        demo, player, peer = self.start_demo()
+        demo, player, peer, _ = self.start_demo()
 
         # A normal run is outside the demo's network namespace: a start in a
         # namespace of its own, with the same runtime folder and a registry
