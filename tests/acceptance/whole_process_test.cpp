@@ -41,6 +41,7 @@ using tlx::test::TempFolder;
 
 constexpr char kTitle[] = "Telvara Player";
 constexpr char kBaseId[] = "BASE-0042";
+constexpr char16_t kBaseId16[] = u"BASE-0042";
 constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 // The JP edition, as the region table names it.
 constexpr int kJapaneseModelId = 0x301;
@@ -159,7 +160,7 @@ class WholeProcess : public ::testing::Test {
     const std::shared_ptr<tlx::messages::Presenter> previous = tlx::messages::SetPresenter(presenter);
     int options[6] = {kJapaneseModelId, 0, 0, 0, 0, 0};
     ASSERT_EQ(0, tlxInit(options));
-    EXPECT_EQ("", tlx::test::RegisterPlayer(peer_, u"BASE-0042"));
+    EXPECT_EQ("", tlx::test::RegisterPlayer(peer_, kBaseId16));
     EXPECT_TRUE(presenter->shown().empty());
     EXPECT_EQ(0, tlxCleanup());
     tlx::messages::SetPresenter(previous);
