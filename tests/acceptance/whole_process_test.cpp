@@ -205,7 +205,9 @@ class WholeProcess : public ::testing::Test {
     return player;
   }
 
-  // The sanitizer reports the player wrote (ASan, UBSan, TSan, LSan).
+  // The sanitizer reports the player wrote (ASan, UBSan, TSan). Its end by
+  // SIGTERM goes through _Exit, which LeakSanitizer's exit check does not
+  // see: that end gives no leak report whatever it leaves.
   std::string SanitizerReports() const {
     std::string text;
     for (const auto& entry : std::filesystem::directory_iterator(files_.path())) {
