@@ -1,11 +1,15 @@
-"""scripts/demo against the built run folder: the demo base station starts,
-the player runs over the demo folder's registry and never the user's, and a
-termination of the player ends the demo with the player's status and the
+"""scripts/demo against the built run folder: the demo base station starts
+and answers a search as the player sends it, the player runs over the demo
+folder's registry and never the user's and answers other programs through
+tlx_copydata_send, a normal start beside it ends as a second start does, and
+a termination of the player ends the demo with the player's status and the
 peer with it."""
 
 import json
 import os
+import re
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -48,6 +52,25 @@ def wait_for(condition, timeout, what):
         time.sleep(0.1)
 
 
+def record_of(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.endswith("\n")]
+    except FileNotFoundError:
+        return []
+
+
+def files_of(folder):
+    """Every file below folder with its bytes."""
+    found = {}
+    for where, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(where, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder)] = f.read()
+    return found
+
+
 class DemoTest(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
@@ -63,38 +86,119 @@ class DemoTest(unittest.TestCase):
         self.env.pop("TLX_REGISTRY_DIR", None)
         self.demo_folder = os.path.join(self.state, "tlx-player", "demo")
 
-    def test_a_demo_run_and_its_end(self):
+    def send(self, text):
+        """text sent to the player's main frame by tlx_copydata_send, as another
+        program of the demo's namespace does: (exit status, printed lines)."""
+        sent = subprocess.run([os.path.join(os.environ["TLX_RUN_FOLDER"], "tlx_copydata_send"),
+                               "--class", "", "--title", "Telvara Player", text],
+                              env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        return sent.returncode, sent.stdout.splitlines()
+
+    def start_demo(self):
+        """scripts/demo started, once its player takes commands: (demo, player pid, peer pid, peer port)."""
         self.assertEqual(os.environ.get("TLX_TEST_NETNS"), "1", "runs only inside scripts/test's namespace")
         demo = subprocess.Popen([DEMO, os.environ["TLX_RUN_FOLDER"]], env=self.env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 text=True)
         self.addCleanup(lambda: demo.poll() is None and demo.kill())
+        self.addCleanup(demo.stderr.close)
         line = demo.stderr.readline()
         while line.startswith("scripts/demo: making"):
             line = demo.stderr.readline()
-        self.assertRegex(line, r"^scripts/demo: the demo base station listens on 127\.0\.0\.1 port "
-                               r"(50[2-9][0-9]|5[1-9][0-9][0-9])$")
+        listens = re.match(r"^scripts/demo: the demo base station listens on 127\.0\.0\.1 port "
+                           r"(50[2-9][0-9]|5[1-9][0-9][0-9])$", line)
+        self.assertIsNotNone(listens, line)
 
         def process(name):
             return [pid for pid in children(demo.pid) if any(name in part for part in command_of(pid))]
 
         wait_for(lambda: process(b"tlxplayer") and process(b"peer.py"), 30, "the player and the peer")
         [player], [peer] = process(b"tlxplayer"), process(b"peer.py")
+        self.addCleanup(lambda: os.path.exists("/proc/%d" % player) and os.kill(player, signal.SIGKILL))
+        # The frame takes commands once the player has started up (it answers
+        # 0 before): asked every 100 ms.
+        answered = []
+
+        def version_told():
+            answered[:] = [self.send("Misc:get")]
+            return answered[0][1][-1:] == ["result 1"]
+
+        wait_for(version_told, 30, "the player's frame")
+        self.assertEqual(answered[0][1], ["Misc:version=" + os.environ["TLX_BUILD_VERSION"], "result 1"])
+        return demo, player, peer, int(listens.group(1))
+
+    def end_demo(self, demo, player, peer):
+        os.kill(player, signal.SIGTERM)
+        self.assertEqual(demo.wait(timeout=30), 255)
+        wait_for(lambda: not os.path.exists("/proc/%d" % peer) or
+                 command_of(peer)[:1] == [b""], 10, "the peer's end")
+
+    def test_a_demo_run_and_its_end(self):
+        demo, player, peer, port = self.start_demo()
+        self.assertEqual(self.send("Ravix:get"), (0, ["Ravix:connection=0", "result 1"]), "not paired yet")
         registry = os.path.join(self.demo_folder, "registry")
         wait_for(lambda: os.path.exists(os.path.join(registry, "HKEY_CURRENT_USER.db")), 30,
                  "the player's registry in the demo folder")
         for clip in ("clip.m4v", "clip.aac"):
             self.assertGreater(os.path.getsize(os.path.join(self.demo_folder, clip)), 0, clip)
-        with open(os.path.join(self.demo_folder, "peer-record.jsonl"), encoding="utf-8") as f:
-            self.assertEqual(json.loads(f.readline())["event"], "easy_nonce")
+        record_path = os.path.join(self.demo_folder, "peer-record.jsonl")
+        self.assertEqual(record_of(record_path)[0]["event"], "easy_nonce")
 
-        os.kill(player, signal.SIGTERM)
-        self.assertEqual(demo.wait(timeout=30), 255)
-        demo.stderr.close()
-        wait_for(lambda: not os.path.exists("/proc/%d" % peer) or
-                 command_of(peer)[:1] == [b""], 10, "the peer's end")
+        # The demo base station answers a search as the player sends it, on
+        # the loopback broadcast at the player's search port, with its own
+        # port; the player itself searches only once a user has got the
+        # wizard to its network check, or later runs list a known one.
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as search:
+            search.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+            search.bind(("127.0.0.2", 0))
+            search.settimeout(10)
+            reply_port = search.getsockname()[1]
+            search.sendto(b"SEARCH Telvara_BaseStation\r\nVersion: 1.0.2\r\nModel: QZA-K20JP\r\n"
+                          b"Port: %d b\r\n\r\n" % reply_port, ("127.255.255.255", 7777))
+            notify = search.recv(65535).decode("latin-1").split("\r\n")
+        self.assertEqual(notify[0], "NOTIFY Telvara_BaseStation")
+        self.assertIn("Identifier: DEMO-0001", notify)
+        self.assertIn("BaseStation_Mode: REGISTRATION", notify)
+        self.assertIn("Ravix_Port: %d" % port, notify)
+        answers = [(e["event"], e["reply_to"]) for e in record_of(record_path) if e["event"].startswith("discovery_")]
+        self.assertEqual(answers, [("discovery_search", ["127.0.0.2", reply_port]),
+                                   ("discovery_answer", ["127.0.0.2", reply_port])])
+
+        self.end_demo(demo, player, peer)
         # The user's registry folder was never made.
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config")))
+
+    def test_a_normal_start_while_the_demo_runs_ends_as_a_second_start(self):
+        # The user's own registry, there before the demo, is left as it was.
+        user_registry = os.path.join(self.home, ".config", "tlx-player", "registry")
+        os.makedirs(user_registry)
+        with open(os.path.join(user_registry, "HKEY_CURRENT_USER.db"), "wb") as f:
+            f.write(b"the user's own registry")
+        before = files_of(user_registry)
+        demo, player, peer, _ = self.start_demo()
+
+        # A normal run is outside the demo's network namespace: a start in a
+        # namespace of its own, with the same runtime folder and a registry
+        # and message log of its own.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        script, log = os.path.join(folder.name, "script"), os.path.join(folder.name, "boxes")
+        open(script, "w").close()
+        env = dict(self.env, TLX_REGISTRY_DIR=os.path.join(folder.name, "registry"),
+                   TLX_MESSAGE_SCRIPT=script, TLX_MESSAGE_LOG=log)
+        unshare = ["unshare", "--net", "--"] if os.geteuid() == 0 else \
+            ["unshare", "--user", "--map-root-user", "--net", "--"]
+        normal = subprocess.run(unshare + [os.path.join(os.environ["TLX_RUN_FOLDER"], "tlxplayer")], env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(normal.returncode, 0)
+        with open(log, encoding="utf-8") as f:
+            boxes = f.read()
+        self.assertTrue(boxes.startswith("257\t64\t1\t"), "the notice that the player runs: " + boxes)
+        self.assertNotIn("20942", boxes, "the second start made no frame")
+        self.assertEqual(self.send("Ravix:get")[0], 0, "the demo's player runs on")
+
+        self.end_demo(demo, player, peer)
+        self.assertEqual(files_of(user_registry), before)
 
 
 if __name__ == "__main__":

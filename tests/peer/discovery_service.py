@@ -118,6 +118,7 @@ def _answer(peer, bases, target):
     plan.sort()
     for moment, index in plan:
         time.sleep(max(0.0, start + moment - time.monotonic()))
+        peer.record("discovery_answer", base=index, reply_to=list(target))
         peer.udp.sendto(build_notify(bases[index], peer.port, peer.registered.is_set()), target)
 
 

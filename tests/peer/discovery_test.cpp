@@ -99,9 +99,10 @@ TEST(Discovery, IgnoresOtherDatagramsAndRecordsThem) {
   sender.SendTo(peer.port(), "SEARCH Telvara_BaseStation\r\n\r\n");
   EXPECT_FALSE(sender.Receive(5000).empty()) << "without a Port line the answer goes back to the sender";
   const auto record = peer.RecordLines();
-  ASSERT_EQ(record.size(), 2u);
+  ASSERT_EQ(record.size(), 3u);
   EXPECT_NE(record[0].find("discovery_ignored"), std::string::npos);
   EXPECT_NE(record[1].find("discovery_search"), std::string::npos);
+  EXPECT_NE(record[2].find("discovery_answer"), std::string::npos);
 }
 
 TEST(PeerProcess, ReportsAScenarioItCannotRun) {

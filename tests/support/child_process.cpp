@@ -100,9 +100,11 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
-void ChildProcess::Kill() {
-  if (pid_ > 0) kill(pid_, SIGKILL);
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
 }
+
+void ChildProcess::Kill() { Signal(SIGKILL); }
 
 int ChildProcess::Wait(int timeoutMs) {
   if (pid_ <= 0) return -1;

@@ -47,6 +47,8 @@ class ChildProcess {
   std::string ReadLine(int timeoutMs = 10000);
   void Write(const std::string& text);
   void CloseInput();
+  // Sends the child `signal` (SIGTERM, SIGINT, ...); Kill sends SIGKILL.
+  void Signal(int signal);
   void Kill();
   // The exit status (the signal number plus 128 for a killed child), or -1
   // when the child has not ended within the time-out.
