@@ -125,7 +125,9 @@ BOOL CTlxPcWzdModelPageDlg::bInitPage() {
   TlxPcWzdSetRowHeader(*this);
   vSetImage(IDC_WZD_SLOT_PREVIEW_BAND, IDB_WZD_PREVIEW_BAND);
   vSetText(IDC_WZD_SLOT_TEXT, m_look.nText, WS_VISIBLE, 0, 0);
-  vSetText(IDC_WZD_SLOT_LIST_LABEL, m_look.nListLabel, WS_VISIBLE, 0, 0);
+  // The label with the maker's name, which may be long: one line ending in
+  // "…" where it does not fit.
+  vSetText(IDC_WZD_SLOT_LIST_LABEL, m_look.nListLabel, WS_VISIBLE | SS_ENDELLIPSIS, 0, 0);
   vSetChannelLabel(m_look.nChannel);
   TlxPcWzdSetUpChoiceList(*this, m_lstModel, IDC_WZD_MODEL_LIST, kListRows, kListLeft, kListTop, kListHeight);
   TlxPcWzdSetUpPowerTestButton(*this, m_btnTest, m_look.nTestId, m_look.nTestText, m_look.nTestToolTip, kTestAt);
@@ -157,7 +159,7 @@ void CTlxPcWzdModelPageDlg::vFillModels() {
   label.LoadString(m_look.nListLabel);
   if (models == nullptr || models->empty()) {
     m_lstModel.SetCurSel(-1);
-    vSetText(IDC_WZD_SLOT_LIST_LABEL, m_look.nListLabel, WS_VISIBLE, 0, 0);
+    vSetText(IDC_WZD_SLOT_LIST_LABEL, m_look.nListLabel, WS_VISIBLE | SS_ENDELLIPSIS, 0, 0);
     if (m_btnTest.GetSafeHwnd() != nullptr) m_btnTest.EnableWindow(FALSE);
     return;
   }

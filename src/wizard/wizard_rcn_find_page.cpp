@@ -46,6 +46,7 @@ void CTlxPcWzdPageRcnFindDlg::vActivated() {
   if (remocon == nullptr) return;
   int error = 0;
   if (remocon->bOpenCapture(GetSafeHwnd(), WM_TLXWZD_CAPTURE, &error, FALSE)) {
+    m_bCaptureOpen = TRUE;
     remocon->vOpenFindRemote();
     for (const std::vector<BYTE>& code : m_codes) {
       m_found.clear();
@@ -58,6 +59,7 @@ void CTlxPcWzdPageRcnFindDlg::vActivated() {
 }
 
 BOOL CTlxPcWzdPageRcnFindDlg::bKillActive() {
+  m_bCaptureOpen = FALSE;
   if (CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance()) {
     remocon->bCloseCapture(nullptr);
     remocon->vCloseFindRemote();
@@ -67,6 +69,14 @@ BOOL CTlxPcWzdPageRcnFindDlg::bKillActive() {
 }
 
 LRESULT CTlxPcWzdPageRcnFindDlg::OnCapture(WPARAM wParam, LPARAM lParam) {
+  if (!m_bCaptureOpen) {
+    // Posted before the page was left (or the wizard ended) and handled
+    // after: capture and the finder are closed, so the code or status is
+    // dropped (a code would match nothing and show 22256 over another
+    // page); only its copy is freed.
+    if (lParam != 0) RcnCaptureSession::FreePostedCode(lParam);
+    return 0;
+  }
   CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
   if (lParam == 0) {
     const int status = static_cast<int>(wParam);

@@ -7,7 +7,10 @@
 // The codes that narrowed the search and the last result survive leaving the
 // page; capture and the finder do not: they close when the page is left and
 // are rebuilt from the stored codes on the next visit. Each capture message
-// carries an owned copy of its code, freed here once handled.
+// carries an owned copy of its code, freed here once handled; a message
+// still queued when the page was left (its capture closed) is dropped when
+// it comes (its copy freed), and one still queued when the page's window
+// goes is freed by the window layer's disposer.
 //
 // User-interface thread.
 #pragma once
@@ -46,7 +49,8 @@ class CTlxPcWzdPageRcnFindDlg : public CTlxPcWzdPageCmnDlg {
   // Otherwise capture opens, the finder is rebuilt from the stored codes
   // and capture starts; a failure with an error code is shown.
   void vActivated() override;
-  // Capture and the finder closed, the page timer killed. TRUE.
+  // Capture and the finder closed, the page timer killed. TRUE. Capture
+  // messages still queued are dropped from now on.
   BOOL bKillActive() override;
 
   // The found list as "maker model" rows, the first selected.
@@ -83,6 +87,9 @@ class CTlxPcWzdPageRcnFindDlg : public CTlxPcWzdPageCmnDlg {
   CTlxPcCmnImgBtn m_btnImage;
   std::vector<std::vector<BYTE>> m_codes;
   std::vector<int> m_found;
+  // Capture opened by this visit and not closed since: capture messages
+  // count only then.
+  BOOL m_bCaptureOpen = FALSE;
 
   DECLARE_MESSAGE_MAP()
 

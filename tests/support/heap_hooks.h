@@ -3,7 +3,8 @@
 // block, so the program can watch what is made and freed. A program that
 // links tlx_heap_hooks defines the two functions below: the first is called
 // with every block handed out, the second once with every block freed,
-// whether by the plain or the sized delete. Neither may allocate.
+// whether single or array, by the plain or the sized delete (the array new
+// with std::nothrow too). Neither may allocate.
 #pragma once
 
 #include <cstddef>

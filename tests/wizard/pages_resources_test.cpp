@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -135,9 +136,15 @@ TEST_P(WizardPagesResources, EveryStringAndPictureIsThere) {
     for (const QChar c : text) cjk = cjk || (c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF);
     EXPECT_EQ(cjk, japanese) << id << " " << text.toStdString();
   }
+  // Filled with up to three digits, a result format stays on one line of
+  // its slot (35049), beside the start-over button.
+  const RECT resultSlot = TlxPcWzdTextLook(35049, 0, 0, 0)->rect;
+  const QFontMetrics metrics(WizardFont());
   for (const UINT id : kResultFormats) {
     EXPECT_EQ(Text(id).count("%d"), 1) << id;
     EXPECT_EQ(Text(id).count('%'), 1) << id;
+    const QString filled = QString(Text(id)).replace("%d", "999");
+    EXPECT_LE(metrics.horizontalAdvance(filled), resultSlot.right - resultSlot.left) << id << " " << filled.toStdString();
   }
   for (const auto& [id, size] : kPictures) EXPECT_EQ(Image(id).size(), size) << id;
   for (const auto& states : kButtonStates) {
@@ -302,12 +309,22 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
       // Each text whole in its slot, wrapped where the slot has room for
       // more lines.
       const QFontMetrics metrics(WizardFont());
+      // The left text and the list's label begin right under the
+      // explanation's slot.
+      const bool textBelow = std::any_of(look.texts.begin(), look.texts.end(), [](const auto& text) {
+        return text.first == IDC_WZD_SLOT_LEFT_TEXT || text.first == 35054;
+      });
       for (const auto& [slot, string] : look.texts) {
         const RECT r = TlxPcWzdTextLook(slot, 0, 0, 0)->rect;
         const QRect room(0, 0, r.right - r.left, r.bottom - r.top);
         const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, Text(string));
         EXPECT_LE(needed.width(), room.width()) << string;
         EXPECT_LE(needed.height(), room.height()) << string;
+        // Over such a text, the explanation ends a line above it rather
+        // than running on into it.
+        if (slot == IDC_WZD_SLOT_TEXT && textBelow) {
+          EXPECT_LE(needed.height(), 3 * metrics.lineSpacing()) << string << " runs into the text below";
+        }
       }
       f.bFinishWizard();
     });

@@ -1,8 +1,11 @@
 // Pages 51 to 54 on their own templates over the real remote control and
 // the fixture preset database: the maker the list preselects, the model kept
-// by Back and preselected again, the power test without a connection, and
-// what Next stores: only the input's own remote index changes, and the
-// manual choice is forgotten.
+// by Back and preselected again, the power test without a connection (the
+// power code as the database holds it), what Next stores: only the input's
+// own remote index changes, the base station is told that input's remotes
+// and the manual choice is forgotten; and the model list's label, cut with
+// "…" where the maker's name does not fit.
+#include <QLabel>
 #include <utility>
 #include <vector>
 
@@ -133,10 +136,76 @@ TEST_F(ManualPages, Page54StoresOnlyInput2sRemoteAndPreselectsTheCurrentModel) {
     CWnd& page = *f.pGetPage(WZD_PAGE_54);
     EXPECT_EQ(List(page, kModelList).GetCurSel(), 1);
     List(page, kModelList).SetCurSel(0);
+    // The test without a connection warns first and still sends the
+    // selected remote's power code.
     boxes_->Answer(IDOK);
+    const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
     ClickControl(page, kTest54);
+    EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
+    const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
+    ASSERT_GT(calls.size(), sent);
+    EXPECT_EQ(calls[sent].bytes, PowerCodeOf(chosen));
     Click(f, IDC_WZD_NEXT);
     EXPECT_EQ(GetIndices(), (RemoconIndices{3, 7, chosen, 9}));
+    f.bFinishWizard();
+  });
+}
+
+// Next on 52 and 54 tells the base station the remotes of that input only:
+// its configuration block for input 1 or 2, with the chosen remote as the
+// first device and the input's second device unchanged.
+TEST_F(ManualPages, NextOn52And54TellsTheBaseStationTheRemotesOfThatInput) {
+  UseBaseSharingRemotes();
+  const int second = remocon_->nGetAllIndexFromId(kFixtureMakerA, 1);
+  const int chosen1 = ModelRow(1, kFixtureMakerB, 0).first;
+  const int chosen2 = ModelRow(2, kFixtureMakerA, 1).first;
+  SetIndices({-1, second, -1, second});
+  RunPages({WZD_PAGE_52, WZD_PAGE_53, WZD_PAGE_54, WZD_PAGE_13, WZD_PAGE_15}, [&](CTlxPcWzdFrameDlg& f) {
+    Choices(f)[WZD_CHOICE_MANUAL_MAKER1] = kFixtureMakerB;
+    Choices(f)[WZD_CHOICE_MANUAL_MAKER2] = kFixtureMakerA;
+    boxes_->Answer(IDOK);
+    boxes_->Answer(IDOK);
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_52)));
+    List(*f.pGetPage(WZD_PAGE_52), kModelList).SetCurSel(0);
+    ClickControl(*f.pGetPage(WZD_PAGE_52), kTest52);
+    EXPECT_TRUE(Notices().empty()) << "the test stores nothing";
+    Click(f, IDC_WZD_NEXT);
+    ASSERT_EQ(Current(f), WZD_PAGE_53);
+    EXPECT_EQ(Notices(), std::vector<std::string>{NoticeOf(1, chosen1, second)});
+
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_54)));
+    List(*f.pGetPage(WZD_PAGE_54), kModelList).SetCurSel(1);
+    ClickControl(*f.pGetPage(WZD_PAGE_54), kTest54);
+    Click(f, IDC_WZD_NEXT);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{NoticeOf(1, chosen1, second), NoticeOf(2, chosen2, second)}));
+    EXPECT_EQ(GetIndices(), (RemoconIndices{chosen1, second, chosen2, second}));
+    f.bFinishWizard();
+  });
+}
+
+// The label over the model list names the maker, which may be long: on
+// pages 52 and 54 it is one line ending in "..." where it does not fit
+// (SS_ENDELLIPSIS); the maker pages' label is left as it is.
+TEST_F(ManualPages, TheModelPagesLabelEndsInAnEllipsisWhereTheMakersNameDoesNotFit) {
+  const QString longLabel =
+      Text(34091) + " (" + QString("A maker whose name runs far beyond the width of its line").repeated(2) + ")";
+  RunPages({WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53, WZD_PAGE_54}, [&](CTlxPcWzdFrameDlg& f) {
+    for (const int id : {WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53, WZD_PAGE_54}) {
+      SCOPED_TRACE(id);
+      ASSERT_TRUE(f.bChangePage(f.pGetPage(static_cast<UINT>(id))));
+      CWnd* label = f.pGetPage(static_cast<UINT>(id))->GetDlgItem(kListLabel);
+      ASSERT_NE(label, nullptr);
+      const bool model = id == WZD_PAGE_52 || id == WZD_PAGE_54;
+      EXPECT_EQ((label->GetStyle() & SS_ENDELLIPSIS) != 0, model);
+      if (!model) continue;
+      label->SetWindowText(CString(longLabel));
+      const auto* shown = static_cast<QLabel*>(label->GetWidget());
+      EXPECT_TRUE(shown->text().endsWith(u'…')) << shown->text().toStdString();
+      EXPECT_TRUE(shown->text().startsWith(Text(34091)));
+      EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+      EXPECT_EQ(shown->width(), 389 - 52);
+      EXPECT_TRUE(label->GetWindowTextString() == CString(longLabel));
+    }
     f.bFinishWizard();
   });
 }

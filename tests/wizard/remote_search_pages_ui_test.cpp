@@ -2,8 +2,10 @@
 // the fixture preset database: what the result view shows with and without
 // results, starting over, and what Next stores: the selected remote (or
 // none) into only the input's own remote index, the found pair into the
-// record and the manual choice forgotten; the power test of the remote
-// found, which warns without a connection and holds Next until then.
+// record and the manual choice forgotten, and the base station told that
+// input's remotes; the power test of the remote found, which warns without
+// a connection, sends the remote's power code as the database holds it and
+// holds Next until then.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -114,6 +116,8 @@ TEST_F(SearchPages, ThePowerTestPagesTestTheRemoteFoundAndHoldNextUntilThen) {
   const Case cases[] = {
       {"page 10, a remote found", WZD_PAGE_10, 35013, WZD_CHOICE_FOUND_MAKER1, WZD_CHOICE_FOUND_MODEL1, kFixtureMakerA,
        34039},
+      {"page 12, a remote found", WZD_PAGE_12, 35015, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, kFixtureMakerB,
+       34051},
       {"page 12, nothing found", WZD_PAGE_12, 35015, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, 0, 34051},
   };
   for (const Case& c : cases) {
@@ -138,9 +142,12 @@ TEST_F(SearchPages, ThePowerTestPagesTestTheRemoteFoundAndHoldNextUntilThen) {
       EXPECT_EQ(f.bIsButtonEnabled(IDC_WZD_NEXT), c.maker == 0);
       if (c.maker != 0) {
         boxes_->Answer(IDOK);
+        const size_t shown = Boxes().size();
         const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
         ClickControl(page, c.button);
-        EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
+        const std::vector<UINT> boxes = Boxes();
+        EXPECT_EQ(std::vector<UINT>(boxes.begin() + static_cast<ptrdiff_t>(shown), boxes.end()),
+                  std::vector<UINT>{22257});
         EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
         const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
         ASSERT_GT(calls.size(), sent);
@@ -149,6 +156,37 @@ TEST_F(SearchPages, ThePowerTestPagesTestTheRemoteFoundAndHoldNextUntilThen) {
       f.bFinishWizard();
     });
   }
+}
+
+// Next on 09 and 11 tells the base station the remotes of that input only:
+// its configuration block for input 1 or 2, with the stored remote as the
+// first device and the input's second device unchanged.
+TEST_F(SearchPages, NextOn09And11TellsTheBaseStationTheRemotesOfThatInput) {
+  UseBaseSharingRemotes();
+  const int found = remocon_->nGetAllIndexFromId(kFixtureMakerA, 1);
+  const int second = remocon_->nGetAllIndexFromId(kFixtureMakerB, 1);
+  const std::string power = PowerCodeOf(found);
+  SetIndices({-1, second, -1, second});
+  wizard_->vNotifyConnected();
+  RunPages({WZD_PAGE_09, WZD_PAGE_10, WZD_PAGE_11, WZD_PAGE_12}, [&](CTlxPcWzdFrameDlg& f) {
+    auto& page = dynamic_cast<CTlxPcWzdPageRcnFindDlg&>(*f.pGetPage(WZD_PAGE_09));
+    page.vSetSleeper([](DWORD) {});
+    Capture(page, power);
+    ASSERT_EQ(page.Found(), (std::vector<int>{kFixtureMakerA, 1}));
+    EXPECT_TRUE(Notices().empty());
+    Click(f, IDC_WZD_NEXT);
+    ASSERT_EQ(Current(f), WZD_PAGE_10);
+    EXPECT_EQ(Notices(), std::vector<std::string>{NoticeOf(1, found, second)});
+
+    // Nothing found for input 2: no remote there.
+    ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_11)));
+    Click(f, IDC_WZD_NEXT);
+    ASSERT_EQ(Current(f), WZD_PAGE_12);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{NoticeOf(1, found, second), NoticeOf(2, -1, second)}));
+    EXPECT_EQ(GetIndices(), (RemoconIndices{found, second, -1, second}));
+    f.bFinishWizard();
+  });
+  wizard_->vNotifyDisconnected();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mfc/controls.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -30,40 +31,95 @@ QString ShownStaticText(const QString& text) {
   return shown;
 }
 
+// A static's label: it keeps the text as the static shows it whole and, with
+// SS_ENDELLIPSIS, shows it on one line cut to its width with "…" at the end,
+// again whenever its width or font changes.
+class StaticLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  void SetWholeText(const QString& text) {
+    whole_ = text;
+    Refresh();
+  }
+  void SetEndEllipsis(bool on) {
+    if (on == endEllipsis_) return;
+    endEllipsis_ = on;
+    Refresh();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (endEllipsis_) Refresh();
+  }
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (endEllipsis_ && event->type() == QEvent::FontChange) Refresh();
+  }
+
+ private:
+  void Refresh() {
+    if (!endEllipsis_) {
+      setText(whole_);
+      return;
+    }
+    QString line = whole_;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+    setText(fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width()));
+  }
+
+  QString whole_;
+  bool endEllipsis_ = false;
+};
+
+// The alignment, wrapping and cutting of a static of `style` (the text
+// kinds), or the placement of its picture (SS_BITMAP).
+void ApplyStaticStyle(QLabel* label, DWORD style) {
+  // Text of the left, centred and right kinds is word-wrapped from the top,
+  // or one line centred from top to bottom with SS_CENTERIMAGE, or one line
+  // cut with "…" with SS_ENDELLIPSIS.
+  const Qt::Alignment vertical = (style & SS_CENTERIMAGE) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
+  const bool oneLine = (style & (SS_CENTERIMAGE | SS_ENDELLIPSIS)) != 0;
+  bool text = true;
+  switch (style & SS_TYPEMASK) {
+    case SS_LEFT:
+      label->setAlignment(Qt::AlignLeft | vertical);
+      break;
+    case SS_CENTER:
+      label->setAlignment(Qt::AlignHCenter | vertical);
+      break;
+    case SS_RIGHT:
+      label->setAlignment(Qt::AlignRight | vertical);
+      break;
+    case SS_BITMAP:
+      label->setAlignment((style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+      text = false;
+      break;
+    default:
+      text = false;
+      break;
+  }
+  if (text) label->setWordWrap(!oneLine);
+  if (auto* own = dynamic_cast<StaticLabel*>(label)) own->SetEndEllipsis(text && (style & SS_ENDELLIPSIS) != 0);
+}
+
 }  // namespace
 
 // Static text and pictures.
 
 QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
-  auto* label = new QLabel(parent);
-  const DWORD style = static_cast<DWORD>(cs.style);
-  // Text of the left, centred and right kinds is word-wrapped from the top,
-  // or one line centred from top to bottom with SS_CENTERIMAGE.
-  const Qt::Alignment vertical = (style & SS_CENTERIMAGE) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
-  switch (style & SS_TYPEMASK) {
-    case SS_LEFT:
-      label->setAlignment(Qt::AlignLeft | vertical);
-      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
-      break;
-    case SS_CENTER:
-      label->setAlignment(Qt::AlignHCenter | vertical);
-      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
-      break;
-    case SS_RIGHT:
-      label->setAlignment(Qt::AlignRight | vertical);
-      label->setWordWrap((style & SS_CENTERIMAGE) == 0);
-      break;
-    case SS_BITMAP:
-      label->setAlignment((style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-      break;
-    default:
-      break;
-  }
+  auto* label = new StaticLabel(parent);
+  ApplyStaticStyle(label, static_cast<DWORD>(cs.style));
   return label;
 }
 
 void CStatic::ApplyText(const QString& text) {
-  if (auto* label = As<QLabel>(m_pWidget)) label->setText(ShownStaticText(text));
+  if (auto* label = dynamic_cast<StaticLabel*>(m_pWidget)) {
+    label->SetWholeText(ShownStaticText(text));
+  } else if (auto* plain = As<QLabel>(m_pWidget)) {
+    plain->setText(ShownStaticText(text));
+  }
 }
 
 CBitmap* CStatic::SetBitmap(CBitmap* bitmap) {
@@ -71,6 +127,10 @@ CBitmap* CStatic::SetBitmap(CBitmap* bitmap) {
 }
 
 LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_STYLECHANGED && static_cast<int>(wParam) == GWL_STYLE && lParam != 0) {
+    if (auto* label = As<QLabel>(m_pWidget)) ApplyStaticStyle(label, reinterpret_cast<LPSTYLESTRUCT>(lParam)->styleNew);
+    return 0;
+  }
   if (message != STM_SETIMAGE || wParam != IMAGE_BITMAP) return CWnd::DefWindowProc(message, wParam, lParam);
   CBitmap* old = std::exchange(m_pBitmap, reinterpret_cast<CBitmap*>(lParam));
   if (auto* label = As<QLabel>(m_pWidget)) {

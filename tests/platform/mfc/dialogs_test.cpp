@@ -276,6 +276,57 @@ TEST_F(Dialogs, AStaticShowsItsTextWithoutMnemonicMarks) {
   }
 }
 
+// A static with SS_ENDELLIPSIS shows its text on one line; a text wider
+// than the control ends in "…" inside the control's width, again when the
+// control is made wider or its font changes, while its window text stays
+// whole. ModifyStyle turns the cut on and off.
+TEST_F(Dialogs, AStaticWithAnEndEllipsisCutsALongTextToItsWidth) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 400, 120, nullptr, 0));
+  CStatic label;
+  const WCHAR* const longWords = u"Models of a maker whose name is far too long for the line (Fixture maker B)";
+  const CString longText(longWords);
+  ASSERT_TRUE(
+      label.Create(nullptr, longWords, WS_CHILD | WS_VISIBLE | SS_ENDELLIPSIS, CRect(10, 10, 130, 40), &parent, 30));
+  parent.ShowWindow(SW_SHOW);
+  auto* widget = static_cast<QLabel*>(label.GetWidget());
+  const auto shown = [&] { return widget->text(); };
+  const auto fits = [&] { return widget->fontMetrics().horizontalAdvance(shown()) <= widget->width(); };
+  EXPECT_TRUE(shown().endsWith(u'…')) << shown().toStdString();
+  EXPECT_TRUE(fits()) << shown().toStdString();
+  EXPECT_FALSE(widget->wordWrap());
+  EXPECT_TRUE(shown().startsWith(u"Models")) << shown().toStdString();
+  EXPECT_TRUE(label.GetWindowTextString() == longText);
+
+  // A short text is shown as it is, and a line break reads as a blank.
+  label.SetWindowText(u"Maker");
+  EXPECT_EQ(shown().toStdString(), "Maker");
+  label.SetWindowText(u"Two\nlines");
+  EXPECT_EQ(shown().toStdString(), "Two lines");
+
+  // Wider: more of the long text shows; a larger font: less.
+  label.SetWindowText(longText);
+  const qsizetype narrow = shown().size();
+  label.MoveWindow(10, 10, 360, 30);
+  EXPECT_GT(shown().size(), narrow);
+  EXPECT_TRUE(fits()) << shown().toStdString();
+  const qsizetype wide = shown().size();
+  CFont large;
+  ASSERT_TRUE(large.CreatePointFont(240, u"Sans"));
+  label.SetFont(&large);
+  EXPECT_LT(shown().size(), wide);
+  EXPECT_TRUE(fits()) << shown().toStdString();
+
+  // Without the style the text is whole again and wraps; with it again, cut.
+  label.ModifyStyle(SS_ENDELLIPSIS, 0);
+  EXPECT_EQ(shown(), longText.qstring());
+  EXPECT_TRUE(widget->wordWrap());
+  label.ModifyStyle(0, SS_ENDELLIPSIS);
+  EXPECT_TRUE(shown().endsWith(u'…'));
+  EXPECT_TRUE(fits());
+  parent.DestroyWindow();
+}
+
 TEST_F(Dialogs, AnyParentWalksTheGroupOfItsChildren) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 200, 120, nullptr, 0));

@@ -28,13 +28,17 @@ inline constexpr UINT BN_CLICKED = 0;
 
 // Static styles: the text's alignment (left is the default; the text stays
 // centred on the height), or a picture (SS_BITMAP) at the top-left corner,
-// or centred with SS_CENTERIMAGE.
+// or centred with SS_CENTERIMAGE. With SS_ENDELLIPSIS the text is one line
+// (its line breaks read as blanks) and a text wider than the control ends
+// in "…" within the control's width; the window text stays whole. The
+// styles take effect at creation and again when ModifyStyle changes them.
 inline constexpr DWORD SS_LEFT = 0x0;
 inline constexpr DWORD SS_CENTER = 0x1;
 inline constexpr DWORD SS_RIGHT = 0x2;
 inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 inline constexpr DWORD SS_CENTERIMAGE = 0x200;
+inline constexpr DWORD SS_ENDELLIPSIS = 0x4000;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT IMAGE_BITMAP = 0;
 // A static control of a dialog template whose "image" is an icon: the picture
