@@ -85,7 +85,7 @@ class DemoTest(unittest.TestCase):
                  "the player's registry in the demo folder")
         # One video clip per picture size the player's quality settings ask for, and the sound.
         for clip in ["clip-%s.m4v" % size for size in ("160x120", "176x144", "320x240", "352x288", "640x240",
-                                                        "720x240")] + ["clip.aac"]:
+                                                        "720x240")] + ["clip-24000.aac"]:
             self.assertGreater(os.path.getsize(os.path.join(self.demo_folder, clip)), 0, clip)
         with open(os.path.join(self.demo_folder, "peer-record.jsonl"), encoding="utf-8") as f:
             self.assertEqual(json.loads(f.readline())["event"], "easy_nonce")
