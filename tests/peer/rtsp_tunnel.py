@@ -52,6 +52,7 @@ class Session:
         self.streams = {}
         self.streamer = None
         self.key = tunnel.key_for(get_conn)
+        self.media = tunnel.media
         self._write_lock = threading.Lock()
         self.closed = threading.Event()
         self._frames_sent = 0
@@ -142,9 +143,10 @@ class Session:
             if not match or not QUALITY_PATH.fullmatch(match.group(3)):
                 return 404, [], b""
             self.base = self.content_base(match.group(1), match.group(2) or "554", match.group(3))
+            self.media = self.tunnel.media_for(match.group(3))
             sdp = self.faults.get("sdp")
             if sdp is None:
-                sdp = self.tunnel.media.sdp(random.getrandbits(32), self.tunnel.address, self.tracks,
+                sdp = self.media.sdp(random.getrandbits(32), self.tunnel.address, self.tracks,
                                             self.options.get("sizelength", 13))
             sdp = sdp.encode("latin-1")
             return 200, [("Content-Type", "application/sdp"), ("Content-Base", self.base)], sdp
@@ -166,7 +168,7 @@ class Session:
             name = kind if self.streamed_track(kind) == track else "%s#%d" % (kind, track)
             channels = self.faults.get("channels", {}).get(name, [int(pair.group(1)), int(pair.group(2))])
             if kind == "audio":
-                stream = Stream(name, 96, self.tunnel.media.sample_rate, channels[0], channels[1])
+                stream = Stream(name, 96, self.media.sample_rate, channels[0], channels[1])
             else:
                 stream = Stream(name, 97 if kind == "video" else 98, 90000, channels[0], channels[1])
             self.streams[name] = stream
@@ -195,7 +197,7 @@ class Session:
 
     def start_streaming(self):
         if self.streamer is None:
-            self.streamer = Streamer(self, self.options, self.tunnel.media, self.key)
+            self.streamer = Streamer(self, self.options, self.media, self.key)
             self.streamer.start()
 
     # The POST connection ---------------------------------------------------
@@ -242,8 +244,16 @@ class Tunnel:
         self.record = record
         self.address = address
         self.media = Media(options["media"])
+        self.sized_media = {(int(clip["width"]), int(clip["height"])): Media(dict(options["media"], **clip))
+                            for clip in options["media"].get("sizes", [])}
         self._lock = threading.Lock()
         self._unpaired = {}   # cookie -> sessions whose GET has no POST yet, oldest first
+
+    def media_for(self, quality_path):
+        """The clip of the picture size the quality path asks for (vw x vh),
+        else the default media."""
+        asked = dict(re.findall(r"[/.](vw|vh)=([0-9]+)(?=\.)", quality_path))
+        return self.sized_media.get((int(asked.get("vw", -1)), int(asked.get("vh", -1))), self.media)
 
     def key_for(self, conn):
         key = self.options.get("key")

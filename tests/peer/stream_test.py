@@ -206,7 +206,7 @@ class Player:
     interleaved frames as they come. authenticate(client, n) runs the digest
     exchange of message n on a connection before its tunnel request."""
 
-    def __init__(self, peer, authenticate=None):
+    def __init__(self, peer, authenticate=None, quality=QUALITY):
         import base64
         self.get = peer.connect()
         if authenticate:
@@ -220,7 +220,7 @@ class Player:
         if authenticate:
             authenticate(self.post, 1)
         self.post.sock.sendall(b"POST / HTTP/1.0\r\nx-sessioncookie: 0\r\nContent-Length: 32767\r\n\r\n")
-        url = "rtsp://127.0.0.1:%d/DSP/%s/" % (peer.port, QUALITY)
+        url = "rtsp://127.0.0.1:%d/DSP/%s/" % (peer.port, quality)
         session = ""
         for cseq, text in enumerate([
                 "DESCRIBE %s RTSP/1.0\r\nCSeq: 1\r\n\r\n" % url,
@@ -347,6 +347,34 @@ class StreamSwitchesTest(unittest.TestCase):
         sent = [e for e in peer.events("frame")]
         self.assertEqual(len(sent), 20)
         self.assertEqual(len(video) + len(audio) - 1, 20, "the marker frame is not a frame of its own")
+
+    def test_each_asked_picture_size_gets_its_clip(self):
+        sizes = [(160, 120), (176, 144), (352, 288), (640, 240), (720, 240)]
+        workdir = tempfile.TemporaryDirectory()
+        self.addCleanup(workdir.cleanup)
+        clips = []
+        for width, height in sizes:
+            path = os.path.join(workdir.name, "clip-%dx%d.m4v" % (width, height))
+            subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=%dx%d:rate=30:duration=0.2" % (width, height), "-threads", "1",
+                            "-c:v", "mpeg4", "-f", "m4v", path], check=True, capture_output=True)
+            clips.append({"video": path, "width": width, "height": height})
+        # The default media (the 320x240 fixture) for a size without a clip of its own.
+        cases = [(w, h, clip["video"]) for (w, h), clip in zip(sizes, clips)]
+        cases += [(320, 240, fixture("video.m4v")), (640, 480, fixture("video.m4v"))]
+        for width, height, want in cases:
+            with self.subTest(size="%dx%d" % (width, height)):
+                peer = Peer(clear_stream(inband_header=True, media={
+                    "video": fixture("video.m4v"), "audio": fixture("audio_24000.aac"), "sizes": clips}))
+                self.addCleanup(peer.close)
+                player = Player(peer, quality=QUALITY.replace("vw=320.vh=240.", "vw=%d.vh=%d." % (width, height)))
+                self.addCleanup(player.close)
+                video = frames_of(player.frames(limit=40), 2)
+                [description] = [r["text"] for r in peer.events("rtsp_response") if r["method"] == "DESCRIBE"]
+                shown = (width, height) if want != fixture("video.m4v") else (320, 240)
+                self.assertIn("a=x-dimensions:%d,%d\r\n" % shown, description)
+                with open(want, "rb") as f:
+                    self.assertEqual(video[0][12:], stream_media.split_m4v(f.read())[0])
 
     def test_loop_goes_on_with_rising_stamps(self):
         import struct
