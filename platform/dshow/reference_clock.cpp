@@ -61,6 +61,13 @@ HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
   const REFERENCE_TIME now = GetPrivateTime();
   const WallTime wall = std::chrono::steady_clock::now();
   CAutoLock lock(&m_AdviseLock);
+  advise.cookie = m_NextCookie++;
+  if (advise.period == 0 && advise.time <= now) {
+    // Due already (a late picture): fired here, not by a wake of the thread.
+    SetEvent(advise.handle);
+    *cookie = advise.cookie;
+    return S_OK;
+  }
   if (m_hThread == nullptr) {
     if (!m_Timer) m_Timer.reset(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
     if (!m_StopWake) m_StopWake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -70,7 +77,6 @@ HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
         nullptr);
     if (m_hThread == nullptr) return E_OUTOFMEMORY;
   }
-  advise.cookie = m_NextCookie++;
   m_Advises.push_back(advise);
   *cookie = advise.cookie;
   // Planned as the thread plans after a reading; an advise due no sooner
@@ -84,7 +90,7 @@ HRESULT CBaseReferenceClock::AdviseTime(REFERENCE_TIME baseTime, REFERENCE_TIME 
   if (cookie == nullptr) return E_POINTER;
   *cookie = 0;
   if (event == nullptr) return E_INVALIDARG;
-  // A time already past fires as soon as the advise thread sees it.
+  // A time already past fires at once.
   REFERENCE_TIME when;
   if (__builtin_add_overflow(baseTime, streamTime, &when) || when <= 0) return E_INVALIDARG;
   return AddAdvise({0, event, when, 0}, cookie);

@@ -57,9 +57,14 @@ TEST_F(ClockTest, OneShotAdviseFiresOnceTheClockGetsThere) {
   clock->Advance(100 * kMs);
   EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
 
-  // A time already past (a late sample, before its segment start) fires at once.
-  ASSERT_EQ(ref->AdviseTime(1000 * kMs, -10 * kMs, event, &cookie), S_OK);
-  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
+  // A time already past (a late sample, before its segment start) has fired
+  // by the time the call returns, and nothing is left to fire.
+  for (REFERENCE_TIME late : {-10 * kMs, 100 * kMs, 150 * kMs}) {  // the clock is at 1150 ms
+    ASSERT_EQ(ref->AdviseTime(1000 * kMs, late, event, &cookie), S_OK);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << late;
+    EXPECT_EQ(clock->PendingAdvises(), 0u) << late;
+    EXPECT_EQ(ref->Unadvise(cookie), S_FALSE) << late;
+  }
   CloseHandle(event);
 }
 
