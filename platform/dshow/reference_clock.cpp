@@ -1,6 +1,12 @@
 #include "dshow/reference_clock.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "dshow/ref_time.h"
@@ -19,7 +25,11 @@ void CBaseReferenceClock::StopAdviseThread() {
     m_hThread = nullptr;
   }
   if (thread == nullptr) return;
-  m_StopThread.Set();
+  const uint64_t one = 1;
+  // The descriptor stays signalled: a thread started later ends at once, as
+  // one of a clock on its way out should.
+  while (write(m_StopWake.get(), &one, sizeof one) < 0 && errno == EINTR) {
+  }
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
 }
@@ -47,26 +57,31 @@ HRESULT CBaseReferenceClock::GetTime(REFERENCE_TIME* time) {
 }
 
 HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
-  bool sooner;
-  {
-    CAutoLock lock(&m_AdviseLock);
-    if (m_hThread == nullptr) {
-      m_hThread = CreateThread(
-          nullptr, 0, [](void* self) { return static_cast<CBaseReferenceClock*>(self)->AdviseThreadProc(); }, this,
-          0, nullptr);
-      if (m_hThread == nullptr) return E_OUTOFMEMORY;
-    }
-    advise.cookie = m_NextCookie++;
-    m_Advises.push_back(advise);
+  // Read before the lock: a derived clock's time takes locks of its own.
+  const REFERENCE_TIME now = GetPrivateTime();
+  const WallTime wall = std::chrono::steady_clock::now();
+  CAutoLock lock(&m_AdviseLock);
+  advise.cookie = m_NextCookie++;
+  if (advise.period == 0 && advise.time <= now) {
+    // Due already (a late picture): fired here, not by a wake of the thread.
+    SetEvent(advise.handle);
     *cookie = advise.cookie;
-    // An advise due no sooner than the one the thread sleeps for is seen when
-    // it wakes for that one.
-    sooner = advise.time < m_PlannedAdvise;
-    if (sooner) m_PlannedAdvise = advise.time;
+    return S_OK;
   }
-  // Woken outside the lock, the thread does not block on it at once; if it
-  // plans meanwhile, it sees the advise and the wake only costs a look.
-  if (sooner) m_AdviseAdded.Set();
+  if (m_hThread == nullptr) {
+    if (!m_Timer) m_Timer.reset(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!m_StopWake) m_StopWake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!m_Timer || !m_StopWake) return E_OUTOFMEMORY;
+    m_hThread = CreateThread(
+        nullptr, 0, [](void* self) { return static_cast<CBaseReferenceClock*>(self)->AdviseThreadProc(); }, this, 0,
+        nullptr);
+    if (m_hThread == nullptr) return E_OUTOFMEMORY;
+  }
+  m_Advises.push_back(advise);
+  *cookie = advise.cookie;
+  // Planned as the thread plans after a reading; an advise due no sooner
+  // than the thread's next look is seen then.
+  SetTimer(wall, PlannedWait(now, advise.time, wall), true);
   return S_OK;
 }
 
@@ -75,7 +90,7 @@ HRESULT CBaseReferenceClock::AdviseTime(REFERENCE_TIME baseTime, REFERENCE_TIME 
   if (cookie == nullptr) return E_POINTER;
   *cookie = 0;
   if (event == nullptr) return E_INVALIDARG;
-  // A time already past fires as soon as the advise thread sees it.
+  // A time already past fires at once.
   REFERENCE_TIME when;
   if (__builtin_add_overflow(baseTime, streamTime, &when) || when <= 0) return E_INVALIDARG;
   return AddAdvise({0, event, when, 0}, cookie);
@@ -103,7 +118,6 @@ size_t CBaseReferenceClock::PendingAdvises() {
 }
 
 REFERENCE_TIME CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
-  CAutoLock lock(&m_AdviseLock);
   REFERENCE_TIME next = kNoAdvise;
   for (auto it = m_Advises.begin(); it != m_Advises.end();) {
     if (it->time <= now && it->period == 0) {
@@ -119,28 +133,53 @@ REFERENCE_TIME CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
     next = std::min(next, it->time);
     ++it;
   }
-  m_PlannedAdvise = next;
   return next;
 }
 
-DWORD CBaseReferenceClock::AdviseThreadProc() {
-  const HANDLE wakes[2] = {m_StopThread, m_AdviseAdded};
-  DWORD wait = INFINITE;
-  bool read = false;
-  REFERENCE_TIME lastClock = 0;
-  std::chrono::steady_clock::time_point lastWall;
-  while (WaitForMultipleObjects(2, wakes, FALSE, wait) != WAIT_OBJECT_0) {
-    const auto wall = std::chrono::steady_clock::now();
-    const REFERENCE_TIME now = GetPrivateTime();
-    const REFERENCE_TIME next = TriggerAdvises(now);
-    const REFERENCE_TIME wallPassed =
-        read ? std::chrono::duration_cast<std::chrono::nanoseconds>(wall - lastWall).count() / 100 : 0;
-    wait = AdviseWait(now, next, read ? now - lastClock : 0, wallPassed);
-    read = true;
-    lastClock = now;
-    lastWall = wall;
+void CBaseReferenceClock::SetTimer(WallTime from, DWORD wait, bool onlyEarlier) {
+  const WallTime due = wait == INFINITE ? WallTime::max() : from + std::chrono::milliseconds(wait);
+  if (onlyEarlier && due >= m_TimerDue) return;
+  m_TimerDue = due;
+  itimerspec spec{};  // all zero: not set
+  if (due != WallTime::max()) {
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+    spec.it_value.tv_sec = static_cast<time_t>(since / 1000000000);
+    spec.it_value.tv_nsec = static_cast<long>(since % 1000000000);
+    // A zero time would leave the timer unset; the monotonic clock's origin
+    // has passed anyway.
+    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
   }
-  return 0;
+  timerfd_settime(m_Timer.get(), TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+DWORD CBaseReferenceClock::PlannedWait(REFERENCE_TIME now, REFERENCE_TIME next, WallTime wall) const {
+  const bool read = m_LastWall != WallTime();
+  const REFERENCE_TIME wallPassed =
+      read ? std::chrono::duration_cast<std::chrono::nanoseconds>(wall - m_LastWall).count() / 100 : 0;
+  return AdviseWait(now, next, read ? now - m_LastClock : 0, wallPassed);
+}
+
+DWORD CBaseReferenceClock::AdviseThreadProc() {
+  pollfd wakes[2] = {{m_StopWake.get(), POLLIN, 0}, {m_Timer.get(), POLLIN, 0}};
+  for (;;) {
+    if (poll(wakes, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if (wakes[0].revents != 0) return 0;
+    uint64_t expired;
+    // Nothing to read when an added advise moved the timer since it fired.
+    if (::read(m_Timer.get(), &expired, sizeof expired) < 0 && errno != EAGAIN) return 0;
+    const WallTime wall = std::chrono::steady_clock::now();
+    const REFERENCE_TIME now = GetPrivateTime();
+    // An advise added meanwhile is either seen here or moves the timer after
+    // this: none is missed.
+    CAutoLock lock(&m_AdviseLock);
+    const REFERENCE_TIME next = TriggerAdvises(now);
+    SetTimer(wall, PlannedWait(now, next, wall), false);
+    m_LastClock = now;
+    m_LastWall = wall;
+  }
 }
 
 CSystemClock::CSystemClock(const char* name, IUnknown* outer, HRESULT* hr) : CBaseReferenceClock(name, outer, hr) {}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "graph_fixture.h"
 #include "win32/timing.h"
 
@@ -53,9 +57,14 @@ TEST_F(ClockTest, OneShotAdviseFiresOnceTheClockGetsThere) {
   clock->Advance(100 * kMs);
   EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
 
-  // A time already past (a late sample, before its segment start) fires at once.
-  ASSERT_EQ(ref->AdviseTime(1000 * kMs, -10 * kMs, event, &cookie), S_OK);
-  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
+  // A time already past (a late sample, before its segment start) has fired
+  // by the time the call returns, and nothing is left to fire.
+  for (REFERENCE_TIME late : {-10 * kMs, 100 * kMs, 150 * kMs}) {  // the clock is at 1150 ms
+    ASSERT_EQ(ref->AdviseTime(1000 * kMs, late, event, &cookie), S_OK);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << late;
+    EXPECT_EQ(clock->PendingAdvises(), 0u) << late;
+    EXPECT_EQ(ref->Unadvise(cookie), S_FALSE) << late;
+  }
   CloseHandle(event);
 }
 
@@ -78,6 +87,54 @@ TEST_F(ClockTest, AdvisesFireInTheirOrderWhateverTheOrderTheyCameIn) {
   EXPECT_EQ(WaitForSingleObject(withdrawn, 0), WAIT_TIMEOUT);
   EXPECT_EQ(clock->PendingAdvises(), 0u);
   for (HANDLE h : {late, early, withdrawn}) CloseHandle(h);
+}
+
+// A clock running with the wall clock that counts the readings its advise
+// thread makes (any thread but the one that made it).
+class CountingClock final : public CBaseReferenceClock {
+ public:
+  explicit CountingClock(HRESULT* hr) : CBaseReferenceClock("counting clock", nullptr, hr) {}
+  ~CountingClock() override { StopAdviseThread(); }
+  REFERENCE_TIME GetPrivateTime() override {
+    if (std::this_thread::get_id() != owner_) ++threadReads;
+    return 1000 * kMs + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+                                .count() / 100;
+  }
+  std::atomic<int> threadReads{0};
+
+ private:
+  const std::thread::id owner_ = std::this_thread::get_id();
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+TEST(AdviseThread, AnAdviseAddedToAnIdleClockWakesNoThreadBeforeItsTime) {
+  // A renderer asks for each picture's time once the one before has been
+  // shown, so the advise thread is idle each time: it must sleep on until
+  // the new advise can be due, not wake at once to plan for it, and still
+  // fire it.
+  HRESULT hr = S_OK;
+  auto* clock = new CountingClock(&hr);
+  ComPtr<IReferenceClock> ref = Adopt<IReferenceClock>(clock, IID_IReferenceClock);
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  for (int picture = 0; picture < 3; ++picture) {
+    const int readsBefore = clock->threadReads.load();
+    const auto added = std::chrono::steady_clock::now();
+    REFERENCE_TIME now = 0;
+    ref->GetTime(&now);
+    DWORD_PTR cookie = 0;
+    ASSERT_EQ(ref->AdviseTime(now, 40 * kMs, event, &cookie), S_OK);
+    Sleep(10);
+    // The first look is planned 40 ms after the add; a loaded machine that
+    // kept this thread away that long proves nothing either way.
+    if (std::chrono::steady_clock::now() - added < std::chrono::milliseconds(35)) {
+      EXPECT_EQ(clock->threadReads.load(), readsBefore) << picture;
+      EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << picture;
+    }
+    EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0) << picture;
+    EXPECT_GE(std::chrono::steady_clock::now() - added, std::chrono::milliseconds(39)) << picture;
+    EXPECT_EQ(clock->PendingAdvises(), 0u);
+  }
+  CloseHandle(event);
 }
 
 TEST_F(ClockTest, PeriodicAdviseCatchesUpAfterAJump) {

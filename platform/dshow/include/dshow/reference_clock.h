@@ -3,12 +3,14 @@
 // monotonic tick.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "com/unknown_base.h"
 #include "dshow/am_thread.h"
 #include "dshow/interfaces.h"
+#include "win32/sockets.h"
 
 class CBaseReferenceClock : public CUnknown, public IReferenceClock {
  public:
@@ -31,7 +33,8 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   STDMETHODIMP Unadvise(DWORD_PTR cookie) override;
 
   // The clock's own time source, in 100-ns units; the advise thread reads it
-  // directly, from its own thread.
+  // directly, and so does AdviseTime or AdvisePeriodic on its caller's thread
+  // (before it takes the advise lock).
   virtual REFERENCE_TIME GetPrivateTime();
 
   // Advises pending at the moment.
@@ -62,8 +65,7 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
 
  protected:
   // Fires every advise that is due at `now`; returns the time of the next
-  // pending advise, or kNoAdvise when none is left, which the thread then
-  // sleeps for.
+  // pending advise, or kNoAdvise when none is left. Under m_AdviseLock.
   REFERENCE_TIME TriggerAdvises(REFERENCE_TIME now);
   // Ends the advise thread. A derived clock whose GetTime reads its own
   // members calls this first in its destructor.
@@ -80,18 +82,31 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
     REFERENCE_TIME time;
     REFERENCE_TIME period;  // 0 for a one-shot advise
   };
+  using WallTime = std::chrono::steady_clock::time_point;
   HRESULT AddAdvise(Advise advise, DWORD_PTR* cookie);
   DWORD AdviseThreadProc();
+  // Sets the advise thread's timer to `wait` milliseconds after `from`
+  // (INFINITE: not at all); with `onlyEarlier`, only if that is before the
+  // time it is set to. Under m_AdviseLock.
+  void SetTimer(WallTime from, DWORD wait, bool onlyEarlier);
+  // AdviseWait with the clock at `now` and the wall clock at `wall`, against
+  // the advise thread's last reading. Under m_AdviseLock.
+  DWORD PlannedWait(REFERENCE_TIME now, REFERENCE_TIME next, WallTime wall) const;
 
+  // The advise thread sleeps on a timer, which an added advise due before
+  // it moves earlier without waking the thread: a renderer asking for its
+  // next picture's time costs the thread no wake-up of its own.
   CCritSec m_AdviseLock;
   std::vector<Advise> m_Advises;
-  // The advise the thread sleeps for (kNoAdvise: none), as its last
-  // TriggerAdvises found it or an earlier advise added since made it.
-  REFERENCE_TIME m_PlannedAdvise = kNoAdvise;
   DWORD_PTR m_NextCookie = 1;
   HANDLE m_hThread = nullptr;
-  CAMEvent m_StopThread{TRUE};
-  CAMEvent m_AdviseAdded;  // wakes the advise thread for an advise due before the one it sleeps for
+  tlx::win32::Descriptor m_Timer;      // timerfd on the monotonic clock
+  WallTime m_TimerDue = WallTime::max();  // when m_Timer fires; max: not set
+  tlx::win32::Descriptor m_StopWake;   // eventfd: ends the advise thread
+  // The advise thread's last reading of the clock and of the wall clock
+  // (the epoch: none yet).
+  REFERENCE_TIME m_LastClock = 0;
+  WallTime m_LastWall;
 };
 
 // The clock a graph takes when no filter offers one.
