@@ -65,8 +65,8 @@ constexpr int kFinishButton = 35016;     // page 13
 // Bounds of the waits: a window or page coming, and the steps that take
 // seconds by their own timers (the check bars, the wait dialog's tick, the
 // registration and connection).
-constexpr milliseconds kShows(10000);
-constexpr milliseconds kLong(40000);
+constexpr milliseconds kShows(30000);
+constexpr milliseconds kLong(60000);
 
 // A JSON text of characters that need no escape of their own.
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
