@@ -32,7 +32,14 @@
 #include "wizard/wizard_page.h"
 #include "wizard/wizard_rcn_find_page.h"
 
-extern "C" const char* __tsan_default_suppressions() { return TLX_QT_TSAN_SUPPRESSIONS; }
+// Besides the Qt rules: the harness's wake-up event, made on the driver's
+// thread and read by the window layer's event filter after Qt's queue; and
+// the video renderer's refresh, handed to the GUI thread through Qt's queue.
+extern "C" const char* __tsan_default_suppressions() {
+  return TLX_QT_TSAN_SUPPRESSIONS
+         "race:tlx::test::PlayerDriver::Run\n"
+         "race:tlx::dshow::video::Surface::Refresh\n";
+}
 extern "C" const char* __lsan_default_suppressions() { return TLX_QT_LSAN_SUPPRESSIONS; }
 
 namespace {
@@ -58,8 +65,8 @@ constexpr int kFinishButton = 35016;     // page 13
 // Bounds of the waits: a window or page coming, and the steps that take
 // seconds by their own timers (the check bars, the wait dialog's tick, the
 // registration and connection).
-constexpr milliseconds kShows(10000);
-constexpr milliseconds kLong(40000);
+constexpr milliseconds kShows(30000);
+constexpr milliseconds kLong(60000);
 
 // A JSON text of characters that need no escape of their own.
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -1,6 +1,7 @@
 #include "acceptance/player_run.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -23,14 +24,18 @@ constexpr milliseconds kPoll(10);
 // How long the entry may run on after the driver has ended.
 constexpr milliseconds kEndBound(30000);
 
-// One piece of work for the GUI thread. A call the driver gave up on before
-// it began never runs.
-struct GuiCall {
-  enum class State { kQueued, kRunning, kDone, kDropped };
-  std::mutex lock;
-  std::condition_variable changed;
-  State state = State::kQueued;
-  std::function<void()> work;
+// Wakes the GUI thread for the driver's queue. Any event drains it, so the
+// event itself, made on the driver's thread, is read by Qt alone.
+class Receiver : public QObject {
+ public:
+  explicit Receiver(std::function<void()> wake) : wake_(std::move(wake)) {}
+  bool event(QEvent* event) override {
+    wake_();
+    return QObject::event(event);
+  }
+
+ private:
+  std::function<void()> wake_;
 };
 
 BOOL CollectWindow(HWND hwnd, LPARAM lParam) {
@@ -39,6 +44,20 @@ BOOL CollectWindow(HWND hwnd, LPARAM lParam) {
 }
 
 }  // namespace
+
+// One piece of work for the GUI thread. A call the driver gave up on before
+// it began never runs.
+struct PlayerDriver::Call {
+  enum class State { kQueued, kRunning, kDone, kDropped };
+  std::mutex lock;
+  std::condition_variable changed;
+  State state = State::kQueued;
+  std::function<void()> work;
+};
+
+PlayerDriver::PlayerDriver() : receiver_(std::make_unique<Receiver>([this] { RunQueued(); })) {}
+
+PlayerDriver::~PlayerDriver() = default;
 
 bool PlayerDriver::WaitUntil(const std::function<bool()>& done, milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -82,34 +101,47 @@ HWND PlayerDriver::WaitForWindow(const std::function<bool(HWND)>& match, millise
 }
 
 bool PlayerDriver::Run(const std::function<void()>& work, milliseconds timeout, bool started) {
-  auto call = std::make_shared<GuiCall>();
-  call->work = work;
-  QMetaObject::invokeMethod(
-      gui_,
-      [call] {
-        {
-          std::lock_guard lock(call->lock);
-          if (call->state != GuiCall::State::kQueued) return;
-          call->state = GuiCall::State::kRunning;
-        }
-        call->changed.notify_all();
-        call->work();
-        {
-          std::lock_guard lock(call->lock);
-          call->state = GuiCall::State::kDone;
-        }
-        call->changed.notify_all();
-      },
-      Qt::QueuedConnection);
+  auto call = std::make_shared<Call>();
+  {
+    std::lock_guard lock(lock_);
+    call->work = work;
+    queue_.push_back(call);
+  }
+  QCoreApplication::postEvent(receiver_.get(), new QEvent(QEvent::User));
   std::unique_lock lock(call->lock);
-  const auto begun = [&] { return call->state != GuiCall::State::kQueued; };
+  const auto begun = [&] { return call->state != Call::State::kQueued; };
   if (!call->changed.wait_for(lock, timeout, begun)) {
-    call->state = GuiCall::State::kDropped;
+    call->state = Call::State::kDropped;
     return false;
   }
   // Begun: work that does not open a modal dialog returns soon.
-  if (!started) call->changed.wait(lock, [&] { return call->state == GuiCall::State::kDone; });
+  if (!started) call->changed.wait(lock, [&] { return call->state == Call::State::kDone; });
   return true;
+}
+
+void PlayerDriver::RunQueued() {
+  for (;;) {
+    std::shared_ptr<Call> call;
+    {
+      std::lock_guard lock(lock_);
+      if (queue_.empty()) return;
+      call = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    {
+      std::lock_guard lock(call->lock);
+      if (call->state != Call::State::kQueued) continue;
+      call->state = Call::State::kRunning;
+    }
+    call->changed.notify_all();
+    // A call that opens a modal dialog runs the later ones from its loop.
+    call->work();
+    {
+      std::lock_guard lock(call->lock);
+      call->state = Call::State::kDone;
+    }
+    call->changed.notify_all();
+  }
 }
 
 bool PlayerDriver::OnGui(const std::function<void()>& work, milliseconds timeout) {
@@ -179,13 +211,13 @@ int RunPlayer(const std::u16string& commandLine, const std::function<void(Player
   static int argc = 1;
   std::unique_ptr<QApplication> app;
   if (QCoreApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
-  PlayerDriver driver(QCoreApplication::instance());
+  auto driver = std::make_unique<PlayerDriver>();
 
   std::mutex lock;
   std::condition_variable ended;
   bool entryEnded = false;
   std::thread driving([&] {
-    drive(driver);
+    drive(*driver);
     std::unique_lock held(lock);
     if (!ended.wait_for(held, kEndBound, [&] { return entryEnded; })) {
       std::fprintf(stderr, "the player still runs %lld ms after its driver ended\n",
@@ -202,6 +234,7 @@ int RunPlayer(const std::u16string& commandLine, const std::function<void(Player
   }
   ended.notify_all();
   driving.join();
+  driver.reset();
   app.reset();
   return result;
 }

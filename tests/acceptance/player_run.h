@@ -29,7 +29,10 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,11 @@ using std::chrono::milliseconds;
 
 class PlayerDriver {
  public:
-  explicit PlayerDriver(QObject* gui) : gui_(gui) {}
+  // Made on the GUI thread, with its QApplication.
+  PlayerDriver();
+  ~PlayerDriver();
+  PlayerDriver(const PlayerDriver&) = delete;
+  PlayerDriver& operator=(const PlayerDriver&) = delete;
 
   // Checks `done` every 10 ms until it answers true (true) or `timeout`
   // passed (false, after one last check).
@@ -76,10 +83,18 @@ class PlayerDriver {
   bool Key(HWND window, int key, int modifiers = 0);
 
  private:
+  struct Call;
   // Queues `work` for the GUI thread; waits until it has returned, or with
   // `started` only until it has begun.
   bool Run(const std::function<void()>& work, milliseconds timeout, bool started);
-  QObject* gui_;
+  // GUI thread: runs the calls queued so far.
+  void RunQueued();
+  // The calls cross to the GUI thread through this queue and its lock; the
+  // receiver's event only wakes the GUI thread, so nothing a call holds
+  // passes through Qt's own queue.
+  std::mutex lock_;
+  std::deque<std::shared_ptr<Call>> queue_;
+  std::unique_ptr<QObject> receiver_;
 };
 
 int RunPlayer(const std::u16string& commandLine, const std::function<void(PlayerDriver&)>& drive);
