@@ -379,12 +379,16 @@ class FirstRun : public ::testing::Test {
     EXPECT_EQ(made_, path) << "the pages the wizard made";
     EXPECT_TRUE(Boxes().empty());
     // Left: only the services that live as long as the process, the window
-    // layer's thread timers and Qt's bus connection.
+    // layer's thread timers, Qt's bus connection and Qt's global thread pool
+    // (Qt spreads an image's conversion and scaling over it; its idle
+    // threads end 30 s after their last job).
     std::vector<std::string> left = tlx::test::ProcessThreads();
     for (const std::string& before : threadsBefore_) {
       if (auto it = std::find(left.begin(), left.end(), before); it != left.end()) left.erase(it);
     }
-    std::erase_if(left, [](const std::string& name) { return name == "mfc-timers" || name == "QDBusConnection"; });
+    std::erase_if(left, [](const std::string& name) {
+      return name == "mfc-timers" || name == "QDBusConnection" || name == "Thread (pooled)";
+    });
     EXPECT_TRUE(left.empty()) << left.size() << " threads of the player left, the first " << left.front();
 
     // One easy registration, with the password the peer derives from its
