@@ -11,14 +11,13 @@
 // searches on the injected interface 127.0.0.2/8 with search and reply ports
 // of this program's own.
 //
-// The copies are counted as they are freed (support/heap_hooks.h): while a
+// The copies are counted as they are freed (support/heap_watch.h): while a
 // test watches, every block of a record's size made on another thread than
 // the test's (the link library's event thread makes the copies there) is
 // noted, an address handed out again is no longer watched, and the frees of
 // each noted block are counted.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,7 +33,7 @@
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "support/child_process.h"
 #include "support/gui_app.h"
-#include "support/heap_hooks.h"
+#include "support/heap_watch.h"
 #include "support/peer_process.h"
 #include "support/player_identity.h"
 #include "wizard/base_list_box.h"
@@ -44,43 +43,15 @@ namespace {
 
 // --- Counting the answers' copies ---
 
-constexpr size_t kWatchSlots = 1024;
-
-struct Watched {
-  std::atomic<const void*> block{nullptr};
-  std::atomic<int> frees{0};
-  std::atomic<bool> reused{false};
-};
-
-std::atomic<bool> g_watching{false};
 std::atomic<std::thread::id> g_testThread{};
-std::array<Watched, kWatchSlots> g_watched;
-std::atomic<size_t> g_noted{0};
 
-size_t Noted() { return std::min(g_noted.load(), kWatchSlots); }
+// A settings record made on another thread than the test's: a discovery
+// answer's copy.
+bool IsAnswerCopy(size_t size) {
+  return size == sizeof(BASESETINFO) && std::this_thread::get_id() != g_testThread.load();
+}
 
 }  // namespace
-
-void tlx::test::HeapBlockFreed(void* block) {
-  if (!g_watching.load()) return;
-  for (size_t i = Noted(); i-- > 0;) {
-    Watched& slot = g_watched[i];
-    if (slot.block.load() == block && !slot.reused.load()) {
-      ++slot.frees;
-      return;
-    }
-  }
-}
-
-void tlx::test::HeapBlockMade(void* block, std::size_t size) {
-  if (!g_watching.load()) return;
-  for (size_t i = 0; i < Noted(); ++i) {
-    if (g_watched[i].block.load() == block) g_watched[i].reused = true;
-  }
-  if (size != sizeof(BASESETINFO) || std::this_thread::get_id() == g_testThread.load()) return;
-  const size_t n = g_noted.fetch_add(1);
-  if (n < kWatchSlots) g_watched[n].block = block;
-}
 
 namespace {
 
@@ -166,21 +137,16 @@ class BaseListPeer : public testing::Test {
     tlxCleanup();
     mfc_test::PumpFor(20);
     // Whatever became of each copy, it was freed exactly once.
-    g_watching = false;
-    for (size_t i = 0; i < Noted(); ++i) EXPECT_EQ(g_watched[i].frees.load(), 1) << "block " << i;
-    EXPECT_LE(g_noted.load(), kWatchSlots);
+    tlx::test::StopHeapWatch();
+    const std::vector<int> frees = tlx::test::HeapWatchFrees();
+    for (size_t i = 0; i < frees.size(); ++i) EXPECT_EQ(frees[i], 1) << "block " << i;
+    EXPECT_LE(tlx::test::HeapWatchNoted(), tlx::test::kHeapWatchSlots);
     TlxPcFreeResourceLibrary(module_);
   }
 
   static void Watch() {
-    for (Watched& slot : g_watched) {
-      slot.block = nullptr;
-      slot.frees = 0;
-      slot.reused = false;
-    }
-    g_noted = 0;
     g_testThread = std::this_thread::get_id();
-    g_watching = true;
+    tlx::test::StartHeapWatch(IsAnswerCopy);
   }
 
   // The list in the test's dialog, filled with `flags`, its refresh running.
@@ -293,15 +259,15 @@ TEST_F(BaseListPeer, CopiesQueuedOrPostedToADestroyedListAreFreedOnce) {
   // The test thread does not pump from here on: every copy stays queued.
   StartList(WZD_BASELIST_ADD_FOUND);
   const auto waitForCopies = [](size_t count) {
-    for (int waited = 0; waited < 3000 && g_noted.load() < count; waited += 5) {
+    for (int waited = 0; waited < 3000 && tlx::test::HeapWatchNoted() < count; waited += 5) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return g_noted.load() >= count;
+    return tlx::test::HeapWatchNoted() >= count;
   };
   ASSERT_TRUE(waitForCopies(5));
   host_->DestroyWindow();
   EXPECT_EQ(list_->GetSafeHwnd(), nullptr);
-  const size_t queued = g_noted.load();
+  const size_t queued = tlx::test::HeapWatchNoted();
   ASSERT_TRUE(waitForCopies(queued + 5));
   DropList();
   host_.reset();

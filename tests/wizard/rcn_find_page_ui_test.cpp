@@ -11,7 +11,7 @@
 // language; and a code still queued when the page is left, or when its
 // window goes, is freed exactly once.
 //
-// The codes' copies are counted as they are freed (support/heap_hooks.h):
+// The codes' copies are counted as they are freed (support/heap_watch.h):
 // while a test watches, every block of the code's length made on the link
 // stand-in's event thread (where the capture session copies a code) is
 // noted, an address handed out again is no longer watched, and the frees
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -28,7 +27,7 @@
 #include "mfc/afxwin.h"
 #include "remote/scoped_env.h"
 #include "remote_pages.h"
-#include "support/heap_hooks.h"
+#include "support/heap_watch.h"
 #include "wizard/page_ids.h"
 #include "wizard/wizard_rcn_find_page.h"
 
@@ -36,44 +35,14 @@ namespace {
 
 // --- Counting the codes' copies ---
 
-constexpr size_t kWatchSlots = 256;
-
-struct Watched {
-  std::atomic<const void*> block{nullptr};
-  std::atomic<int> frees{0};
-  std::atomic<bool> reused{false};
-};
-
-std::atomic<bool> g_watching{false};
 std::atomic<std::thread::id> g_copyThread{};
 std::atomic<size_t> g_copySize{0};
-std::array<Watched, kWatchSlots> g_watched;
-std::atomic<size_t> g_noted{0};
 
-size_t Noted() { return std::min(g_noted.load(), kWatchSlots); }
+bool IsCodeCopy(size_t size) {
+  return size == g_copySize.load() && std::this_thread::get_id() == g_copyThread.load();
+}
 
 }  // namespace
-
-void tlx::test::HeapBlockFreed(void* block) {
-  if (!g_watching.load()) return;
-  for (size_t i = Noted(); i-- > 0;) {
-    Watched& slot = g_watched[i];
-    if (slot.block.load() == block && !slot.reused.load()) {
-      ++slot.frees;
-      return;
-    }
-  }
-}
-
-void tlx::test::HeapBlockMade(void* block, std::size_t size) {
-  if (!g_watching.load()) return;
-  for (size_t i = 0; i < Noted(); ++i) {
-    if (g_watched[i].block.load() == block) g_watched[i].reused = true;
-  }
-  if (size != g_copySize.load() || std::this_thread::get_id() != g_copyThread.load()) return;
-  const size_t n = g_noted.fetch_add(1);
-  if (n < kWatchSlots) g_watched[n].block = block;
-}
 
 namespace wizard_test {
 namespace {
@@ -132,7 +101,7 @@ class SearchPage : public CTlxPcWzdPageRcnFindDlg {
 class SearchPageTest : public RemotePagesTest {
  protected:
   void TearDown() override {
-    g_watching = false;
+    tlx::test::StopHeapWatch();
     RemotePagesTest::TearDown();
   }
 
@@ -166,20 +135,15 @@ class SearchPageTest : public RemotePagesTest {
   void StartWatching(size_t length) {
     g_copyThread = link_.EventThreadId();
     g_copySize = length;
-    g_noted = 0;
-    for (Watched& slot : g_watched) {
-      slot.block = nullptr;
-      slot.frees = 0;
-      slot.reused = false;
-    }
-    g_watching = true;
+    tlx::test::StartHeapWatch(IsCodeCopy);
   }
   // Stops counting; every copy made was freed exactly once.
   void ExpectEachCopyFreedOnce() {
-    g_watching = false;
-    ASSERT_GE(Noted(), 1u) << "no copy of the code was made";
-    ASSERT_LT(g_noted.load(), kWatchSlots);
-    for (size_t i = 0; i < Noted(); ++i) EXPECT_EQ(g_watched[i].frees.load(), 1) << "copy " << i;
+    tlx::test::StopHeapWatch();
+    ASSERT_GE(tlx::test::HeapWatchNoted(), 1u) << "no copy of the code was made";
+    ASSERT_LT(tlx::test::HeapWatchNoted(), tlx::test::kHeapWatchSlots);
+    const std::vector<int> frees = tlx::test::HeapWatchFrees();
+    for (size_t i = 0; i < frees.size(); ++i) EXPECT_EQ(frees[i], 1) << "copy " << i;
   }
 };
 
