@@ -169,10 +169,14 @@ def _relay(peer, options, conn, lock):
             return
         group = group_of(message)
         peer.record("vexlink_frame", group=group, length=length, hex=message.hex())
-        replies = []
-        if options.get("echo"):
-            replies.append(frame(message))
-        replies.extend(frame(reply) for reply in respond(peer, message, options))
-        if replies:
-            with lock:
+        # The answers are made and sent under the link's write lock, so a
+        # message a test has the peer send once it sees the record of this
+        # one (send_to_player) never goes out before them, as a base
+        # station's own answers come first.
+        with lock:
+            replies = []
+            if options.get("echo"):
+                replies.append(frame(message))
+            replies.extend(frame(reply) for reply in respond(peer, message, options))
+            if replies:
                 _send(conn, replies, options)
