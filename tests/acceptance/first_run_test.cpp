@@ -520,11 +520,19 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
     ASSERT_GE(allIndex, 0);
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_08), nullptr);
     ASSERT_TRUE(walk.Next()) << "the check box left clear: the search";
-    // The page asks the base station to capture; the user points the remote
-    // at it and presses its power key.
+    // The page asks the base station to learn, then to capture (message 52,
+    // mode 0); the user points the remote at it and presses its power key.
+    // A code sent before the capture start would find no capture open.
     HWND search = walk.WaitForPage(WZD_PAGE_09);
     ASSERT_NE(search, nullptr);
-    ASSERT_TRUE(PlayerDriver::WaitUntil([&] { return !Events(*peer_, "uircom_learning").empty(); }, kShows))
+    ASSERT_TRUE(PlayerDriver::WaitUntil(
+        [&] {
+          for (const std::string& line : Events(*peer_, "uircom_learning")) {
+            if (Holds(line, "\"id\": 52") && Holds(line, "\"mode\": 0")) return true;
+          }
+          return false;
+        },
+        kShows))
         << "no capture was asked for";
     ASSERT_EQ(peer_->Command(R"({"do": "uircom_learned", "code": ")" + captured + R"("})"), "done");
     WizardWalk::Rows rows;

@@ -291,7 +291,17 @@ TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   // A code the base station's receiver learned reaches the follower.
   EXPECT_EQ((std::vector<std::string>{"result 1"}), Send("CAPTURE:open").lines);
   EXPECT_EQ((std::vector<std::string>{"result 1"}), Send("CAPTURE:start").lines);
-  ASSERT_TRUE(WaitUntil([&] { return !Events(peer_, "uircom_learning").empty(); }, 10s)) << "no capture asked";
+  // The code goes out once the base station has the capture start (message
+  // 52, mode 0): before it, no capture would be open for it.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& line : Events(peer_, "uircom_learning")) {
+          if (line.find("\"id\": 52") != std::string::npos && line.find("\"mode\": 0") != std::string::npos) return true;
+        }
+        return false;
+      },
+      10s))
+      << "no capture asked";
   EXPECT_EQ("done", peer_.Command(std::string(R"({"do": "uircom_learned", "code": ")") + kLearnedCode + "\"}"));
   // The capture of other programs hands the code on sealed under the remote
   // code key, which the base station's side opens.
