@@ -32,14 +32,7 @@
 #include "wizard/wizard_page.h"
 #include "wizard/wizard_rcn_find_page.h"
 
-// Besides the Qt rules: the harness's wake-up event, made on the driver's
-// thread and read by the window layer's event filter after Qt's queue; and
-// the video renderer's refresh, handed to the GUI thread through Qt's queue.
-extern "C" const char* __tsan_default_suppressions() {
-  return TLX_QT_TSAN_SUPPRESSIONS
-         "race:tlx::test::PlayerDriver::Run\n"
-         "race:tlx::dshow::video::Surface::Refresh\n";
-}
+extern "C" const char* __tsan_default_suppressions() { return TLX_QT_TSAN_SUPPRESSIONS; }
 extern "C" const char* __lsan_default_suppressions() { return TLX_QT_LSAN_SUPPRESSIONS; }
 
 namespace {

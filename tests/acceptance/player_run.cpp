@@ -1,7 +1,6 @@
 #include "acceptance/player_run.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -24,15 +23,14 @@ constexpr milliseconds kPoll(10);
 // How long the entry may run on after the driver has ended.
 constexpr milliseconds kEndBound(30000);
 
-// Wakes the GUI thread for the driver's queue. Any event drains it, so the
-// event itself, made on the driver's thread, is read by Qt alone.
+// Wakes the GUI thread for the driver's queue. Its one call is made by name,
+// so the queued call is Qt's own and holds nothing of the driver's thread:
+// the work goes through the queue under the driver's lock alone.
 class Receiver : public QObject {
+  Q_OBJECT
  public:
   explicit Receiver(std::function<void()> wake) : wake_(std::move(wake)) {}
-  bool event(QEvent* event) override {
-    wake_();
-    return QObject::event(event);
-  }
+  Q_INVOKABLE void Wake() { wake_(); }
 
  private:
   std::function<void()> wake_;
@@ -107,7 +105,7 @@ bool PlayerDriver::Run(const std::function<void()>& work, milliseconds timeout, 
     call->work = work;
     queue_.push_back(call);
   }
-  QCoreApplication::postEvent(receiver_.get(), new QEvent(QEvent::User));
+  QMetaObject::invokeMethod(receiver_.get(), "Wake", Qt::QueuedConnection);
   std::unique_lock lock(call->lock);
   const auto begun = [&] { return call->state != Call::State::kQueued; };
   if (!call->changed.wait_for(lock, timeout, begun)) {
@@ -251,3 +249,5 @@ std::vector<std::string> ProcessThreads() {
 }
 
 }  // namespace tlx::test
+
+#include "player_run.moc"

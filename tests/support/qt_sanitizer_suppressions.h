@@ -18,6 +18,12 @@
 // while it is awake anyway (without the wake-up that would order them).
 // Reports whose racing write is the making of such an event are left out.
 //
+// A thread that ends detached leaves its blocks of thread-local storage of
+// loaded libraries to the dynamic linker, which frees them when a new thread
+// takes over its cached stack: glibc hands a stack on only once its thread
+// has gone, an order the sanitizer does not see for a detached thread.
+// Reports whose access is that free are left out.
+//
 // The window layer's watch of the login manager (platform/mfc's session
 // notices) is a receiver of Qt's D-Bus thread, which reads it (its
 // metaObject) under Qt's own locks as the connection's hooks go: reports with
@@ -31,7 +37,8 @@
   "called_from_lib:libglib-2.0.so.0\n" \
   "race:tlx::mfc::RunOnGui\n" \
   "race:tlx::mfc::QueueWindowMessage\n" \
-  "race:session_notices.moc\n"
+  "race:session_notices.moc\n" \
+  "race:_dl_deallocate_tls\n"
 
 // fontconfig keeps its configuration until the process ends, and the tests'
 // application is never torn down: no leak of ours.

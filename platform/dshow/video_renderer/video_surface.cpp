@@ -4,8 +4,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "mfc/keys.h"
 #include "mfc/wnd.h"
@@ -102,6 +107,36 @@ class VideoWidget final : public QWidget {
   std::shared_ptr<Surface> surface_;
 };
 
+// Wakes the GUI thread for the surfaces waiting for their state to be
+// applied. It lives in the GUI thread; its one call is made by name, so the
+// queued call is Qt's own and holds nothing of ours.
+class RefreshWaker final : public QObject {
+  Q_OBJECT
+ public:
+  // Made in place with nothing but Qt's own construction (no zeroing first).
+  RefreshWaker() : QObject(nullptr) {}
+  Q_INVOKABLE void Wake() { Surface::ApplyQueued(); }
+};
+
+// The surfaces waiting for the GUI thread, in order.
+std::mutex g_queueLock;
+std::vector<std::shared_ptr<Surface>> g_queued;
+
+// The waker, made by the first refresh (on whichever thread) and moved to the
+// GUI thread. It lives in storage of its own, never freed, rather than on the
+// heap: Qt reads it on the GUI thread when it delivers the wake-up, before
+// the lock above orders anything, and its storage then holds nothing another
+// thread wrote but what Qt itself did.
+RefreshWaker* Waker(QThread* gui) {
+  alignas(RefreshWaker) static unsigned char storage[sizeof(RefreshWaker)];
+  static RefreshWaker* const waker = [&] {
+    auto* made = new (storage) RefreshWaker();
+    made->moveToThread(gui);
+    return made;
+  }();
+  return waker;
+}
+
 }  // namespace
 
 RECT SurfaceState::WindowRect() const {
@@ -174,7 +209,25 @@ void Surface::Refresh() {
     if (applyQueued_) return;
     applyQueued_ = true;
   }
-  QMetaObject::invokeMethod(app, [self = shared_from_this()] { self->Apply(); }, Qt::QueuedConnection);
+  RefreshWaker* waker = Waker(app->thread());
+  bool wake;
+  {
+    std::lock_guard lock(g_queueLock);
+    // One wake-up serves every surface queued before the GUI thread takes
+    // the list.
+    wake = g_queued.empty();
+    g_queued.push_back(shared_from_this());
+  }
+  if (wake) QMetaObject::invokeMethod(waker, "Wake", Qt::QueuedConnection);
+}
+
+void Surface::ApplyQueued() {
+  std::vector<std::shared_ptr<Surface>> due;
+  {
+    std::lock_guard lock(g_queueLock);
+    due.swap(g_queued);
+  }
+  for (const std::shared_ptr<Surface>& surface : due) surface->Apply();
 }
 
 void Surface::Apply() {
@@ -209,3 +262,5 @@ void Surface::Apply() {
 }
 
 }  // namespace tlx::dshow::video
+
+#include "video_surface.moc"

@@ -81,10 +81,16 @@ class Surface : public std::enable_shared_from_this<Surface> {
   QWidget* Widget() const { return widget_; }
   // GUI thread: what the widget paints and where its input goes.
   void Snapshot(SurfaceState* state, QImage* frame);
+  // GUI thread: applies the state of every surface queued by a refresh since
+  // the last call, each once, in the order they were queued.
+  static void ApplyQueued();
 
  private:
   // Queues one application of the state to the GUI thread unless one is
-  // waiting already; nothing without a QApplication.
+  // waiting already; nothing without a QApplication. The surface itself goes
+  // through a list under a lock of ours, and the GUI thread is woken by a
+  // call Qt makes and delivers, which carries nothing: what the surface holds
+  // is handed over under that lock alone.
   void Refresh();
   // GUI thread: makes, re-parents, places, shows and repaints the widget.
   void Apply();
