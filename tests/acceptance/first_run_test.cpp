@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
 #include "support/peer_process.h"
+#include "support/peer_scenario.h"
 #include "support/qt_sanitizer_suppressions.h"
 #include "wizard/page_graph.h"
 #include "wizard/page_ids.h"
@@ -68,34 +70,21 @@ constexpr int kFinishButton = 35016;     // page 13
 constexpr milliseconds kShows(30000);
 constexpr milliseconds kLong(60000);
 
-// A JSON text of characters that need no escape of their own.
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The base station: a supported family with the region's suffix, in
 // registration mode until a player registered (it learns the player then),
 // an open network, a network test that passed, a tuner line and a video
 // line, streaming a clip of the stream fixtures on and on.
 std::string Scenario(const std::string& fixtures) {
-  const std::string baseData =
-      "STATUS: 1\\nREGISTRATION_VER: 1.0.1.1\\nALIAS: Den\\nETHER_MAC_ADDR_B: 0A1B2C3D4E5F\\n"
-      "INFO_SERIAL_B: PEER0065\\nINFO_MODEL_B: HX-R10JP\\nID: " +
-      std::string(kBaseId) +
-      "\\nLINEINFO: TYPE=0,LINE=0,AIR=2,\\\"AIRRNG=1-62\\\",\\\"BLI=0,1,2\\\",EXT=0\\n"
-      "LINEINFO: TYPE=1,LINE=1,\\\"RCOMID=JP,0,0,0,0,0,0\\\"\\nVFMT: 2,3,40\\nPICTCONF: 1,BRI,HUE\\nRCOMFUNC: 3\\n";
-  return R"({"port_range": [5021, 5999], "services": {
-    "discovery": {"search_port": )" +
-         std::to_string(kSearchPort) + R"(, "ravix_port_self": true, "mode_after_registration": "NORMAL",
-      "lines": [["Version", "2.1"], ["SoftVersion", "1.00"], ["Ravix_Host", "127.0.0.1"], ["Identifier", ")" +
-         kBaseId + R"("], ["BaseStation_Mode", "REGISTRATION"], ["Model", "HX-R10JP"], ["Nonce", ")" + kNonce +
-         R"("], ["Nickname", "Den"], ["Compatibility", "3"], ["Ravix_Test", "1, 0"]]},
-    "vexlink": {}, "ravix": {}, "tv": {}, "uircom": {},
-    "http": {"identities": [],
-      "server": "Ravix/1.0; TLXStreamingServer, model=HX-R10JP, support=1/2/3, id=)" +
-         kBaseId + R"(, codec=0/1",
-      "registration": {"learn": true, "easy_nonce": ")" + kNonce + R"(", "base_data": )" + Quoted(baseData) + R"(},
-      "stream": {"media": {"video": ")" + fixtures + R"(/video.m4v", "video_codec": "mpeg4",
-                           "audio": ")" + fixtures + R"(/audio_24000.aac"},
-                 "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
+  return tlx::test::BaseStationScenarioJson({.searchPort = kSearchPort,
+                                             .baseId = kBaseId,
+                                             .nonce = kNonce,
+                                             .model = "HX-R10JP",
+                                             .nickname = "Den",
+                                             .serial = "PEER0065",
+                                             .identities = "",
+                                             .video = fixtures + "/video.m4v",
+                                             .audio = fixtures + "/audio_24000.aac",
+                                             .picture = std::nullopt});
 }
 
 // The record's events of a kind, in order.

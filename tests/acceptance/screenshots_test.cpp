@@ -28,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/gui_app.h"
 #include "support/peer_process.h"
+#include "support/peer_scenario.h"
 #include "support/picture_compare.h"
 #include "support/player_identity.h"
 #include "support/presented_pictures.h"
@@ -57,26 +58,16 @@ constexpr int kSelectedIndex = 3;
 // stream of the colour bars, repeated for as long as the session lasts.
 std::string Scenario() {
   const std::string clip = TLX_COLOUR_BARS_DIR;
-  return R"({"port_range": [5021, 5999], "services": {
-    "discovery": {"search_port": )" +
-         std::to_string(kSearchPort) + R"(, "ravix_port_self": true, "mode_after_registration": "NORMAL",
-      "lines": [["Version", "2.1"], ["SoftVersion", "1.00"], ["Ravix_Host", "127.0.0.1"], ["Identifier", ")" +
-         kBaseId + R"("],
-                ["BaseStation_Mode", "REGISTRATION"], ["Model", "QZA-B1JP"], ["Nonce", ")" + kNonce +
-         R"("], ["Nickname", "Bars"],
-                ["Compatibility", "3"], ["Ravix_Test", "1, 0"]]},
-    "vexlink": {}, "ravix": {}, "tv": {}, "uircom": {},
-    "http": {"identities": [)" +
-         tlx::test::PlayerIdentityJson("QZA-K20JP") + R"(],
-      "server": "Ravix/1.0; TLXStreamingServer, model=QZA-B1JP, support=1/2/3, id=)" +
-         kBaseId + R"(, codec=0/1",
-      "registration": {"easy_nonce": ")" +
-         kNonce + R"(", "base_data": "STATUS: 1\nREGISTRATION_VER: 1.0.1.1\nALIAS: Bars\nETHER_MAC_ADDR_B: 0A1B2C3D4E5F\nINFO_SERIAL_B: BARS0065\nINFO_MODEL_B: QZA-B1JP\nID: )" +
-         kBaseId + R"(\nLINEINFO: TYPE=0,LINE=0,AIR=2,\"AIRRNG=1-62\",\"BLI=0,1,2\",EXT=0\nLINEINFO: TYPE=1,LINE=1,\"RCOMID=JP,0,0,0,0,0,0\"\nVFMT: 2,3,40\nPICTCONF: 1,BRI,HUE\nRCOMFUNC: 3\n"},
-      "stream": {"media": {"video": ")" +
-         clip + R"(/bars.m4v", "video_codec": "mpeg4", "audio": ")" + clip +
-         R"(/bars.aac", "width": 320, "height": 240, "fps": 30},
-                 "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
+  return tlx::test::BaseStationScenarioJson({.searchPort = kSearchPort,
+                                             .baseId = kBaseId,
+                                             .nonce = kNonce,
+                                             .model = "QZA-B1JP",
+                                             .nickname = "Bars",
+                                             .serial = "BARS0065",
+                                             .identities = tlx::test::PlayerIdentityJson("QZA-K20JP"),
+                                             .video = clip + "/bars.m4v",
+                                             .audio = clip + "/bars.aac",
+                                             .picture = {{.width = 320, .height = 240, .fps = 30}}});
 }
 
 // What the player reads at its start: a runtime folder, shared folders and a

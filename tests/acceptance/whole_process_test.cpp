@@ -28,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/gui_app.h"
 #include "support/peer_process.h"
+#include "support/peer_scenario.h"
 #include "support/player_identity.h"
 #include "support/qt_sanitizer_suppressions.h"
 #include "support/registered_player.h"
@@ -57,24 +58,16 @@ constexpr char kLearnedCode[] = "4e0a1bff00c3";
 // long as the session lasts.
 std::string Scenario() {
   const std::string fixtures = TLX_STREAM_FIXTURES;
-  return R"({"port_range": [5021, 5999], "services": {
-    "discovery": {"search_port": )" +
-         std::to_string(kSearchPort) + R"(, "ravix_port_self": true, "mode_after_registration": "NORMAL",
-      "lines": [["Version", "2.1"], ["SoftVersion", "1.00"], ["Ravix_Host", "127.0.0.1"], ["Identifier", ")" +
-         kBaseId + R"("], ["BaseStation_Mode", "REGISTRATION"], ["Model", "QZA-B1JP"], ["Nonce", ")" + kNonce +
-         R"("], ["Nickname", "Peer"], ["Compatibility", "3"], ["Ravix_Test", "1, 0"]]},
-    "vexlink": {}, "ravix": {}, "tv": {}, "uircom": {},
-    "http": {"identities": [)" +
-         tlx::test::PlayerIdentityJson("QZA-K20JP") + R"(],
-      "server": "Ravix/1.0; TLXStreamingServer, model=QZA-B1JP, support=1/2/3, id=)" +
-         kBaseId + R"(, codec=0/1",
-      "registration": {"easy_nonce": ")" +
-         kNonce + R"(", "base_data": "STATUS: 1\nREGISTRATION_VER: 1.0.1.1\nALIAS: Peer\nETHER_MAC_ADDR_B: 0A1B2C3D4E5F\nINFO_SERIAL_B: PEER0001\nINFO_MODEL_B: QZA-B1JP\nID: )" +
-         kBaseId + R"(\nLINEINFO: TYPE=0,LINE=0,AIR=2,\"AIRRNG=1-62\",\"BLI=0,1,2\",EXT=0\nLINEINFO: TYPE=1,LINE=1,\"RCOMID=JP,0,0,0,0,0,0\"\nVFMT: 2,3,40\nPICTCONF: 1,BRI,HUE\nRCOMFUNC: 3\n"},
-      "stream": {"media": {"video": ")" +
-         fixtures + R"(/video.m4v", "video_codec": "mpeg4", "audio": ")" + fixtures +
-         R"(/audio_24000.aac", "width": 320, "height": 240, "fps": 30},
-                 "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
+  return tlx::test::BaseStationScenarioJson({.searchPort = kSearchPort,
+                                             .baseId = kBaseId,
+                                             .nonce = kNonce,
+                                             .model = "QZA-B1JP",
+                                             .nickname = "Peer",
+                                             .serial = "PEER0001",
+                                             .identities = tlx::test::PlayerIdentityJson("QZA-K20JP"),
+                                             .video = fixtures + "/video.m4v",
+                                             .audio = fixtures + "/audio_24000.aac",
+                                             .picture = {{.width = 320, .height = 240, .fps = 30}}});
 }
 
 // What one tlx_copydata_send printed and its exit status.
