@@ -359,13 +359,10 @@ void Keep(const QImage& image, const char* name) {
 }
 
 // The RTSP requests of `method` the peer received.
-int RtspRequests(const tlx::test::PeerProcess& peer, const std::string& method) {
-  int count = 0;
-  for (const std::string& line : peer.RecordLines()) {
-    count += line.find("\"event\": \"rtsp_request\"") != std::string::npos &&
-             line.find("\"method\": \"" + method + "\"") != std::string::npos;
-  }
-  return count;
+long RtspRequests(const tlx::test::PeerProcess& peer, const std::string& method) {
+  const std::vector<std::string> requests = tlx::test::RecordEvents(peer, "rtsp_request");
+  return std::count_if(requests.begin(), requests.end(),
+                       [&](const std::string& line) { return tlx::test::RecordField(line, "method") == method; });
 }
 
 TEST(InProcess, PlaysTheColourBarsUnderThePinnedPanelAndClosesWithZero) {

@@ -38,6 +38,8 @@ namespace {
 using namespace std::chrono_literals;
 using tlx::test::ChildProcess;
 using tlx::test::PeerProcess;
+using tlx::test::RecordEvents;
+using tlx::test::RecordField;
 using tlx::test::TempFolder;
 
 constexpr char kTitle[] = "Telvara Player";
@@ -99,15 +101,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     std::this_thread::sleep_for(20ms);
   }
   return true;
-}
-
-// The peer's record lines of `event`.
-std::vector<std::string> Events(const PeerProcess& peer, const std::string& event) {
-  std::vector<std::string> lines;
-  for (const std::string& line : peer.RecordLines()) {
-    if (line.find("\"event\": \"" + event + "\"") != std::string::npos) lines.push_back(line);
-  }
-  return lines;
 }
 
 // The TV selections the peer received: (input, channel) of each channel
@@ -286,15 +279,7 @@ TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   EXPECT_EQ((std::vector<std::string>{"result 1"}), Send("CAPTURE:start").lines);
   // The code goes out once the base station has the capture start (message
   // 52, mode 0): before it, no capture would be open for it.
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (const std::string& line : Events(peer_, "uircom_learning")) {
-          if (line.find("\"id\": 52") != std::string::npos && line.find("\"mode\": 0") != std::string::npos) return true;
-        }
-        return false;
-      },
-      10s))
-      << "no capture asked";
+  ASSERT_TRUE(WaitUntil([&] { return tlx::test::CaptureStarts(peer_) > 0; }, 10s)) << "no capture asked";
   EXPECT_EQ("done", peer_.Command(std::string(R"({"do": "uircom_learned", "code": ")") + kLearnedCode + "\"}"));
   // The capture of other programs hands the code on sealed under the remote
   // code key, which the base station's side opens.
@@ -302,9 +287,9 @@ TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   const std::string prefix = "CAPTURE:data=";
   ASSERT_EQ(prefix, data.substr(0, prefix.size())) << data;
   EXPECT_EQ("done", peer_.Command(R"({"do": "uircom_open", "hex": ")" + data.substr(prefix.size()) + "\"}"));
-  const std::vector<std::string> opened = Events(peer_, "uircom_opened");
-  ASSERT_EQ(1u, opened.size()) << ::testing::PrintToString(Events(peer_, "uircom_open_failed"));
-  EXPECT_NE(std::string::npos, opened[0].find(std::string(R"("hex": ")") + kLearnedCode + "\"")) << opened[0];
+  const std::vector<std::string> opened = RecordEvents(peer_, "uircom_opened");
+  ASSERT_EQ(1u, opened.size()) << ::testing::PrintToString(RecordEvents(peer_, "uircom_open_failed"));
+  EXPECT_EQ(kLearnedCode, RecordField(opened[0], "hex")) << opened[0];
 
   Sent version = Send("Misc:get");
   EXPECT_EQ((std::vector<std::string>{std::string("Misc:version=") + TLX_BUILD_VERSION, "result 1"}), version.lines);
