@@ -21,12 +21,10 @@
 #include "acceptance/player_run.h"
 #include "app/border_band.h"
 #include "common/tlx_pc_cmn_app_messages.h"
-#include "link/tlx_bcf.h"
 #include "messages/presenter.h"
 #include "panel/tlx_pc_panel_if.h"
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
-#include "support/gui_app.h"
 #include "support/peer_process.h"
 #include "support/peer_scenario.h"
 #include "support/picture_compare.h"
@@ -92,21 +90,6 @@ class PlayerEnvironment {
   tlx::test::TempFolder runtime_;
   tlx::test::TempFolder shared_;
 };
-
-// The registry of a player registered with the peer, prepared through the
-// settings library with what a registration needs around it: the window
-// layer's application, the region's bundle and the link library, each
-// given back before the player starts.
-std::string PrepareRegisteredPlayer(const tlx::test::PeerProcess& peer) {
-  mfc_test::EnsureApp();
-  tlx::test::RegionBundle bundle;
-  if (!bundle.Loaded()) return "the region's bundle did not load";
-  int options[6] = {kJapaneseModelId, 0, 0, 0, 0, 0};
-  if (tlxInit(options) != 0) return "the link library did not start";
-  const std::string failed = tlx::test::RegisterPlayer(peer, std::u16string(kBaseId, kBaseId + sizeof kBaseId - 1));
-  tlxCleanup();
-  return failed;
-}
 
 // The 100% bars of the clip, left to right.
 const QColor kBars[8] = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
@@ -371,7 +354,12 @@ TEST(InProcess, PlaysTheColourBarsUnderThePinnedPanelAndClosesWithZero) {
   ASSERT_TRUE(peer.running()) << peer.error();
   const auto presenter = std::make_shared<tlx::messages::ScriptedPresenter>();
   const std::shared_ptr<tlx::messages::Presenter> previous = tlx::messages::SetPresenter(presenter);
-  ASSERT_EQ(PrepareRegisteredPlayer(peer), "");
+  {
+    const tlx::test::RegionBundle bundle;
+    ASSERT_TRUE(bundle.Loaded());
+    ASSERT_EQ(tlx::test::RegisterPlayer(peer, std::u16string(kBaseId, kBaseId + sizeof kBaseId - 1), kJapaneseModelId),
+              "");
+  }
   tlx::test::PresentedPictures presented;
   ASSERT_TRUE(presented.watching());
 

@@ -20,17 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "link/tlx_bcf.h"
-#include "messages/presenter.h"
-#include "resources/module_builder.h"
-#include "resources/tlx_pc_resource.h"
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
-#include "support/gui_app.h"
 #include "support/peer_process.h"
 #include "support/peer_scenario.h"
 #include "support/player_identity.h"
 #include "support/qt_sanitizer_suppressions.h"
+#include "support/region_bundle.h"
 #include "support/registered_player.h"
 
 namespace {
@@ -133,25 +129,6 @@ class WholeProcess : public ::testing::Test {
     tlx::test::WritePlayerIdentity();
   }
 
-  // The registry prepared through the settings library against the peer,
-  // with the link library of this process started for it and ended again
-  // before the player starts.
-  void Register() {
-    mfc_test::EnsureApp();
-    const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-    ASSERT_NE(nullptr, region);
-    AfxSetResourceHandle(region);
-    tlx::resources::InstallWindowResources();
-    const auto presenter = std::make_shared<tlx::messages::ScriptedPresenter>();
-    const std::shared_ptr<tlx::messages::Presenter> previous = tlx::messages::SetPresenter(presenter);
-    int options[6] = {kJapaneseModelId, 0, 0, 0, 0, 0};
-    ASSERT_EQ(0, tlxInit(options));
-    EXPECT_EQ("", tlx::test::RegisterPlayer(peer_, kBaseId16));
-    EXPECT_TRUE(presenter->shown().empty());
-    EXPECT_EQ(0, tlxCleanup());
-    tlx::messages::SetPresenter(previous);
-  }
-
   // The player, with what it alone gets in its environment: the message
   // script and log, and the sanitizers' rules for a Qt program and a folder
   // for their reports (a program of the player carries no rules of its own),
@@ -204,13 +181,19 @@ class WholeProcess : public ::testing::Test {
 
   TempFolder files_;
   TempFolder runtime_;
+  // The region's bundle as this process's resource handle, whose TV tables
+  // the settings library reads here.
+  const tlx::test::RegionBundle bundle_;
   const std::filesystem::path boxes_ = files_.path() / "boxes";
   PeerProcess peer_{Scenario()};
 };
 
 TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   ASSERT_TRUE(peer_.running()) << peer_.error();
-  ASSERT_NO_FATAL_FAILURE(Register());
+  ASSERT_TRUE(bundle_.Loaded());
+  // The registry prepared against the peer, with the link library of this
+  // process started for it and ended again before the player starts.
+  ASSERT_EQ("", tlx::test::RegisterPlayer(peer_, kBaseId16, kJapaneseModelId));
   // Entries 3 and 4 of the channel plan, as the settings library gives them.
   int channel3 = -1;
   int channel4 = -1;
