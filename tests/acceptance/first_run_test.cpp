@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
 #include "support/peer_process.h"
+#include "support/peer_scenario.h"
 #include "support/qt_sanitizer_suppressions.h"
 #include "wizard/page_graph.h"
 #include "wizard/page_ids.h"
@@ -39,6 +41,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using tlx::test::PlayerDriver;
+using tlx::test::RecordEvents;
+using tlx::test::RecordField;
 using tlx::test::TempFolder;
 
 // The link library's search and reply ports of this program.
@@ -61,54 +65,21 @@ constexpr int kFinishButton = 35016;     // page 13
 constexpr milliseconds kShows(30000);
 constexpr milliseconds kLong(60000);
 
-// A JSON text of characters that need no escape of their own.
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The base station: a supported family with the region's suffix, in
 // registration mode until a player registered (it learns the player then),
 // an open network, a network test that passed, a tuner line and a video
 // line, streaming a clip of the stream fixtures on and on.
 std::string Scenario(const std::string& fixtures) {
-  const std::string baseData =
-      "STATUS: 1\\nREGISTRATION_VER: 1.0.1.1\\nALIAS: Den\\nETHER_MAC_ADDR_B: 0A1B2C3D4E5F\\n"
-      "INFO_SERIAL_B: PEER0065\\nINFO_MODEL_B: HX-R10JP\\nID: " +
-      std::string(kBaseId) +
-      "\\nLINEINFO: TYPE=0,LINE=0,AIR=2,\\\"AIRRNG=1-62\\\",\\\"BLI=0,1,2\\\",EXT=0\\n"
-      "LINEINFO: TYPE=1,LINE=1,\\\"RCOMID=JP,0,0,0,0,0,0\\\"\\nVFMT: 2,3,40\\nPICTCONF: 1,BRI,HUE\\nRCOMFUNC: 3\\n";
-  return R"({"port_range": [5021, 5999], "services": {
-    "discovery": {"search_port": )" +
-         std::to_string(kSearchPort) + R"(, "ravix_port_self": true, "mode_after_registration": "NORMAL",
-      "lines": [["Version", "2.1"], ["SoftVersion", "1.00"], ["Ravix_Host", "127.0.0.1"], ["Identifier", ")" +
-         kBaseId + R"("], ["BaseStation_Mode", "REGISTRATION"], ["Model", "HX-R10JP"], ["Nonce", ")" + kNonce +
-         R"("], ["Nickname", "Den"], ["Compatibility", "3"], ["Ravix_Test", "1, 0"]]},
-    "vexlink": {}, "ravix": {}, "tv": {}, "uircom": {},
-    "http": {"identities": [],
-      "server": "Ravix/1.0; TLXStreamingServer, model=HX-R10JP, support=1/2/3, id=)" +
-         kBaseId + R"(, codec=0/1",
-      "registration": {"learn": true, "easy_nonce": ")" + kNonce + R"(", "base_data": )" + Quoted(baseData) + R"(},
-      "stream": {"media": {"video": ")" + fixtures + R"(/video.m4v", "video_codec": "mpeg4",
-                           "audio": ")" + fixtures + R"(/audio_24000.aac"},
-                 "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
-}
-
-// The record's events of a kind, in order.
-std::vector<std::string> Events(const tlx::test::PeerProcess& peer, const std::string& event) {
-  std::vector<std::string> found;
-  for (const std::string& line : peer.RecordLines()) {
-    if (line.find("\"event\": \"" + event + "\"") != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
-
-bool Holds(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
-
-// A text field of a record line ("name": "value"); empty when it has none.
-std::string Field(const std::string& line, const std::string& name) {
-  const std::string key = "\"" + name + "\": \"";
-  const size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  const size_t from = at + key.size();
-  return line.substr(from, line.find('"', from) - from);
+  return tlx::test::BaseStationScenarioJson({.searchPort = kSearchPort,
+                                             .baseId = kBaseId,
+                                             .nonce = kNonce,
+                                             .model = "HX-R10JP",
+                                             .nickname = "Den",
+                                             .serial = "PEER0065",
+                                             .identities = "",
+                                             .video = fixtures + "/video.m4v",
+                                             .audio = fixtures + "/audio_24000.aac",
+                                             .picture = std::nullopt});
 }
 
 // The wizard as the driver sees it: its frame, the page on screen and the
@@ -331,7 +302,8 @@ class FirstRun : public ::testing::Test {
       EXPECT_TRUE(wizard->bIsConnecting()) << "the player is still connected";
     }
     for (HWND shown : PlayerDriver::VisibleWindows()) EXPECT_FALSE(d.IsOfClass(shown, "CTlxPcPnlConnectDlg"));
-    EXPECT_TRUE(Events(*peer_, "rtsp_request").size() >= 4 && !Holds(Events(*peer_, "rtsp_request").back(), "TEARDOWN"))
+    const std::vector<std::string> requests = RecordEvents(*peer_, "rtsp_request");
+    EXPECT_TRUE(requests.size() >= 4 && RecordField(requests.back(), "method") != "TEARDOWN")
         << "the session goes on after the wizard";
     const HWND main = PlayerDriver::WaitForWindow([&](HWND h) { return d.IsOfClass(h, "CMainFrame"); }, kShows);
     ASSERT_NE(main, nullptr);
@@ -386,29 +358,29 @@ class FirstRun : public ::testing::Test {
 
     // One easy registration, with the password the peer derives from its
     // nonce, and the player learned from it.
-    const std::vector<std::string> registrations = Events(*peer_, "registration");
+    const std::vector<std::string> registrations = RecordEvents(*peer_, "registration");
     ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_TRUE(Holds(registrations[0], "\"problems\": []")) << registrations[0];
+    EXPECT_EQ(RecordField(registrations[0], "problems"), "[]") << registrations[0];
     int easy = 0;
-    for (const std::string& auth : Events(*peer_, "auth")) {
-      if (Holds(auth, "\"resource\": \"registration\"") && Holds(auth, "\"ok\": true")) {
-        EXPECT_TRUE(Holds(auth, "\"username\": \"tlx_easy_registration\"")) << auth;
+    for (const std::string& auth : RecordEvents(*peer_, "auth")) {
+      if (RecordField(auth, "resource") == "registration" && RecordField(auth, "ok") == "true") {
+        EXPECT_EQ(RecordField(auth, "username"), "tlx_easy_registration") << auth;
         ++easy;
       }
     }
     EXPECT_EQ(easy, 1);
-    EXPECT_EQ(Events(*peer_, "identity_learned").size(), 1u);
+    EXPECT_EQ(RecordEvents(*peer_, "identity_learned").size(), 1u);
     // The session ran and was stopped at the end: played, torn down, the
     // tunnel and the link closed by the player.
-    const std::vector<std::string> rtsp = Events(*peer_, "rtsp_response");
+    const std::vector<std::string> rtsp = RecordEvents(*peer_, "rtsp_response");
     EXPECT_TRUE(std::any_of(rtsp.begin(), rtsp.end(), [](const std::string& r) {
-      return Holds(r, "\"method\": \"PLAY\"") && Holds(r, "\"status\": 200");
+      return RecordField(r, "method") == "PLAY" && RecordField(r, "status") == "200";
     }));
-    EXPECT_FALSE(Events(*peer_, "frame").empty());
+    EXPECT_FALSE(RecordEvents(*peer_, "frame").empty());
     ASSERT_FALSE(rtsp.empty());
-    EXPECT_TRUE(Holds(rtsp.back(), "\"method\": \"TEARDOWN\"")) << rtsp.back();
-    EXPECT_EQ(Events(*peer_, "tunnel_closed").size(), 1u);
-    EXPECT_EQ(Events(*peer_, "vexlink_closed").size(), 1u);
+    EXPECT_EQ(RecordField(rtsp.back(), "method"), "TEARDOWN") << rtsp.back();
+    EXPECT_EQ(RecordEvents(*peer_, "tunnel_closed").size(), 1u);
+    EXPECT_EQ(RecordEvents(*peer_, "vexlink_closed").size(), 1u);
 
     // The registry, through a settings interface of this process.
     const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
@@ -490,8 +462,8 @@ TEST_F(FirstRun, AUserOfTheShippedPlayerPairsConnectsAndChoosesNoEquipment) {
                   {-1, -1, -1, -1});
   // No equipment: the base station was sent no remote code and no remote
   // configuration.
-  EXPECT_TRUE(Events(*peer_, "uircom_code").empty());
-  EXPECT_TRUE(Events(*peer_, "uircom_config").empty());
+  EXPECT_TRUE(RecordEvents(*peer_, "uircom_code").empty());
+  EXPECT_TRUE(RecordEvents(*peer_, "uircom_config").empty());
 }
 
 // A user in English with the fixture preset database, whose remote is found
@@ -518,14 +490,7 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
     // A code sent before the capture start would find no capture open.
     HWND search = walk.WaitForPage(WZD_PAGE_09);
     ASSERT_NE(search, nullptr);
-    ASSERT_TRUE(PlayerDriver::WaitUntil(
-        [&] {
-          for (const std::string& line : Events(*peer_, "uircom_learning")) {
-            if (Holds(line, "\"id\": 52") && Holds(line, "\"mode\": 0")) return true;
-          }
-          return false;
-        },
-        kShows))
+    ASSERT_TRUE(PlayerDriver::WaitUntil([&] { return tlx::test::CaptureStarts(*peer_) > 0; }, kShows))
         << "no capture was asked for";
     ASSERT_EQ(peer_->Command(R"({"do": "uircom_learned", "code": ")" + captured + R"("})"), "done");
     WizardWalk::Rows rows;
@@ -537,7 +502,7 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
     // The power test sends the remote's power code through the base station.
     HWND test = walk.WaitForPage(WZD_PAGE_10);
     ASSERT_TRUE(d.Click(test, kPowerTestButton));
-    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !Events(*peer_, "uircom_code").empty(); }, kShows));
+    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !RecordEvents(*peer_, "uircom_code").empty(); }, kShows));
     ASSERT_TRUE(walk.Next());
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_11), nullptr);
     ASSERT_TRUE(walk.Press(IDC_WZD_SECOND)) << "no remote for input 2";
@@ -546,17 +511,17 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
                    WZD_PAGE_08, WZD_PAGE_09, WZD_PAGE_10, WZD_PAGE_11, WZD_PAGE_15, WZD_PAGE_13},
                   {allIndex, -1, -1, -1});
   // The power test sent the remote's power code, once.
-  const std::vector<std::string> codes = Events(*peer_, "uircom_code");
+  const std::vector<std::string> codes = RecordEvents(*peer_, "uircom_code");
   ASSERT_EQ(codes.size(), 1u);
-  EXPECT_EQ(Field(codes[0], "code"), power);
+  EXPECT_EQ(RecordField(codes[0], "code"), power);
   // The remote configuration of input 1 alone, naming the model by its
   // maker and number: after the command byte (54) the block's form 1, the
   // input, the player's model, then each device (its kind, 1 by numbers;
   // maker and model as 16-bit little-endian numbers; 128 bytes of names):
   // maker 901 (0x0385) model 1, and no second device (0xFFFF twice).
-  const std::vector<std::string> configs = Events(*peer_, "uircom_config");
+  const std::vector<std::string> configs = RecordEvents(*peer_, "uircom_config");
   ASSERT_EQ(configs.size(), 1u);
-  const std::string block = Field(configs[0], "data");
+  const std::string block = RecordField(configs[0], "data");
   EXPECT_EQ(block.substr(0, 6), "360101") << "input 1";
   EXPECT_EQ(block.substr(2 * (1 + 6), 10), "0185030100");
   EXPECT_EQ(block.substr(2 * (1 + 6 + 133), 10), "01ffffffff");

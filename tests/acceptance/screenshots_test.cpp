@@ -21,13 +21,12 @@
 #include "acceptance/player_run.h"
 #include "app/border_band.h"
 #include "common/tlx_pc_cmn_app_messages.h"
-#include "link/tlx_bcf.h"
 #include "messages/presenter.h"
 #include "panel/tlx_pc_panel_if.h"
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
-#include "support/gui_app.h"
 #include "support/peer_process.h"
+#include "support/peer_scenario.h"
 #include "support/picture_compare.h"
 #include "support/player_identity.h"
 #include "support/presented_pictures.h"
@@ -57,26 +56,16 @@ constexpr int kSelectedIndex = 3;
 // stream of the colour bars, repeated for as long as the session lasts.
 std::string Scenario() {
   const std::string clip = TLX_COLOUR_BARS_DIR;
-  return R"({"port_range": [5021, 5999], "services": {
-    "discovery": {"search_port": )" +
-         std::to_string(kSearchPort) + R"(, "ravix_port_self": true, "mode_after_registration": "NORMAL",
-      "lines": [["Version", "2.1"], ["SoftVersion", "1.00"], ["Ravix_Host", "127.0.0.1"], ["Identifier", ")" +
-         kBaseId + R"("],
-                ["BaseStation_Mode", "REGISTRATION"], ["Model", "QZA-B1JP"], ["Nonce", ")" + kNonce +
-         R"("], ["Nickname", "Bars"],
-                ["Compatibility", "3"], ["Ravix_Test", "1, 0"]]},
-    "vexlink": {}, "ravix": {}, "tv": {}, "uircom": {},
-    "http": {"identities": [)" +
-         tlx::test::PlayerIdentityJson("QZA-K20JP") + R"(],
-      "server": "Ravix/1.0; TLXStreamingServer, model=QZA-B1JP, support=1/2/3, id=)" +
-         kBaseId + R"(, codec=0/1",
-      "registration": {"easy_nonce": ")" +
-         kNonce + R"(", "base_data": "STATUS: 1\nREGISTRATION_VER: 1.0.1.1\nALIAS: Bars\nETHER_MAC_ADDR_B: 0A1B2C3D4E5F\nINFO_SERIAL_B: BARS0065\nINFO_MODEL_B: QZA-B1JP\nID: )" +
-         kBaseId + R"(\nLINEINFO: TYPE=0,LINE=0,AIR=2,\"AIRRNG=1-62\",\"BLI=0,1,2\",EXT=0\nLINEINFO: TYPE=1,LINE=1,\"RCOMID=JP,0,0,0,0,0,0\"\nVFMT: 2,3,40\nPICTCONF: 1,BRI,HUE\nRCOMFUNC: 3\n"},
-      "stream": {"media": {"video": ")" +
-         clip + R"(/bars.m4v", "video_codec": "mpeg4", "audio": ")" + clip +
-         R"(/bars.aac", "width": 320, "height": 240, "fps": 30},
-                 "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
+  return tlx::test::BaseStationScenarioJson({.searchPort = kSearchPort,
+                                             .baseId = kBaseId,
+                                             .nonce = kNonce,
+                                             .model = "QZA-B1JP",
+                                             .nickname = "Bars",
+                                             .serial = "BARS0065",
+                                             .identities = tlx::test::PlayerIdentityJson("QZA-K20JP"),
+                                             .video = clip + "/bars.m4v",
+                                             .audio = clip + "/bars.aac",
+                                             .picture = {{.width = 320, .height = 240, .fps = 30}}});
 }
 
 // What the player reads at its start: a runtime folder, shared folders and a
@@ -101,21 +90,6 @@ class PlayerEnvironment {
   tlx::test::TempFolder runtime_;
   tlx::test::TempFolder shared_;
 };
-
-// The registry of a player registered with the peer, prepared through the
-// settings library with what a registration needs around it: the window
-// layer's application, the region's bundle and the link library, each
-// given back before the player starts.
-std::string PrepareRegisteredPlayer(const tlx::test::PeerProcess& peer) {
-  mfc_test::EnsureApp();
-  tlx::test::RegionBundle bundle;
-  if (!bundle.Loaded()) return "the region's bundle did not load";
-  int options[6] = {kJapaneseModelId, 0, 0, 0, 0, 0};
-  if (tlxInit(options) != 0) return "the link library did not start";
-  const std::string failed = tlx::test::RegisterPlayer(peer, std::u16string(kBaseId, kBaseId + sizeof kBaseId - 1));
-  tlxCleanup();
-  return failed;
-}
 
 // The 100% bars of the clip, left to right.
 const QColor kBars[8] = {QColor(255, 255, 255), QColor(255, 255, 0), QColor(0, 255, 255), QColor(0, 255, 0),
@@ -368,13 +342,10 @@ void Keep(const QImage& image, const char* name) {
 }
 
 // The RTSP requests of `method` the peer received.
-int RtspRequests(const tlx::test::PeerProcess& peer, const std::string& method) {
-  int count = 0;
-  for (const std::string& line : peer.RecordLines()) {
-    count += line.find("\"event\": \"rtsp_request\"") != std::string::npos &&
-             line.find("\"method\": \"" + method + "\"") != std::string::npos;
-  }
-  return count;
+long RtspRequests(const tlx::test::PeerProcess& peer, const std::string& method) {
+  const std::vector<std::string> requests = tlx::test::RecordEvents(peer, "rtsp_request");
+  return std::count_if(requests.begin(), requests.end(),
+                       [&](const std::string& line) { return tlx::test::RecordField(line, "method") == method; });
 }
 
 TEST(InProcess, PlaysTheColourBarsUnderThePinnedPanelAndClosesWithZero) {
@@ -383,7 +354,12 @@ TEST(InProcess, PlaysTheColourBarsUnderThePinnedPanelAndClosesWithZero) {
   ASSERT_TRUE(peer.running()) << peer.error();
   const auto presenter = std::make_shared<tlx::messages::ScriptedPresenter>();
   const std::shared_ptr<tlx::messages::Presenter> previous = tlx::messages::SetPresenter(presenter);
-  ASSERT_EQ(PrepareRegisteredPlayer(peer), "");
+  {
+    const tlx::test::RegionBundle bundle;
+    ASSERT_TRUE(bundle.Loaded());
+    ASSERT_EQ(tlx::test::RegisterPlayer(peer, std::u16string(kBaseId, kBaseId + sizeof kBaseId - 1), kJapaneseModelId),
+              "");
+  }
   tlx::test::PresentedPictures presented;
   ASSERT_TRUE(presented.watching());
 

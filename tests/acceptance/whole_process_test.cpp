@@ -20,16 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "link/tlx_bcf.h"
-#include "messages/presenter.h"
-#include "resources/module_builder.h"
-#include "resources/tlx_pc_resource.h"
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
-#include "support/gui_app.h"
 #include "support/peer_process.h"
+#include "support/peer_scenario.h"
 #include "support/player_identity.h"
 #include "support/qt_sanitizer_suppressions.h"
+#include "support/region_bundle.h"
 #include "support/registered_player.h"
 
 namespace {
@@ -37,6 +34,8 @@ namespace {
 using namespace std::chrono_literals;
 using tlx::test::ChildProcess;
 using tlx::test::PeerProcess;
+using tlx::test::RecordEvents;
+using tlx::test::RecordField;
 using tlx::test::TempFolder;
 
 constexpr char kTitle[] = "Telvara Player";
@@ -57,24 +56,16 @@ constexpr char kLearnedCode[] = "4e0a1bff00c3";
 // long as the session lasts.
 std::string Scenario() {
   const std::string fixtures = TLX_STREAM_FIXTURES;
-  return R"({"port_range": [5021, 5999], "services": {
-    "discovery": {"search_port": )" +
-         std::to_string(kSearchPort) + R"(, "ravix_port_self": true, "mode_after_registration": "NORMAL",
-      "lines": [["Version", "2.1"], ["SoftVersion", "1.00"], ["Ravix_Host", "127.0.0.1"], ["Identifier", ")" +
-         kBaseId + R"("], ["BaseStation_Mode", "REGISTRATION"], ["Model", "QZA-B1JP"], ["Nonce", ")" + kNonce +
-         R"("], ["Nickname", "Peer"], ["Compatibility", "3"], ["Ravix_Test", "1, 0"]]},
-    "vexlink": {}, "ravix": {}, "tv": {}, "uircom": {},
-    "http": {"identities": [)" +
-         tlx::test::PlayerIdentityJson("QZA-K20JP") + R"(],
-      "server": "Ravix/1.0; TLXStreamingServer, model=QZA-B1JP, support=1/2/3, id=)" +
-         kBaseId + R"(, codec=0/1",
-      "registration": {"easy_nonce": ")" +
-         kNonce + R"(", "base_data": "STATUS: 1\nREGISTRATION_VER: 1.0.1.1\nALIAS: Peer\nETHER_MAC_ADDR_B: 0A1B2C3D4E5F\nINFO_SERIAL_B: PEER0001\nINFO_MODEL_B: QZA-B1JP\nID: )" +
-         kBaseId + R"(\nLINEINFO: TYPE=0,LINE=0,AIR=2,\"AIRRNG=1-62\",\"BLI=0,1,2\",EXT=0\nLINEINFO: TYPE=1,LINE=1,\"RCOMID=JP,0,0,0,0,0,0\"\nVFMT: 2,3,40\nPICTCONF: 1,BRI,HUE\nRCOMFUNC: 3\n"},
-      "stream": {"media": {"video": ")" +
-         fixtures + R"(/video.m4v", "video_codec": "mpeg4", "audio": ")" + fixtures +
-         R"(/audio_24000.aac", "width": 320, "height": 240, "fps": 30},
-                 "auth": true, "key": "digest", "pacing": "realtime", "end": "loop"}}}})";
+  return tlx::test::BaseStationScenarioJson({.searchPort = kSearchPort,
+                                             .baseId = kBaseId,
+                                             .nonce = kNonce,
+                                             .model = "QZA-B1JP",
+                                             .nickname = "Peer",
+                                             .serial = "PEER0001",
+                                             .identities = tlx::test::PlayerIdentityJson("QZA-K20JP"),
+                                             .video = fixtures + "/video.m4v",
+                                             .audio = fixtures + "/audio_24000.aac",
+                                             .picture = {{.width = 320, .height = 240, .fps = 30}}});
 }
 
 // What one tlx_copydata_send printed and its exit status.
@@ -108,15 +99,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-// The peer's record lines of `event`.
-std::vector<std::string> Events(const PeerProcess& peer, const std::string& event) {
-  std::vector<std::string> lines;
-  for (const std::string& line : peer.RecordLines()) {
-    if (line.find("\"event\": \"" + event + "\"") != std::string::npos) lines.push_back(line);
-  }
-  return lines;
-}
-
 // The TV selections the peer received: (input, channel) of each channel
 // request (action 3).
 std::vector<std::pair<int, int>> Selections(const PeerProcess& peer) {
@@ -145,25 +127,6 @@ class WholeProcess : public ::testing::Test {
     setenv("TLX_DISCOVERY_RANGES", "127.0.0.0/8", 1);
     tlx::test::ProcessRegistryFolder();
     tlx::test::WritePlayerIdentity();
-  }
-
-  // The registry prepared through the settings library against the peer,
-  // with the link library of this process started for it and ended again
-  // before the player starts.
-  void Register() {
-    mfc_test::EnsureApp();
-    const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-    ASSERT_NE(nullptr, region);
-    AfxSetResourceHandle(region);
-    tlx::resources::InstallWindowResources();
-    const auto presenter = std::make_shared<tlx::messages::ScriptedPresenter>();
-    const std::shared_ptr<tlx::messages::Presenter> previous = tlx::messages::SetPresenter(presenter);
-    int options[6] = {kJapaneseModelId, 0, 0, 0, 0, 0};
-    ASSERT_EQ(0, tlxInit(options));
-    EXPECT_EQ("", tlx::test::RegisterPlayer(peer_, kBaseId16));
-    EXPECT_TRUE(presenter->shown().empty());
-    EXPECT_EQ(0, tlxCleanup());
-    tlx::messages::SetPresenter(previous);
   }
 
   // The player, with what it alone gets in its environment: the message
@@ -218,13 +181,19 @@ class WholeProcess : public ::testing::Test {
 
   TempFolder files_;
   TempFolder runtime_;
+  // The region's bundle as this process's resource handle, whose TV tables
+  // the settings library reads here.
+  const tlx::test::RegionBundle bundle_;
   const std::filesystem::path boxes_ = files_.path() / "boxes";
   PeerProcess peer_{Scenario()};
 };
 
 TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   ASSERT_TRUE(peer_.running()) << peer_.error();
-  ASSERT_NO_FATAL_FAILURE(Register());
+  ASSERT_TRUE(bundle_.Loaded());
+  // The registry prepared against the peer, with the link library of this
+  // process started for it and ended again before the player starts.
+  ASSERT_EQ("", tlx::test::RegisterPlayer(peer_, kBaseId16, kJapaneseModelId));
   // Entries 3 and 4 of the channel plan, as the settings library gives them.
   int channel3 = -1;
   int channel4 = -1;
@@ -293,15 +262,7 @@ TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   EXPECT_EQ((std::vector<std::string>{"result 1"}), Send("CAPTURE:start").lines);
   // The code goes out once the base station has the capture start (message
   // 52, mode 0): before it, no capture would be open for it.
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (const std::string& line : Events(peer_, "uircom_learning")) {
-          if (line.find("\"id\": 52") != std::string::npos && line.find("\"mode\": 0") != std::string::npos) return true;
-        }
-        return false;
-      },
-      10s))
-      << "no capture asked";
+  ASSERT_TRUE(WaitUntil([&] { return tlx::test::CaptureStarts(peer_) > 0; }, 10s)) << "no capture asked";
   EXPECT_EQ("done", peer_.Command(std::string(R"({"do": "uircom_learned", "code": ")") + kLearnedCode + "\"}"));
   // The capture of other programs hands the code on sealed under the remote
   // code key, which the base station's side opens.
@@ -309,9 +270,9 @@ TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   const std::string prefix = "CAPTURE:data=";
   ASSERT_EQ(prefix, data.substr(0, prefix.size())) << data;
   EXPECT_EQ("done", peer_.Command(R"({"do": "uircom_open", "hex": ")" + data.substr(prefix.size()) + "\"}"));
-  const std::vector<std::string> opened = Events(peer_, "uircom_opened");
-  ASSERT_EQ(1u, opened.size()) << ::testing::PrintToString(Events(peer_, "uircom_open_failed"));
-  EXPECT_NE(std::string::npos, opened[0].find(std::string(R"("hex": ")") + kLearnedCode + "\"")) << opened[0];
+  const std::vector<std::string> opened = RecordEvents(peer_, "uircom_opened");
+  ASSERT_EQ(1u, opened.size()) << ::testing::PrintToString(RecordEvents(peer_, "uircom_open_failed"));
+  EXPECT_EQ(kLearnedCode, RecordField(opened[0], "hex")) << opened[0];
 
   Sent version = Send("Misc:get");
   EXPECT_EQ((std::vector<std::string>{std::string("Misc:version=") + TLX_BUILD_VERSION, "result 1"}), version.lines);

@@ -16,6 +16,7 @@ namespace rcn_test {
 namespace {
 
 using namespace std::chrono_literals;
+using tlx::test::LearningRequests;
 
 bool WaitForRequests(const tlx::test::PeerProcess& peer, size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;

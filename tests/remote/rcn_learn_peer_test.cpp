@@ -98,12 +98,8 @@ class RcnFindPeer : public RcnPeerWindowTest {
   RcnFindPeer()
       : RcnPeerWindowTest(TLX_REGION_FIXTURE_DIR, "{\"services\": {\"vexlink\": {}, \"ravix\": {}, \"uircom\": {}}}") {}
 
-  // Whether the peer has recorded `count` capture requests (52, 0).
-  bool captures(size_t count) {
-    size_t asked = 0;
-    for (const auto& [id, mode] : LearningRequests(peer_)) asked += id == 52 && mode == 0;
-    return asked >= count;
-  }
+  // Whether the peer has recorded `count` capture starts.
+  bool captures(size_t count) { return tlx::test::CaptureStarts(peer_) >= count; }
 
   // The code of `command` of the preset `allIndex` as the receiver captures
   // it: its first byte in the receiver's form (0x00, 0x01, 0x02 and 0x12 come

@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "link/link_env_support.h"
@@ -42,42 +40,18 @@ inline void ClosePeerLink() {
   EXPECT_EQ(0, tlxCleanup());
 }
 
-// The value after `"field": ` in a record line: a number, or the text of a
-// string value; empty when missing.
-inline std::string RecordField(const std::string& line, const char* field) {
-  const std::string key = std::string("\"") + field + "\": ";
-  size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  at += key.size();
-  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
-  return line.substr(at, line.find_first_of(",}", at) - at);
-}
-
 // The remote commander's code blocks and releases: "<phase> <code>" and
 // "{2}".
 inline std::vector<std::string> CodeBlocks(const tlx::test::PeerProcess& peer) {
   std::vector<std::string> blocks;
   for (const std::string& line : peer.RecordLines()) {
     if (line.find("\"uircom_code\"") != std::string::npos) {
-      blocks.push_back(RecordField(line, "phase") + " " + RecordField(line, "code"));
+      blocks.push_back(tlx::test::RecordField(line, "phase") + " " + tlx::test::RecordField(line, "code"));
     } else if (line.find("\"uircom_release\"") != std::string::npos) {
       blocks.push_back("{2}");
     }
   }
   return blocks;
-}
-
-// The learning (51) and capture (52) requests the remote commander
-// received: (id, mode) each. (The acknowledgement of a learned code, 53, is
-// the link library's own.)
-inline std::vector<std::pair<int, int>> LearningRequests(const tlx::test::PeerProcess& peer) {
-  std::vector<std::pair<int, int>> requests;
-  for (const std::string& line : peer.RecordLines()) {
-    if (line.find("\"uircom_learning\"") == std::string::npos) continue;
-    const int id = std::atoi(RecordField(line, "id").c_str());
-    if (id == 51 || id == 52) requests.emplace_back(id, std::atoi(RecordField(line, "mode").c_str()));
-  }
-  return requests;
 }
 
 }  // namespace rcn_test

@@ -1,5 +1,6 @@
 #include "support/peer_process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -52,6 +53,23 @@ std::string PeerProcess::Command(const std::string& commandJson) {
   return process_.ReadLine();
 }
 
+std::vector<std::string> RecordEvents(const PeerProcess& peer, const std::string& kind) {
+  std::vector<std::string> lines;
+  for (const std::string& line : peer.RecordLines()) {
+    if (line.find("\"event\": \"" + kind + "\"") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string RecordField(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\": ";
+  size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+  return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
 std::vector<std::vector<int>> TvRequestWords(const PeerProcess& peer) {
   std::vector<std::vector<int>> requests;
   for (const std::string& line : peer.RecordLines()) {
@@ -70,6 +88,22 @@ std::vector<std::vector<int>> TvRequestWords(const PeerProcess& peer) {
     requests.push_back(words);
   }
   return requests;
+}
+
+std::vector<std::pair<int, int>> LearningRequests(const PeerProcess& peer) {
+  std::vector<std::pair<int, int>> requests;
+  for (const std::string& line : RecordEvents(peer, "uircom_learning")) {
+    const int id = std::atoi(RecordField(line, "id").c_str());
+    if (id == 51 || id == 52) requests.emplace_back(id, std::atoi(RecordField(line, "mode").c_str()));
+  }
+  return requests;
+}
+
+size_t CaptureStarts(const PeerProcess& peer) {
+  const std::vector<std::string> requests = RecordEvents(peer, "uircom_learning");
+  return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [](const std::string& line) {
+    return RecordField(line, "id") == "52" && RecordField(line, "mode") == "0";
+  }));
 }
 
 }  // namespace tlx::test

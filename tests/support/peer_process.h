@@ -3,7 +3,9 @@
 // stops it when the object goes.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -37,8 +39,25 @@ class PeerProcess {
   std::string error_;
 };
 
+// The lines of the peer's record of the events of `kind`, in order.
+std::vector<std::string> RecordEvents(const PeerProcess& peer, const std::string& kind);
+
+// The value after `"name": ` in a record line: a number or a literal as
+// written, or the text of a string value; empty when the line has none.
+std::string RecordField(const std::string& line, const std::string& name);
+
 // The words of each request record (a "tv_record" of type 0) the peer's TV
 // service received, in order.
 std::vector<std::vector<int>> TvRequestWords(const PeerProcess& peer);
+
+// The learning (51) and capture (52) requests the peer's remote commander
+// received, in order: (id, mode) each. (The acknowledgement of a learned
+// code, 53, is the link library's own.)
+std::vector<std::pair<int, int>> LearningRequests(const PeerProcess& peer);
+
+// How many capture starts (request 52 with mode 0) the peer's remote
+// commander received: a code the peer sends as learned before the first
+// would find no capture open.
+size_t CaptureStarts(const PeerProcess& peer);
 
 }  // namespace tlx::test

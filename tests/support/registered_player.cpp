@@ -1,11 +1,19 @@
 #include "support/registered_player.h"
 
+#include <memory>
+
+#include "link/tlx_bcf.h"
+#include "messages/presenter.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "settings/tlx_pc_setup_if.h"
+#include "support/gui_app.h"
 
 namespace tlx::test {
+namespace {
 
-std::string RegisterPlayer(const PeerProcess& peer, const std::u16string& baseId) {
+// The registration's steps through the settings library, with the link
+// library started.
+std::string RegisterThroughSettings(const PeerProcess& peer, const std::u16string& baseId) {
   CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pCreate();
   if (setUp == nullptr) return "the settings interface could not be made";
   struct Release {
@@ -41,6 +49,27 @@ std::string RegisterPlayer(const PeerProcess& peer, const std::u16string& baseId
   current.bAutoConnect = true;
   if (!model.bSaveCurBaseSet(&current, nullptr, false)) return "the current base could not be saved";
   return "";
+}
+
+}  // namespace
+
+std::string RegisterPlayer(const PeerProcess& peer, const std::u16string& baseId, int modelId) {
+  mfc_test::EnsureApp();
+  const auto presenter = std::make_shared<messages::ScriptedPresenter>();
+  struct Restore {
+    std::shared_ptr<messages::Presenter> previous;
+    ~Restore() { messages::SetPresenter(previous); }
+  } restore{messages::SetPresenter(presenter)};
+  int options[6] = {modelId, 0, 0, 0, 0, 0};
+  if (tlxInit(options) != 0) return "the link library did not start";
+  std::string failed = RegisterThroughSettings(peer, baseId);
+  const int ended = tlxCleanup();
+  if (failed.empty() && ended != 0) failed = "the link library's cleanup returned " + std::to_string(ended);
+  if (failed.empty() && !presenter->shown().empty()) {
+    failed = std::to_string(presenter->shown().size()) + " message boxes showed, the first message " +
+             std::to_string(presenter->shown().front().id);
+  }
+  return failed;
 }
 
 }  // namespace tlx::test

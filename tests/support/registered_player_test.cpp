@@ -6,18 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "link/tlx_bcf.h"
-#include "messages/presenter.h"
-#include "resources/module_builder.h"
-#include "resources/tlx_pc_resource.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "settings/tlx_pc_setup_if.h"
 #include "support/child_process.h"
-#include "support/gui_app.h"
 #include "support/player_identity.h"
+#include "support/region_bundle.h"
 
 namespace {
 
@@ -48,21 +43,12 @@ TEST(RegisteredPlayer, RegisteredWithAutomaticConnectionAndOneHistoryEntry) {
   setenv("TLX_DISCOVERY_RANGES", "127.0.0.0/8", 1);
   tlx::test::ProcessRegistryFolder();
   tlx::test::WritePlayerIdentity();
-  mfc_test::EnsureApp();
   // The region's bundle, as the shell makes it the resource handle.
-  const HINSTANCE region = TlxPcLoadResourceLibrary("TlxPcResourceJP.dll");
-  ASSERT_NE(nullptr, region);
-  AfxSetResourceHandle(region);
-  tlx::resources::InstallWindowResources();
-  const auto presenter = std::make_shared<tlx::messages::ScriptedPresenter>();
-  const std::shared_ptr<tlx::messages::Presenter> previous = tlx::messages::SetPresenter(presenter);
-  int options[6] = {kJapaneseModelId, 0, 0, 0, 0, 0};
-  ASSERT_EQ(0, tlxInit(options));
-
+  const tlx::test::RegionBundle bundle;
+  ASSERT_TRUE(bundle.Loaded());
   tlx::test::PeerProcess peer(Scenario(47791));
   ASSERT_TRUE(peer.running()) << peer.error();
-  EXPECT_EQ("", tlx::test::RegisterPlayer(peer, u"BASE-0042"));
-  EXPECT_TRUE(presenter->shown().empty());
+  EXPECT_EQ("", tlx::test::RegisterPlayer(peer, u"BASE-0042", kJapaneseModelId));
 
   CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pCreate();
   ASSERT_NE(nullptr, setUp);
@@ -86,8 +72,6 @@ TEST(RegisteredPlayer, RegisteredWithAutomaticConnectionAndOneHistoryEntry) {
     EXPECT_NE(std::string::npos, line.find("\"problems\": []")) << line;
   }
   EXPECT_EQ(1, registrations);
-  tlxCleanup();
-  tlx::messages::SetPresenter(previous);
 }
 
 }  // namespace
