@@ -71,6 +71,16 @@ def files_of(folder):
     return found
 
 
+def sanitizer_rules(kind):
+    """The rules tests/support/qt_sanitizer_suppressions.h gives a Qt program
+    for kind ("TSAN" or "LSAN"), as a suppression file's text: the player's
+    programs carry none of their own."""
+    with open(os.path.join(ROOT, "tests", "support", "qt_sanitizer_suppressions.h"), encoding="utf-8") as f:
+        header = f.read()
+    body = re.search(r"#define TLX_QT_%s_SUPPRESSIONS((?:[^\n]*\\\n)*[^\n]*)" % kind, header).group(1)
+    return "".join(re.findall(r'"([^"]*)"', body)).replace("\\n", "\n")
+
+
 class DemoTest(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
@@ -85,6 +95,16 @@ class DemoTest(unittest.TestCase):
         self.env.pop("XDG_CONFIG_HOME", None)
         self.env.pop("TLX_REGISTRY_DIR", None)
         self.demo_folder = os.path.join(self.state, "tlx-player", "demo")
+        # In a sanitizer's build the demo's programs get the Qt rules and write
+        # their reports to files here, which must stay empty.
+        self.reports = os.path.join(folder.name, "sanitizer-report")
+        for kind in ("TSAN", "LSAN"):
+            rules = os.path.join(folder.name, kind.lower() + ".supp")
+            with open(rules, "w", encoding="utf-8") as f:
+                f.write(sanitizer_rules(kind))
+            self.env[kind + "_OPTIONS"] = "suppressions=%s:log_path=%s" % (rules, self.reports)
+        for kind in ("ASAN", "UBSAN"):
+            self.env[kind + "_OPTIONS"] = "log_path=" + self.reports
 
     def send(self, text):
         """text sent to the player's main frame by tlx_copydata_send, as another
@@ -132,6 +152,9 @@ class DemoTest(unittest.TestCase):
         self.assertEqual(demo.wait(timeout=30), 255)
         wait_for(lambda: not os.path.exists("/proc/%d" % peer) or
                  command_of(peer)[:1] == [b""], 10, "the peer's end")
+        reports = {name: text for name, text in files_of(os.path.dirname(self.reports)).items()
+                   if name.startswith("sanitizer-report")}
+        self.assertEqual(reports, {})
 
     def test_a_demo_run_and_its_end(self):
         demo, player, peer, port = self.start_demo()

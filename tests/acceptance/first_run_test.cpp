@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acceptance/player_run.h"
@@ -315,6 +316,10 @@ class FirstRun : public ::testing::Test {
   // inside the run finds, the driver ends the run by closing the main window
   // once it got that far.
   void Run(const std::function<void(PlayerDriver&, WizardWalk&)>& remotes) {
+    // A thread started and joined first: a runtime helper that starts with a
+    // process's first new thread (the thread sanitizer's) is then counted
+    // before the player, not taken for one of its threads.
+    std::thread([] {}).join();
     threadsBefore_ = tlx::test::ProcessThreads();
     result_ = tlx::test::RunPlayer(u"", [&](PlayerDriver& d) {
       WizardWalk walk(d);
