@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstdlib>
 
+// LeakSanitizer's check, present only in a build with it. Its own check at
+// exit never runs when the process ends this way.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 namespace {
 std::atomic<tlx::win32::ExitProcessHandler> g_handler{nullptr};
 }  // namespace
@@ -12,6 +16,7 @@ void ExitProcess(UINT exitCode) {
     handler(exitCode);
     return;
   }
+  if (__lsan_do_recoverable_leak_check != nullptr) __lsan_do_recoverable_leak_check();
   std::_Exit(static_cast<int>(exitCode));
 }
 

@@ -102,7 +102,7 @@ class DemoTest(unittest.TestCase):
             rules = os.path.join(folder.name, kind.lower() + ".supp")
             with open(rules, "w", encoding="utf-8") as f:
                 f.write(sanitizer_rules(kind))
-            self.env[kind + "_OPTIONS"] = "suppressions=%s:log_path=%s" % (rules, self.reports)
+            self.env[kind + "_OPTIONS"] = "suppressions=%s:print_suppressions=0:log_path=%s" % (rules, self.reports)
         for kind in ("ASAN", "UBSAN"):
             self.env[kind + "_OPTIONS"] = "log_path=" + self.reports
 

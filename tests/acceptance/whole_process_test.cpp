@@ -145,7 +145,8 @@ class WholeProcess : public ::testing::Test {
     const std::pair<const char*, std::string> own[] = {
         {"TLX_MESSAGE_SCRIPT", (files_.path() / "script").string()},
         {"TLX_MESSAGE_LOG", boxes_.string()},
-        {"LSAN_OPTIONS", options("LSAN_OPTIONS", "suppressions=" + (files_.path() / "lsan.supp").string())},
+        {"LSAN_OPTIONS",
+         options("LSAN_OPTIONS", "suppressions=" + (files_.path() / "lsan.supp").string() + ":print_suppressions=0")},
         {"TSAN_OPTIONS",
          options("TSAN_OPTIONS", "suppressions=" + (files_.path() / "tsan.supp").string() + ":" + reports)},
         {"ASAN_OPTIONS", options("ASAN_OPTIONS", reports)},
@@ -168,9 +169,8 @@ class WholeProcess : public ::testing::Test {
     return player;
   }
 
-  // The sanitizer reports the player wrote (ASan, UBSan, TSan). Its end by
-  // SIGTERM goes through _Exit, which LeakSanitizer's exit check does not
-  // see: that end gives no leak report whatever it leaves.
+  // The sanitizer reports the player wrote (ASan with its leak check, which
+  // the process's end runs itself, UBSan, TSan).
   std::string SanitizerReports() const {
     std::string text;
     for (const auto& entry : std::filesystem::directory_iterator(files_.path())) {

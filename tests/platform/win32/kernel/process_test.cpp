@@ -26,6 +26,27 @@ TEST(ProcessDeathTest, ExitProcessEndsAtOnceWithTheCode) {
   EXPECT_EXIT(ExitProcess(3), ::testing::ExitedWithCode(3), "");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+char* volatile g_block = nullptr;
+
+// A block nothing points to any more.
+__attribute__((noinline)) void Leak() {
+  g_block = new char[64];
+  g_block = nullptr;
+}
+
+// The sanitizer's own leak check runs at exit, which this end skips: the end
+// runs it itself, so a leak of a process that ends this way is still found.
+TEST(ProcessDeathTest, TheEndOfABuildWithTheLeakCheckReportsWhatLeaked) {
+  EXPECT_EXIT(
+      {
+        Leak();
+        ExitProcess(5);
+      },
+      ::testing::ExitedWithCode(5), "LeakSanitizer: detected memory leaks");
+}
+#endif
+
 TEST(Process, AnInstalledHandlerStandsInForTheEndUntilTakenOut) {
   EXPECT_EQ(tlx::win32::SetExitProcessHandler(Record), nullptr);
   ExitProcess(static_cast<UINT>(-1));
