@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -29,10 +30,14 @@ TEST(ProcessDeathTest, ExitProcessEndsAtOnceWithTheCode) {
 #if defined(__SANITIZE_ADDRESS__)
 char* volatile g_block = nullptr;
 
-// A block nothing points to any more.
-__attribute__((noinline)) void Leak() {
-  g_block = new char[64];
-  g_block = nullptr;
+// A block nothing points to any more, made on a thread that has ended, so no
+// stale copy of its address is left in a register or stack slot the check
+// scans.
+void Leak() {
+  std::thread([] {
+    g_block = new char[64];
+    g_block = nullptr;
+  }).join();
 }
 
 // The sanitizer's own leak check runs at exit, which this end skips: the end
