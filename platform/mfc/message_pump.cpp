@@ -90,12 +90,13 @@ std::mutex g_pumpLock;
 class Pump : public QObject {
  public:
   bool event(QEvent* e) override {
-    if (e->type() == kMessageEventType || e->type() == kWorkEventType) {
-      g_lastProgress = GetTickCount();
-      // What the poster wrote before it let the lock go is seen here; Qt's
-      // queue orders it too, out of ThreadSanitizer's sight.
+    {
+      // What a poster wrote before it let the lock go, the event among it, is
+      // seen from here on; Qt's queue orders it too, out of ThreadSanitizer's
+      // sight. Nothing holds the lock while Qt delivers to the pump.
       std::lock_guard lock(g_pumpLock);
     }
+    if (e->type() == kMessageEventType || e->type() == kWorkEventType) g_lastProgress = GetTickCount();
     if (e->type() == kMessageEventType) {
       static_cast<MessageEvent*>(e)->Deliver();
       return true;
@@ -158,6 +159,10 @@ class KeyFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The pump (this filter's parent) gets only the posts of other threads,
+    // never a key: they pass untouched, since only the pump reads them under
+    // the lock that orders them after their making.
+    if (watched == parent()) return false;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
@@ -248,16 +253,19 @@ void AssertGuiThread() { assert(OnGuiThread() && "window operation off the GUI t
 
 void StartPump() {
   AssertGuiThread();
-  std::lock_guard lock(g_pumpLock);
-  if (g_pump != nullptr) return;
-  g_pump = new Pump();
-  g_pump->setParent(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(new KeyFilter(g_pump));
-  WatchApplication(g_pump);
-  QObject::connect(g_pump, &QObject::destroyed, [] {
+  if (GuiPump() != nullptr) return;
+  // Made and wired before it is shared, outside the lock: Qt sends the pump
+  // events while it is set up.
+  auto* pump = new Pump();
+  pump->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(new KeyFilter(pump));
+  WatchApplication(pump);
+  QObject::connect(pump, &QObject::destroyed, [] {
     std::lock_guard lock(g_pumpLock);
     g_pump = nullptr;
   });
+  std::lock_guard lock(g_pumpLock);
+  g_pump = pump;
 }
 
 bool RunOnGui(std::function<void()> work) { return Post(new WorkEvent(std::move(work)), Qt::NormalEventPriority); }
