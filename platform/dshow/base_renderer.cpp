@@ -135,10 +135,13 @@ void CBaseRenderer::ClearPendingSample() {
   }
 }
 
-HRESULT CBaseRenderer::CancelNotification() {
+HRESULT CBaseRenderer::CancelNotification(DWORD_PTR fired) {
   CAutoLock lock(&m_RendererLock);
   DWORD_PTR advise = m_dwAdvise;
-  if (advise != 0 && m_pClock != nullptr) m_pClock->Unadvise(advise);
+  // A one-shot advise that has signalled is gone from its clock. Asking the
+  // clock again would only wait on its lock, which its thread may still hold
+  // while it signals: one more sleep and wake of this thread a picture.
+  if (advise != 0 && advise != fired && m_pClock != nullptr) m_pClock->Unadvise(advise);
   m_dwAdvise = 0;
   m_RenderEvent.Reset();
   return advise != 0 ? S_OK : S_FALSE;
@@ -328,6 +331,14 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     Ready();
   }
 
+  // The advise this wait is for. Any cancel or new schedule meanwhile
+  // changes the renderer's advise, so a render event that ends the wait with
+  // this one still in place can only be its signal: it has fired.
+  DWORD_PTR scheduled;
+  {
+    CAutoLock lock(&m_RendererLock);
+    scheduled = m_dwAdvise;
+  }
   hr = WaitForRenderTime();
   if (FAILED(hr)) {
     // Stopped or flushed meanwhile; whoever did it dropped the sample.
@@ -345,7 +356,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     ClearPendingSample();
   }
   SendEndOfStream();
-  CancelNotification();
+  CancelNotification(scheduled);
   return S_OK;
 }
 

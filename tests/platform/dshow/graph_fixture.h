@@ -89,6 +89,17 @@ class GraphFixture : public ::testing::Test {
     }
   }
 
+  // Makes a clock the test sets, at `time`, the graph's clock; the fixture
+  // keeps a reference.
+  ManualClock* UseManualClock(REFERENCE_TIME time) {
+    HRESULT hr = S_OK;
+    auto* clock = new ManualClock(&hr);
+    manualClock = Adopt<IReferenceClock>(clock, IID_IReferenceClock);
+    clock->SetTime(time);
+    EXPECT_EQ(graph.As<IMediaFilter>(IID_IMediaFilter)->SetSyncSource(manualClock.Get()), S_OK);
+    return clock;
+  }
+
   // The next event, or 0 after the time-out.
   long NextEvent(long milliseconds, LONG_PTR* param1 = nullptr) {
     long code;
@@ -101,6 +112,7 @@ class GraphFixture : public ::testing::Test {
 
   StateLog log;
   ComPtr<IGraphBuilder> graph;
+  ComPtr<IReferenceClock> manualClock;
   ComPtr<IMediaControl> control;
   ComPtr<IMediaEventEx> events;
   ComPtr<IMediaSeeking> seeking;

@@ -173,11 +173,7 @@ TEST_F(GraphFixture, CompletionWaitsForEveryRenderer) {
 
 TEST_F(GraphFixture, SamplesArePresentedAtTheirStreamTimes) {
   Build();
-  HRESULT hr = S_OK;
-  auto* clock = new ManualClock(&hr);
-  ComPtr<IReferenceClock> clockRef = Adopt<IReferenceClock>(clock, IID_IReferenceClock);
-  clock->SetTime(1000 * kMs);
-  ASSERT_EQ(graph.As<IMediaFilter>(IID_IMediaFilter)->SetSyncSource(clockRef.Get()), S_OK);
+  ManualClock* clock = UseManualClock(1000 * kMs);
   source->SetScript({ScriptItem::Sample(Bytes({1}), 0, 50 * kMs), ScriptItem::Sample(Bytes({2}), 100 * kMs, 150 * kMs),
                      ScriptItem::EndOfStream()});
 
@@ -199,6 +195,46 @@ TEST_F(GraphFixture, SamplesArePresentedAtTheirStreamTimes) {
   ASSERT_TRUE(WaitFor([&] { return renderer->Samples().size() == 2; }));
   for (const ReceivedSample& s : renderer->Samples()) EXPECT_GE(s.presentedAt, s.start);
   EXPECT_EQ(NextEvent(2000), EC_COMPLETE);
+}
+
+TEST_F(GraphFixture, TheRendererCancelsOnlyAdvisesStillPending) {
+  Build();
+  ManualClock* clock = UseManualClock(1000 * kMs);
+  std::vector<ScriptItem> script;
+  for (int i = 0; i < 4; ++i) script.push_back(ScriptItem::Sample(Bytes({i}), i * 100 * kMs, (i + 1) * 100 * kMs));
+  script.push_back(ScriptItem::EndOfStream());
+  source->SetScript(script);
+  const auto showUntil = [&](size_t count) {
+    // The samples lie 100 ms apart: each step makes the next one due.
+    for (int step = 0; step < 10 && renderer->Samples().size() < count; ++step) {
+      const size_t before = renderer->Samples().size();
+      clock->Advance(100 * kMs);
+      WaitFor([&] { return renderer->Samples().size() > before; });
+    }
+    return renderer->Samples().size() == count;
+  };
+
+  ASSERT_EQ(control->Pause(), S_OK);
+  OAFilterState state;
+  ASSERT_EQ(control->GetState(2000, &state), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_TRUE(showUntil(2));
+  // The first sample began its wait in the pause and got its advise from
+  // Run, so the renderer cannot know it fired; the second's fired advise is
+  // left alone.
+  EXPECT_EQ(clock->StaleUnadvises(), 1);
+
+  // A pause while the third sample waits withdraws its advise, and the run
+  // after it makes a new one, which is cancelled in turn.
+  ASSERT_TRUE(WaitFor([&] { return clock->PendingAdvises() == 1; }));
+  ASSERT_EQ(control->Pause(), S_OK);
+  EXPECT_EQ(clock->PendingAdvises(), 0u);
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_TRUE(showUntil(4));
+  EXPECT_EQ(NextEvent(2000), EC_COMPLETE);
+  EXPECT_EQ(clock->StaleUnadvises(), 2);
+  EXPECT_EQ(clock->PendingAdvises(), 0u) << "no advise outlives its sample";
+  ASSERT_EQ(control->Stop(), S_OK);
 }
 
 TEST_F(GraphFixture, SeekingARunningGraphRestartsAtTheNewPosition) {

@@ -105,7 +105,9 @@ class CBaseRenderer : public CBaseFilter {
   CCritSec* RendererLock() { return &m_RendererLock; }
 
  protected:
-  HRESULT CancelNotification();
+  // Cancels the renderer's advise, unless it is `fired`, a one-shot advise
+  // known to have signalled; resets the render event.
+  HRESULT CancelNotification(DWORD_PTR fired = 0);
   void ClearPendingSample();
   void Ready() { m_evComplete.Set(); }
   void NotReady() { m_evComplete.Reset(); }

@@ -546,4 +546,10 @@ void RecordingRenderer::ReleaseHeld() {
 ManualClock::ManualClock(HRESULT* hr) : CBaseReferenceClock("manual clock", nullptr, hr) {}
 ManualClock::~ManualClock() { StopAdviseThread(); }
 
+HRESULT ManualClock::Unadvise(DWORD_PTR cookie) {
+  const HRESULT hr = CBaseReferenceClock::Unadvise(cookie);
+  if (hr == S_FALSE) ++staleUnadvises_;
+  return hr;
+}
+
 }  // namespace tlx::dshow::test

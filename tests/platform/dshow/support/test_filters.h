@@ -251,9 +251,13 @@ class ManualClock final : public CBaseReferenceClock {
   REFERENCE_TIME GetPrivateTime() override { return time_; }
   void SetTime(REFERENCE_TIME time) { time_ = time; }
   void Advance(REFERENCE_TIME delta) { time_ += delta; }
+  STDMETHODIMP Unadvise(DWORD_PTR cookie) override;
+  // Unadvise calls for an advise the clock no longer held (fired or unknown).
+  int StaleUnadvises() const { return staleUnadvises_; }
 
  private:
   std::atomic<REFERENCE_TIME> time_{1};
+  std::atomic<int> staleUnadvises_{0};
 };
 
 // A property page's site that keeps the status changes it is told of.
