@@ -105,11 +105,20 @@ HRESULT CBaseReferenceClock::AdvisePeriodic(REFERENCE_TIME startTime, REFERENCE_
 }
 
 HRESULT CBaseReferenceClock::Unadvise(DWORD_PTR cookie) {
-  CAutoLock lock(&m_AdviseLock);
-  auto it = std::find_if(m_Advises.begin(), m_Advises.end(), [&](const Advise& a) { return a.cookie == cookie; });
-  if (it == m_Advises.end()) return S_FALSE;
-  m_Advises.erase(it);
-  return S_OK;
+  bool found = false;
+  {
+    CAutoLock lock(&m_AdviseLock);
+    auto it = std::find_if(m_Advises.begin(), m_Advises.end(), [&](const Advise& a) { return a.cookie == cookie; });
+    if (it != m_Advises.end()) {
+      m_Advises.erase(it);
+      found = true;
+    }
+  }
+  // Its owner may reset or reuse the event as soon as this returns.
+  std::unique_lock signalLock(m_SignalLock);
+  m_Signalled.wait(signalLock,
+                   [&] { return std::find(m_Signalling.begin(), m_Signalling.end(), cookie) == m_Signalling.end(); });
+  return found ? S_OK : S_FALSE;
 }
 
 size_t CBaseReferenceClock::PendingAdvises() {
@@ -117,16 +126,16 @@ size_t CBaseReferenceClock::PendingAdvises() {
   return m_Advises.size();
 }
 
-REFERENCE_TIME CBaseReferenceClock::TriggerAdvises(REFERENCE_TIME now) {
+REFERENCE_TIME CBaseReferenceClock::TakeDueAdvises(REFERENCE_TIME now, std::vector<Advise>* due) {
   REFERENCE_TIME next = kNoAdvise;
   for (auto it = m_Advises.begin(); it != m_Advises.end();) {
     if (it->time <= now && it->period == 0) {
-      SetEvent(it->handle);
+      due->push_back(*it);
       it = m_Advises.erase(it);
       continue;
     }
     if (it->time <= now) {
-      ReleaseSemaphore(it->handle, 1, nullptr);
+      due->push_back(*it);
       // After a jump, one release per reading until the advise catches up.
       it->time += it->period;
     }
@@ -161,6 +170,7 @@ DWORD CBaseReferenceClock::PlannedWait(REFERENCE_TIME now, REFERENCE_TIME next, 
 
 DWORD CBaseReferenceClock::AdviseThreadProc() {
   pollfd wakes[2] = {{m_StopWake.get(), POLLIN, 0}, {m_Timer.get(), POLLIN, 0}};
+  std::vector<Advise> due;
   for (;;) {
     if (poll(wakes, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -172,13 +182,31 @@ DWORD CBaseReferenceClock::AdviseThreadProc() {
     if (::read(m_Timer.get(), &expired, sizeof expired) < 0 && errno != EAGAIN) return 0;
     const WallTime wall = std::chrono::steady_clock::now();
     const REFERENCE_TIME now = GetPrivateTime();
-    // An advise added meanwhile is either seen here or moves the timer after
-    // this: none is missed.
-    CAutoLock lock(&m_AdviseLock);
-    const REFERENCE_TIME next = TriggerAdvises(now);
-    SetTimer(wall, PlannedWait(now, next, wall), false);
-    m_LastClock = now;
-    m_LastWall = wall;
+    due.clear();
+    {
+      // An advise added meanwhile is either seen here or moves the timer
+      // after this: none is missed.
+      CAutoLock lock(&m_AdviseLock);
+      const REFERENCE_TIME next = TakeDueAdvises(now, &due);
+      SetTimer(wall, PlannedWait(now, next, wall), false);
+      m_LastClock = now;
+      m_LastWall = wall;
+      if (due.empty()) continue;
+      std::lock_guard signalLock(m_SignalLock);
+      for (const Advise& advise : due) m_Signalling.push_back(advise.cookie);
+    }
+    for (const Advise& advise : due) {
+      if (advise.period == 0) {
+        SetEvent(advise.handle);
+      } else {
+        ReleaseSemaphore(advise.handle, 1, nullptr);
+      }
+    }
+    {
+      std::lock_guard signalLock(m_SignalLock);
+      m_Signalling.clear();
+    }
+    m_Signalled.notify_all();
   }
 }
 

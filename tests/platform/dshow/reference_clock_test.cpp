@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "graph_fixture.h"
 #include "win32/timing.h"
@@ -135,6 +136,35 @@ TEST(AdviseThread, AnAdviseAddedToAnIdleClockWakesNoThreadBeforeItsTime) {
     EXPECT_EQ(clock->PendingAdvises(), 0u);
   }
   CloseHandle(event);
+}
+
+TEST(AdviseThread, AnUnadviseReturnsOnlyOnceAnAdviseBeingSignalledIsSignalled) {
+  // Many advises fall due at once, and their events are signalled one after
+  // the other. As soon as the first is, the others are withdrawn, last first:
+  // an advise the thread has taken but not yet signalled must be signalled
+  // by the time Unadvise returns, since its owner may reset the event then.
+  HRESULT hr = S_OK;
+  ComPtr<IReferenceClock> ref = Adopt<IReferenceClock>(new CSystemClock("system clock", nullptr, &hr),
+                                                       IID_IReferenceClock);
+  constexpr int kAdvises = 512;
+  std::vector<HANDLE> events(kAdvises);
+  for (HANDLE& event : events) event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  for (int round = 0; round < 10; ++round) {
+    for (HANDLE event : events) ResetEvent(event);
+    REFERENCE_TIME now = 0;
+    ref->GetTime(&now);
+    std::vector<DWORD_PTR> cookies(kAdvises);
+    for (int i = 0; i < kAdvises; ++i) ASSERT_EQ(ref->AdviseTime(now, 5 * kMs, events[i], &cookies[i]), S_OK);
+    // Watched without sleeping, so the withdrawals begin while the thread
+    // is still signalling.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (WaitForSingleObject(events[0], 0) != WAIT_OBJECT_0) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    for (int i = kAdvises - 1; i > 0; --i) {
+      const HRESULT withdrawn = ref->Unadvise(cookies[i]);
+      if (withdrawn == S_FALSE) ASSERT_EQ(WaitForSingleObject(events[i], 0), WAIT_OBJECT_0) << round << " " << i;
+    }
+  }
+  for (HANDLE event : events) CloseHandle(event);
 }
 
 TEST_F(ClockTest, PeriodicAdviseCatchesUpAfterAJump) {

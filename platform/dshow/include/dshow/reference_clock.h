@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "com/unknown_base.h"
@@ -29,7 +31,8 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   // Releases the semaphore at start and every period after it.
   STDMETHODIMP AdvisePeriodic(REFERENCE_TIME startTime, REFERENCE_TIME periodTime, HSEMAPHORE semaphore,
                               DWORD_PTR* cookie) override;
-  // S_FALSE for an unknown cookie.
+  // S_FALSE for an unknown cookie. Once it returns, the advise signals no
+  // more: one being signalled at the moment has been.
   STDMETHODIMP Unadvise(DWORD_PTR cookie) override;
 
   // The clock's own time source, in 100-ns units; the advise thread reads it
@@ -40,7 +43,7 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   // Advises pending at the moment.
   size_t PendingAdvises();
 
-  // What TriggerAdvises gives when no advise is pending.
+  // What TakeDueAdvises gives when no advise is pending.
   static constexpr REFERENCE_TIME kNoAdvise = INT64_MAX;
 
   // The advise thread sleeps until the next advise is due, read at the pace
@@ -64,9 +67,6 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   }
 
  protected:
-  // Fires every advise that is due at `now`; returns the time of the next
-  // pending advise, or kNoAdvise when none is left. Under m_AdviseLock.
-  REFERENCE_TIME TriggerAdvises(REFERENCE_TIME now);
   // Ends the advise thread. A derived clock whose GetTime reads its own
   // members calls this first in its destructor.
   void StopAdviseThread();
@@ -84,6 +84,10 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   };
   using WallTime = std::chrono::steady_clock::time_point;
   HRESULT AddAdvise(Advise advise, DWORD_PTR* cookie);
+  // Takes every advise due at `now` into `due` (a one-shot one leaves the
+  // list, a periodic one moves on a period) and returns the time of the next
+  // pending advise, or kNoAdvise when none is left. Under m_AdviseLock.
+  REFERENCE_TIME TakeDueAdvises(REFERENCE_TIME now, std::vector<Advise>* due);
   DWORD AdviseThreadProc();
   // Sets the advise thread's timer to `wait` milliseconds after `from`
   // (INFINITE: not at all); with `onlyEarlier`, only if that is before the
@@ -107,6 +111,13 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   // (the epoch: none yet).
   REFERENCE_TIME m_LastClock = 0;
   WallTime m_LastWall;
+  // The advise thread signals outside m_AdviseLock: a renderer it wakes asks
+  // for its next picture's advise at once, and would only sleep on the lock
+  // again. The cookies it is signalling, set under both locks; Unadvise
+  // waits for its cookie to leave them.
+  std::mutex m_SignalLock;
+  std::condition_variable m_Signalled;
+  std::vector<DWORD_PTR> m_Signalling;
 };
 
 // The clock a graph takes when no filter offers one.
