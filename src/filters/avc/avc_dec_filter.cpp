@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kCoreFlushRecreate = 0x80000002;
 constexpr DWORD kBusyWaitMs = 3;
+// The longest wait for a busy core: the output thread gives a picture back
+// long before, unless it is held up itself (paused downstream, stopping).
+constexpr DWORD kRoomWaitMs = 50;
 constexpr ULONG kRgb565FormatSize = sizeof(VIDEOINFOHEADER2) + 3 * sizeof(DWORD);
 constexpr DWORD kRgb565Masks[3] = {0xF800, 0x07E0, 0x001F};
 
@@ -299,7 +302,17 @@ bool CAvcDecFilter::StopRequested() {
   return stopRequested_;
 }
 
-void CAvcDecFilter::Wait(DWORD milliseconds) const { (sleep_ != nullptr ? sleep_ : &::Sleep)(milliseconds); }
+void CAvcDecFilter::WaitForRoom() const {
+  // A test's wait function stands in for the whole wait.
+  if (sleep_ != nullptr) return sleep_(kBusyWaitMs);
+  // Every picture the core holds waits for the output thread: the next try
+  // is worth making once the thread gives one back, not on a tick.
+  if (worker_ != nullptr) {
+    worker_->WaitForRoom(kRoomWaitMs);
+  } else {
+    Sleep(kBusyWaitMs);
+  }
+}
 
 STDMETHODIMP CAvcDecFilter::Stop() {
   // Before the base takes the receive lock, so a Receive waiting on a busy
@@ -380,7 +393,7 @@ int32_t CAvcDecFilter::FeedUnit(const uint8_t* data, size_t length, bool hasTime
     auxTime_ = 1;
   }
   if (status & TLXAVC_STATUS_BUSY) {
-    Wait(kBusyWaitMs);
+    WaitForRoom();
     if (worker_ != nullptr) CAutoLock delivery(worker_->DeliveryLock());
   } else {
     // A unit the core took nothing of counts as taken up to the next start

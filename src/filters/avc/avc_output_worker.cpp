@@ -72,12 +72,14 @@ int OutputRowBytes(REFGUID subtype, int stride) {
 CAvcOutputWorker::CAvcOutputWorker(SleepFunction sleep) : sleep_(sleep != nullptr ? sleep : &::Sleep) {
   pictureReady_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   stopEvent_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  roomReady_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
 }
 
 CAvcOutputWorker::~CAvcOutputWorker() {
   Stop();
   CloseHandle(pictureReady_);
   CloseHandle(stopEvent_);
+  CloseHandle(roomReady_);
 }
 
 void CAvcOutputWorker::Configure(const AvcWorkerSettings& settings) {
@@ -119,6 +121,11 @@ void CAvcOutputWorker::Stop() {
   stop_.store(true);
   SetEvent(stopEvent_);
   WaitForEnd();
+  SetEvent(roomReady_);
+}
+
+bool CAvcOutputWorker::WaitForRoom(DWORD milliseconds) {
+  return WaitForSingleObject(roomReady_, milliseconds) == WAIT_OBJECT_0;
 }
 
 void CAvcOutputWorker::WaitForEnd() {
@@ -229,6 +236,7 @@ void CAvcOutputWorker::OutputOnePicture() {
     Deliver(picture, timeValid, time.time, discontinuity);
   }
   core::ReleasePicture(settings_.handle);
+  SetEvent(roomReady_);
 }
 
 bool CAvcOutputWorker::AssignTime(bool valid, int64_t time, REFERENCE_TIME* start, REFERENCE_TIME* stop) {

@@ -81,6 +81,9 @@ class CAvcOutputWorker {
   // Waits for the thread to end by itself (after the core was drained).
   void WaitForEnd();
   bool HasThread() const { return thread_ != nullptr; }
+  // Waits at most `milliseconds` for the thread to give a picture back to
+  // the core, or to stop; true when it did since the last such wait.
+  bool WaitForRoom(DWORD milliseconds);
 
   void SetFrameDuration(const FrameDuration& duration);
   // Held around each delivery.
@@ -119,6 +122,7 @@ class CAvcOutputWorker {
   HANDLE thread_ = nullptr;
   HANDLE pictureReady_ = nullptr;
   HANDLE stopEvent_ = nullptr;
+  HANDLE roomReady_ = nullptr;  // set when a picture goes back to the core
   CCritSec workerLock_;
   CCritSec deliveryLock_;
 };

@@ -394,9 +394,13 @@ TEST_F(FakeCoreFilter, AfterADrainTheThreadEndsByItselfOnlyOnceWoken) {
   auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
 
   // Woken with the core not draining, the thread outputs and waits again.
+  // The input path, waiting for room in a busy core, is woken once the
+  // picture is given back, not before.
+  EXPECT_FALSE(worker->WaitForRoom(0));
   queuePicture();
   CAvcOutputWorker::PictureReady(worker.get());
   ASSERT_TRUE(avctest::WaitUntil([&] { return pulled() == 1; }));
+  EXPECT_TRUE(worker->WaitForRoom(5000));
   pause();
   EXPECT_FALSE(ended.load());
   // Drained but not woken, it neither pulls the picture left nor ends.
