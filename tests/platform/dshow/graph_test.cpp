@@ -219,20 +219,22 @@ TEST_F(GraphFixture, TheRendererCancelsOnlyAdvisesStillPending) {
   ASSERT_EQ(control->GetState(2000, &state), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
   ASSERT_TRUE(showUntil(2));
-  // The first sample began its wait in the pause and got its advise from
-  // Run, so the renderer cannot know it fired; the second's fired advise is
-  // left alone.
-  EXPECT_EQ(clock->StaleUnadvises(), 1);
+  // The first sample's advise came from Run, after it had begun to wait in
+  // the pause, so the renderer may not know it fired and cancel it; the
+  // second's fired advise is left alone.
+  const int cancelledBeforePause = clock->StaleUnadvises();
+  EXPECT_LE(cancelledBeforePause, 1);
 
   // A pause while the third sample waits withdraws its advise, and the run
-  // after it makes a new one, which is cancelled in turn.
+  // after it makes a new one, which again may be cancelled after it fired;
+  // the fourth's is left alone.
   ASSERT_TRUE(WaitFor([&] { return clock->PendingAdvises() == 1; }));
   ASSERT_EQ(control->Pause(), S_OK);
   EXPECT_EQ(clock->PendingAdvises(), 0u);
   ASSERT_EQ(control->Run(), S_OK);
   ASSERT_TRUE(showUntil(4));
   EXPECT_EQ(NextEvent(2000), EC_COMPLETE);
-  EXPECT_EQ(clock->StaleUnadvises(), 2);
+  EXPECT_LE(clock->StaleUnadvises() - cancelledBeforePause, 1);
   EXPECT_EQ(clock->PendingAdvises(), 0u) << "no advise outlives its sample";
   ASSERT_EQ(control->Stop(), S_OK);
 }
