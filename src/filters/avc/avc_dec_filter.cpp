@@ -306,12 +306,9 @@ void CAvcDecFilter::WaitForRoom() const {
   // A test's wait function stands in for the whole wait.
   if (sleep_ != nullptr) return sleep_(kBusyWaitMs);
   // Every picture the core holds waits for the output thread: the next try
-  // is worth making once the thread gives one back, not on a tick.
-  if (worker_ != nullptr) {
-    worker_->WaitForRoom(kRoomWaitMs);
-  } else {
-    Sleep(kBusyWaitMs);
-  }
+  // is worth making once the thread gives one back, not on a tick. A core's
+  // instance always has its worker.
+  worker_->WaitForRoom(kRoomWaitMs);
 }
 
 STDMETHODIMP CAvcDecFilter::Stop() {

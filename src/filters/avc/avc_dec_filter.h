@@ -92,8 +92,9 @@ class CAvcDecFilter : public CTransformFilter, public CPersistStream, public IAv
   void ApplySettingsFile();
   bool StopRequested();
   bool OutputConnected();
-  // After a busy answer of the core: waits until the output thread gives a
-  // picture back (bounded), or through the test's wait function.
+  // After a busy answer of the core (an instance, so a worker, exists):
+  // waits until the output thread gives a picture back (bounded), or through
+  // the test's wait function.
   void WaitForRoom() const;
 
   const CAvcOutputWorker::SleepFunction sleep_;
