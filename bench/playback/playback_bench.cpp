@@ -10,7 +10,10 @@
 // processor time of this program's own watching of pictures and sound, on
 // the player's threads, is taken off and shown apart), against
 // ffmpeg decoding, converting to BGRA and decoding the sound of the same
-// clip at the same pace on one thread, run once per case. Prints the median
+// clip at the same pace on one thread, run after every second run of the
+// player, so the two meet the same state of the machine; a virtual machine's
+// processor time for the same work moves by a fifth from one half minute to
+// the next, and the ratio takes the median of each side. Prints the median
 // figures, then the median and worst of each beside its goal, and the first
 // picture's time by stage.
 #include <QImage>
@@ -49,6 +52,8 @@ using tlx::test::NotifyCall;
 using tlx::test::SteadyClock;
 
 constexpr int kRuns = 10;
+// ffmpeg runs after every kRunsPerReference-th run of the player.
+constexpr int kRunsPerReference = 2;
 constexpr auto kPlayTime = 30s;
 // The clip's flashes and clicks are 2 s apart: a pair is never further
 // apart than this.
@@ -280,6 +285,7 @@ int main() {
   std::string summary;
   for (const Case& c : cases) {
     std::vector<RunFigures> runs;
+    std::vector<double> referenceCpu;
     for (int run = 0; run < kRuns; ++run) {
       RunFigures figures;
       const int startMs = run * kSlotMs + withinSlot(random);
@@ -294,6 +300,10 @@ int main() {
                    figures.sync.pairs, figures.sync.p50, figures.sync.p99, figures.usage.cpuPerSecond,
                    figures.observerCpu, figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
       runs.push_back(figures);
+      if ((run + 1) % kRunsPerReference == 0) {
+        const double reference = ReferenceCpuPerSecond(c);
+        if (reference > 0) referenceCpu.push_back(reference);
+      }
     }
     if (runs.empty()) continue;
     std::vector<double> picture, sound, p50, p99, cpu, watching, wakeups, videoWakeups;
@@ -307,16 +317,15 @@ int main() {
       wakeups.push_back(run.usage.wakeupsPerSecond);
       videoWakeups.push_back(run.usage.threadWakeupsPerSecond);
     }
-    const double referenceCpu = ReferenceCpuPerSecond(c);
     std::printf("latency %s/first-picture %.0f\n", c.name, Median(picture));
     std::printf("latency %s/first-sound %.0f\n", c.name, Median(sound));
     std::printf("sync %s/av-offset-p50 %.1f\n", c.name, Median(p50));
     std::printf("sync %s/av-offset-p99 %.1f\n", c.name, Median(p99));
     std::printf("rate playback/%s/wakeups-per-second %.0f\n", c.name, Median(wakeups));
-    if (referenceCpu > 0 && Median(cpu) > 0) {
-      std::printf("ratio playback/%s/cpu %.2f\n", c.name, referenceCpu / Median(cpu));
+    if (!referenceCpu.empty() && Median(cpu) > 0) {
+      std::printf("ratio playback/%s/cpu %.2f\n", c.name, Median(referenceCpu) / Median(cpu));
     } else {
-      std::fprintf(stderr, "%s: no processor figure (ffmpeg %s)\n", c.name, referenceCpu > 0 ? "ran" : "failed");
+      std::fprintf(stderr, "%s: no processor figure (ffmpeg %s)\n", c.name, !referenceCpu.empty() ? "ran" : "failed");
       status = 1;
     }
 
@@ -329,13 +338,13 @@ int main() {
                   "  first sound     %6.0f / %6.0f\n"
                   "  offset p50      %6.1f / %6.1f   (picture after sound is positive)\n"
                   "  offset p99 |x|  %6.1f / %6.1f   goal <= %.0f: %s\n"
-                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f; the watching, taken off, %.4f\n"
+                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f (median of %zu); the watching, taken off, %.4f\n"
                   "  wake-ups /s     %6.0f / %6.0f   video thread %.0f / %.0f\n",
                   c.name, runs.size(), pictureMedian, Worst(picture), kFirstPictureGoalMs,
                   pictureMedian <= kFirstPictureGoalMs ? "met" : "missed", Median(sound), Worst(sound), Median(p50),
                   WorstMagnitude(p50),
                   Median(p99), p99Worst, kOffsetGoalMs, p99Worst <= kOffsetGoalMs ? "met" : "missed", Median(cpu),
-                  Worst(cpu), referenceCpu, Median(watching), Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
+                  Worst(cpu), Median(referenceCpu), referenceCpu.size(), Median(watching), Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
     summary += line;
     summary += "  first picture by stage (median ms since bRunMovie, then the stage's own median share):\n";
     for (size_t stage = 0; stage < kStageCount; ++stage) {
