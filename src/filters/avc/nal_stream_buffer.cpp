@@ -80,8 +80,11 @@ void CNalStreamBuffer::Append(const uint8_t* data, size_t length) {
   const auto freeSpace = [this] {
     return fifo_.capacity - static_cast<size_t>(fifo_.readPointer - fifo_.base) - fifo_.held;
   };
-  if (freeSpace() < length) {
-    if (fifo_.readPointer - fifo_.base > 1) {
+  const size_t consumed = static_cast<size_t>(fifo_.readPointer - fifo_.base);
+  // The move costs no more than the bytes consumed since the last one.
+  const bool compact = consumed >= kNalCompactOffset && fifo_.held <= consumed;
+  if (compact || freeSpace() < length) {
+    if (consumed > 1) {
       std::memmove(fifo_.base, fifo_.readPointer, fifo_.held);
       fifo_.readPointer = fifo_.base;
     }

@@ -11,6 +11,9 @@ namespace tlx::avc {
 
 inline constexpr size_t kNalBufferCapacity = 3800000;
 inline constexpr size_t kNalBufferAlignment = 128;
+// Read this far into the block, an append first moves the bytes still held
+// to the front when they are no more than the bytes consumed before them.
+inline constexpr size_t kNalCompactOffset = 65536;
 inline constexpr int kTimeRingSize = 1024;
 
 // Start-code scan: state 0..3, one step per byte; entering state 3 completes
@@ -39,10 +42,13 @@ class CNalStreamBuffer {
   // Null when the block cannot be allocated.
   static std::unique_ptr<CNalStreamBuffer> Create(size_t capacity = kNalBufferCapacity);
 
-  // Appends one sample's bytes. When they do not fit even after moving the
-  // held bytes to the front, everything held is dropped first; bytes beyond
-  // the capacity are lost. The first start code completed by these bytes
-  // takes the pending time and discontinuity.
+  // Appends one sample's bytes. The held bytes move to the front once they
+  // begin kNalCompactOffset or more into the block and are no more than the
+  // bytes before them, so a stream keeps to the first pages of the block
+  // (warm in the cache, mapped once) rather than sweeping all of it. When the
+  // new bytes do not fit even after that move, everything held is dropped
+  // first; bytes beyond the capacity are lost. The first start code completed
+  // by these bytes takes the pending time and discontinuity.
   void Append(const uint8_t* data, size_t length);
   void SetPendingTime(int64_t time);
   void SetPendingDiscontinuity();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -184,6 +185,38 @@ TEST(ByteStreamHandler, AnAppendBeyondTheFreeSpaceEmptiesTheBufferAndKeepsTheNew
   const Bytes huge(100, 0x44);
   handler.Append(huge.data(), huge.size());
   EXPECT_EQ(handler.buffer().fifo().held, 64u);
+}
+
+TEST(ByteStreamHandler, AStreamKeepsToTheFrontOfTheBlockAndLosesNoUnit) {
+  // Each sample ends inside a unit, so the queue is never empty: without a
+  // move the bytes would sweep the whole block before wrapping.
+  CAvcByteStreamHandler handler(CNalStreamBuffer::Create());
+  const CStartCodeFifo& fifo = handler.buffer().fifo();
+  constexpr int kSamples = 3000;
+  constexpr size_t kUnitBytes = 997;
+  size_t farthest = 0;
+  int units = 0;
+  bool intact = true;
+  for (int i = 0; i < kSamples; ++i) {
+    // The unit's body names its sample; a start code splits it in two.
+    Bytes unit(kUnitBytes, static_cast<uint8_t>(0x10 + i % 200));
+    const Bytes sample = Cat({Bytes(unit.begin(), unit.begin() + 300), kSc3, Bytes(unit.begin() + 300, unit.end())});
+    handler.Append(sample.data(), sample.size());
+    farthest = std::max(farthest, static_cast<size_t>(fifo.readPointer - fifo.base) + fifo.held);
+    const uint8_t* data;
+    size_t length;
+    while (handler.NextNal(&data, &length)) {
+      const Unit taken = Take(handler, data, length);
+      // Each unit is the tail of one sample and the head of the next.
+      const Bytes expected = Cat({Bytes(kUnitBytes - 300, static_cast<uint8_t>(0x10 + (i - 1) % 200)),
+                                  Bytes(300, static_cast<uint8_t>(0x10 + i % 200))});
+      intact = intact && taken.bytes == expected;
+      ++units;
+    }
+  }
+  EXPECT_TRUE(intact);
+  EXPECT_EQ(units, kSamples - 1);
+  EXPECT_LT(farthest, kNalCompactOffset + 2 * (kUnitBytes + kSc3.size()));
 }
 
 TEST(ByteStreamHandler, ResetForgetsDataMarksAndTimes) {
