@@ -391,7 +391,7 @@ int32_t CAvcDecFilter::FeedUnit(const uint8_t* data, size_t length, bool hasTime
   }
   if (status & TLXAVC_STATUS_BUSY) {
     WaitForRoom();
-    if (worker_ != nullptr) CAutoLock delivery(worker_->DeliveryLock());
+    CAutoLock delivery(worker_->DeliveryLock());
   } else {
     // A unit the core took nothing of counts as taken up to the next start
     // code, or it would be offered for ever.
@@ -405,7 +405,7 @@ int32_t CAvcDecFilter::FeedUnit(const uint8_t* data, size_t length, bool hasTime
     if (core::GetSideInfo(handle_, &query, &timing) == 0) {
       if (const auto duration = FrameDurationOfTiming(timing)) {
         frameDuration_ = *duration;
-        if (worker_ != nullptr) worker_->SetFrameDuration(frameDuration_);
+        worker_->SetFrameDuration(frameDuration_);
       }
     }
   }

@@ -76,6 +76,7 @@ class CAvcDecFilter : public CTransformFilter, public CPersistStream, public IAv
 
  private:
   // One unit to the core with the calls around it; the core's status.
+  // Only with an instance, so with its worker.
   int32_t FeedUnit(const uint8_t* data, size_t length, bool hasTime, int64_t time, bool discontinuity);
   // Finalize and flush the core, then re-create it or wait for the drain.
   void FlushCore();
