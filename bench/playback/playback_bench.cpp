@@ -14,14 +14,17 @@
 // player, so the two meet the same state of the machine; a virtual machine's
 // processor time for the same work moves by a fifth from one half minute to
 // the next, and the ratio takes the median of each side. Prints the median
-// figures, then the median and worst of each beside its goal, and the first
-// picture's time by stage.
+// figures, then the median and worst of each beside its goal, the system
+// part of each side's processor time (where a machine's dear switches and
+// wake-ups show; the watching's small system part stays in the player's),
+// and the first picture's time by stage.
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,6 +38,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using tlx::bench::playback::ChildUsage;
 using tlx::bench::playback::OnsetDetector;
 using tlx::bench::playback::PairOffsets;
 using tlx::bench::playback::Percentile;
@@ -255,10 +259,11 @@ bool PlayOnce(const Case& c, int startMs, RunFigures& figures) {
 double Median(const std::vector<double>& values) { return Percentile(values, 50); }
 double Worst(const std::vector<double>& values) { return values.empty() ? NAN : *std::max_element(values.begin(), values.end()); }
 
-// ffmpeg's processor seconds per second for the case's clip: the video and
-// the sound each read at their own pace (-re), decoded on one thread, the
-// video through the case's filters, both to the null output.
-double ReferenceCpuPerSecond(const Case& c) {
+// ffmpeg's processor seconds per second for the case's clip, and the system
+// part: the video and the sound each read at their own pace (-re), decoded
+// on one thread, the video through the case's filters, both to the null
+// output.
+std::optional<ChildUsage> ReferenceUsage(const Case& c) {
   const std::string folder = std::string(PLAYBACK_CLIP_DIR) + "/";
   // An elementary stream has no frame rate its reader takes: the clip's is
   // given.
@@ -269,7 +274,7 @@ double ReferenceCpuPerSecond(const Case& c) {
   arguments.insert(arguments.end(), {"-i", folder + c.video, "-threads", "1", "-re", "-i", folder + c.audio, "-map",
                                      "0:v", "-map", "1:a", "-filter_threads", "1", "-vf", c.referenceFilters, "-f",
                                      "null", "-"});
-  return tlx::bench::playback::ChildCpuPerSecond(FFMPEG_PROGRAM, arguments, 60s);
+  return tlx::bench::playback::ChildUsageOf(FFMPEG_PROGRAM, arguments, 60s);
 }
 
 }  // namespace
@@ -285,7 +290,7 @@ int main() {
   std::string summary;
   for (const Case& c : cases) {
     std::vector<RunFigures> runs;
-    std::vector<double> referenceCpu;
+    std::vector<double> referenceCpu, referenceSystem;
     for (int run = 0; run < kRuns; ++run) {
       RunFigures figures;
       const int startMs = run * kSlotMs + withinSlot(random);
@@ -294,25 +299,28 @@ int main() {
         continue;
       }
       std::fprintf(stderr, "%s run %d: start %d ms, first picture %.0f ms, first sound %.0f ms, %zu flashes, %zu clicks, "
-                   "%zu pairs, offset p50 %.1f ms, p99 %.1f ms, cpu %.4f s/s (watching %.4f s/s apart), wake-ups %.0f/s "
+                   "%zu pairs, offset p50 %.1f ms, p99 %.1f ms, cpu %.4f s/s (system %.4f, watching %.4f apart), wake-ups %.0f/s "
                    "(video thread %.0f/s)\n",
                    c.name, run + 1, startMs, figures.firstPicture, figures.firstSound, figures.flashes, figures.clicks,
                    figures.sync.pairs, figures.sync.p50, figures.sync.p99, figures.usage.cpuPerSecond,
-                   figures.observerCpu, figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
+                   figures.usage.systemPerSecond, figures.observerCpu, figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
       runs.push_back(figures);
       if ((run + 1) % kRunsPerReference == 0) {
-        const double reference = ReferenceCpuPerSecond(c);
-        if (reference > 0) referenceCpu.push_back(reference);
+        if (const std::optional<ChildUsage> reference = ReferenceUsage(c); reference && reference->cpuPerSecond > 0) {
+          referenceCpu.push_back(reference->cpuPerSecond);
+          referenceSystem.push_back(reference->systemPerSecond);
+        }
       }
     }
     if (runs.empty()) continue;
-    std::vector<double> picture, sound, p50, p99, cpu, watching, wakeups, videoWakeups;
+    std::vector<double> picture, sound, p50, p99, cpu, system, watching, wakeups, videoWakeups;
     for (const RunFigures& run : runs) {
       picture.push_back(run.firstPicture);
       sound.push_back(run.firstSound);
       p50.push_back(run.sync.p50);
       p99.push_back(run.sync.p99);
       cpu.push_back(run.usage.cpuPerSecond);
+      system.push_back(run.usage.systemPerSecond);
       watching.push_back(run.observerCpu);
       wakeups.push_back(run.usage.wakeupsPerSecond);
       videoWakeups.push_back(run.usage.threadWakeupsPerSecond);
@@ -339,12 +347,14 @@ int main() {
                   "  offset p50      %6.1f / %6.1f   (picture after sound is positive)\n"
                   "  offset p99 |x|  %6.1f / %6.1f   goal <= %.0f: %s\n"
                   "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f (median of %zu); the watching, taken off, %.4f\n"
+                  "    of it system  %6.4f            ffmpeg %.4f (the kernel: switches, wake-ups, system calls)\n"
                   "  wake-ups /s     %6.0f / %6.0f   video thread %.0f / %.0f\n",
                   c.name, runs.size(), pictureMedian, Worst(picture), kFirstPictureGoalMs,
                   pictureMedian <= kFirstPictureGoalMs ? "met" : "missed", Median(sound), Worst(sound), Median(p50),
                   WorstMagnitude(p50),
                   Median(p99), p99Worst, kOffsetGoalMs, p99Worst <= kOffsetGoalMs ? "met" : "missed", Median(cpu),
-                  Worst(cpu), Median(referenceCpu), referenceCpu.size(), Median(watching), Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
+                  Worst(cpu), Median(referenceCpu), referenceCpu.size(), Median(watching), Median(system),
+                  Median(referenceSystem), Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
     summary += line;
     summary += "  first picture by stage (median ms since bRunMovie, then the stage's own median share):\n";
     for (size_t stage = 0; stage < kStageCount; ++stage) {

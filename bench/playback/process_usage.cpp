@@ -18,10 +18,16 @@ namespace {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-double CpuSeconds(int who) {
+// Processor seconds of `who`, user and system, and the system part.
+struct CpuTimes {
+  double total = 0;
+  double system = 0;
+};
+
+CpuTimes CpuSeconds(int who) {
   rusage usage{};
-  if (getrusage(who, &usage) != 0) return 0;
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  if (getrusage(who, &usage) != 0) return {};
+  return {Seconds(usage.ru_utime) + Seconds(usage.ru_stime), Seconds(usage.ru_stime)};
 }
 
 double SecondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
@@ -45,7 +51,9 @@ uint64_t ContextSwitchesOf(const std::string& statusText) {
 UsageSample SampleUsage() {
   UsageSample sample;
   sample.at = std::chrono::steady_clock::now();
-  sample.cpuSeconds = CpuSeconds(RUSAGE_SELF);
+  const CpuTimes times = CpuSeconds(RUSAGE_SELF);
+  sample.cpuSeconds = times.total;
+  sample.systemSeconds = times.system;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
     std::ifstream file(task.path() / "status");
@@ -69,22 +77,25 @@ UsageFigures UsageBetween(const UsageSample& first, const UsageSample& last, pid
     if (id == thread && before != first.switches.end()) figures.threadWakeupsPerSecond = since / seconds;
   }
   figures.cpuPerSecond = (last.cpuSeconds - first.cpuSeconds) / seconds;
+  figures.systemPerSecond = (last.systemSeconds - first.systemSeconds) / seconds;
   figures.wakeupsPerSecond = switches / seconds;
   return figures;
 }
 
-double ChildCpuPerSecond(const std::string& program, const std::vector<std::string>& arguments,
-                         std::chrono::seconds timeout) {
+std::optional<ChildUsage> ChildUsageOf(const std::string& program, const std::vector<std::string>& arguments,
+                                            std::chrono::seconds timeout) {
   // Children this process waited for count in RUSAGE_CHILDREN once reaped;
   // nothing else ends meanwhile, so the difference is this child's.
-  const double before = CpuSeconds(RUSAGE_CHILDREN);
+  const CpuTimes before = CpuSeconds(RUSAGE_CHILDREN);
   const auto start = std::chrono::steady_clock::now();
   tlx::test::ChildProcess child(program, arguments);
-  if (!child.started()) return -1;
+  if (!child.started()) return std::nullopt;
   const int status = child.Wait(static_cast<int>(std::chrono::milliseconds(timeout).count()));
   const auto end = std::chrono::steady_clock::now();
-  if (status != 0) return -1;
-  return (CpuSeconds(RUSAGE_CHILDREN) - before) / SecondsBetween(start, end);
+  if (status != 0) return std::nullopt;
+  const CpuTimes after = CpuSeconds(RUSAGE_CHILDREN);
+  const double seconds = SecondsBetween(start, end);
+  return ChildUsage{(after.total - before.total) / seconds, (after.system - before.system) / seconds};
 }
 
 pid_t CurrentThreadId() { return gettid(); }

@@ -8,17 +8,19 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tlx::bench::playback {
 
 // One sample of this process: its processor time (user and system, every
-// thread's, ended ones included) and the context switches (voluntary and
-// not) of each thread alive, by thread id.
+// thread's, ended ones included), the system part of it, and the context
+// switches (voluntary and not) of each thread alive, by thread id.
 struct UsageSample {
   std::chrono::steady_clock::time_point at{};
   double cpuSeconds = 0;
+  double systemSeconds = 0;
   std::map<pid_t, uint64_t> switches;
 };
 
@@ -29,21 +31,27 @@ UsageSample SampleUsage();
 uint64_t ContextSwitchesOf(const std::string& statusText);
 
 // The figures between two samples, per second of their interval: processor
-// seconds, context switches of every thread alive at the end (a thread
-// started in between counts from 0), and those of one thread (0 when it is
-// not in both samples).
+// seconds and the system part of them, context switches of every thread
+// alive at the end (a thread started in between counts from 0), and those of
+// one thread (0 when it is not in both samples).
 struct UsageFigures {
   double cpuPerSecond = 0;
+  double systemPerSecond = 0;
   double wakeupsPerSecond = 0;
   double threadWakeupsPerSecond = 0;
 };
 UsageFigures UsageBetween(const UsageSample& first, const UsageSample& last, pid_t thread);
 
+// A child's processor seconds per second of its run, and the system part.
+struct ChildUsage {
+  double cpuPerSecond = 0;
+  double systemPerSecond = 0;
+};
+
 // Runs `program` with `arguments` to its end (at most `timeout`) and gives
-// its processor seconds per second of its run, or a negative value when it
-// could not be run or failed.
-double ChildCpuPerSecond(const std::string& program, const std::vector<std::string>& arguments,
-                         std::chrono::seconds timeout);
+// its usage; nothing when it could not be run, failed or ran too long.
+std::optional<ChildUsage> ChildUsageOf(const std::string& program, const std::vector<std::string>& arguments,
+                                            std::chrono::seconds timeout);
 
 // The calling thread's id.
 pid_t CurrentThreadId();

@@ -18,14 +18,17 @@ TEST(ProcessUsage, ContextSwitchesAddBothKinds) {
 TEST(ProcessUsage, RatesCountThreadsAliveAtTheEnd) {
   UsageSample first;
   first.cpuSeconds = 1.0;
+  first.systemSeconds = 0.25;
   first.switches = {{10, 100}, {11, 50}, {12, 7}};
   UsageSample last = first;
   last.at = first.at + std::chrono::seconds(2);
   last.cpuSeconds = 1.1;
+  last.systemSeconds = 0.29;
   // 11 went on, 12 ended, 13 started in between.
   last.switches = {{10, 300}, {11, 70}, {13, 40}};
   const UsageFigures figures = UsageBetween(first, last, 10);
   EXPECT_NEAR(figures.cpuPerSecond, 0.05, 1e-12);
+  EXPECT_NEAR(figures.systemPerSecond, 0.02, 1e-12);
   EXPECT_DOUBLE_EQ(figures.wakeupsPerSecond, (200 + 20 + 40) / 2.0);
   EXPECT_DOUBLE_EQ(figures.threadWakeupsPerSecond, 100);
   EXPECT_DOUBLE_EQ(UsageBetween(first, last, 13).threadWakeupsPerSecond, 0) << "not in both samples";
@@ -35,6 +38,8 @@ TEST(ProcessUsage, RatesCountThreadsAliveAtTheEnd) {
 TEST(ProcessUsage, SamplesThisProcess) {
   const UsageSample sample = SampleUsage();
   EXPECT_GT(sample.cpuSeconds, 0);
+  EXPECT_GE(sample.systemSeconds, 0);
+  EXPECT_LE(sample.systemSeconds, sample.cpuSeconds);
   EXPECT_EQ(sample.switches.count(CurrentThreadId()), 1u);
 }
 
