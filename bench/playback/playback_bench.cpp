@@ -8,16 +8,16 @@
 // time and its threads' context switches per second from the first picture
 // to the stop (the peer is a process of its own and not counted, and the
 // processor time of this program's own watching of pictures and sound, on
-// the player's threads, is taken off and shown apart), against
-// ffmpeg decoding, converting to BGRA and decoding the sound of the same
-// clip at the same pace on one thread, run after every second run of the
-// player, so the two meet the same state of the machine; a virtual machine's
-// processor time for the same work moves by a fifth from one half minute to
-// the next, and the ratio takes the median of each side. Prints the median
-// figures, then the median and worst of each beside its goal, the system
-// part of each side's processor time (where a machine's dear switches and
-// wake-ups show; the watching's small system part stays in the player's),
-// and the first picture's time by stage.
+// the player's threads, is taken off and shown apart), against ffmpeg
+// decoding, converting to BGRA and decoding the sound of the same clip at the
+// same pace on one thread, run beside each run of the player, at the same
+// time: a virtual machine's processor time for the same work moves two-fold
+// from one half minute to the next, and two programs measured in the same
+// half minute meet the same machine. The ratio is the median of the runs'
+// own ratios. Prints the median figures, then the median and worst of each
+// beside its goal, the system part of each side's processor time (where a
+// machine's dear switches and wake-ups show; the watching's small system
+// part stays in the player's), and the first picture's time by stage.
 #include <QImage>
 
 #include <algorithm>
@@ -42,6 +42,7 @@ using tlx::bench::playback::ChildUsage;
 using tlx::bench::playback::OnsetDetector;
 using tlx::bench::playback::PairOffsets;
 using tlx::bench::playback::Percentile;
+using tlx::bench::playback::ReferenceRun;
 using tlx::bench::playback::SampleUsage;
 using tlx::bench::playback::SyncFigures;
 using tlx::bench::playback::SyncOf;
@@ -56,8 +57,6 @@ using tlx::test::NotifyCall;
 using tlx::test::SteadyClock;
 
 constexpr int kRuns = 10;
-// ffmpeg runs after every kRunsPerReference-th run of the player.
-constexpr int kRunsPerReference = 2;
 constexpr auto kPlayTime = 30s;
 // The clip's flashes and clicks are 2 s apart: a pair is never further
 // apart than this.
@@ -89,6 +88,8 @@ struct RunFigures {
   size_t clicks = 0;
   double stageEnds[kStageCount] = {};
   UsageFigures usage;
+  // ffmpeg's, run beside this one; nothing when it failed.
+  std::optional<ChildUsage> reference;
   // Processor seconds a second that the watching of pictures and sound took,
   // already taken off usage.cpuPerSecond.
   double observerCpu = 0;
@@ -259,11 +260,18 @@ bool PlayOnce(const Case& c, int startMs, RunFigures& figures) {
 double Median(const std::vector<double>& values) { return Percentile(values, 50); }
 double Worst(const std::vector<double>& values) { return values.empty() ? NAN : *std::max_element(values.begin(), values.end()); }
 
-// ffmpeg's processor seconds per second for the case's clip, and the system
-// part: the video and the sound each read at their own pace (-re), decoded
-// on one thread, the video through the case's filters, both to the null
-// output.
-std::optional<ChildUsage> ReferenceUsage(const Case& c) {
+// How the usage of the ffmpeg run beside a run of the player reads in its line.
+std::string ReferenceText(const std::optional<ChildUsage>& reference) {
+  if (!reference) return "failed";
+  char text[64];
+  std::snprintf(text, sizeof text, "cpu %.4f s/s (system %.4f)", reference->cpuPerSecond, reference->systemPerSecond);
+  return text;
+}
+
+// ffmpeg for the case's clip: the video and the sound each read at their
+// own pace (-re), decoded on one thread, the video through the case's
+// filters, both to the null output.
+std::vector<std::string> ReferenceArguments(const Case& c) {
   const std::string folder = std::string(PLAYBACK_CLIP_DIR) + "/";
   // An elementary stream has no frame rate its reader takes: the clip's is
   // given.
@@ -274,7 +282,7 @@ std::optional<ChildUsage> ReferenceUsage(const Case& c) {
   arguments.insert(arguments.end(), {"-i", folder + c.video, "-threads", "1", "-re", "-i", folder + c.audio, "-map",
                                      "0:v", "-map", "1:a", "-filter_threads", "1", "-vf", c.referenceFilters, "-f",
                                      "null", "-"});
-  return tlx::bench::playback::ChildUsageOf(FFMPEG_PROGRAM, arguments, 60s);
+  return arguments;
 }
 
 }  // namespace
@@ -290,30 +298,28 @@ int main() {
   std::string summary;
   for (const Case& c : cases) {
     std::vector<RunFigures> runs;
-    std::vector<double> referenceCpu, referenceSystem;
     for (int run = 0; run < kRuns; ++run) {
       RunFigures figures;
       const int startMs = run * kSlotMs + withinSlot(random);
-      if (!PlayOnce(c, startMs, figures)) {
+      ReferenceRun reference(FFMPEG_PROGRAM, ReferenceArguments(c), 60s);
+      const bool played = PlayOnce(c, startMs, figures);
+      figures.reference = reference.Result();
+      if (!played) {
         status = 1;
         continue;
       }
       std::fprintf(stderr, "%s run %d: start %d ms, first picture %.0f ms, first sound %.0f ms, %zu flashes, %zu clicks, "
                    "%zu pairs, offset p50 %.1f ms, p99 %.1f ms, cpu %.4f s/s (system %.4f, watching %.4f apart), wake-ups %.0f/s "
-                   "(video thread %.0f/s)\n",
+                   "(video thread %.0f/s); ffmpeg beside it %s\n",
                    c.name, run + 1, startMs, figures.firstPicture, figures.firstSound, figures.flashes, figures.clicks,
                    figures.sync.pairs, figures.sync.p50, figures.sync.p99, figures.usage.cpuPerSecond,
-                   figures.usage.systemPerSecond, figures.observerCpu, figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond);
+                   figures.usage.systemPerSecond, figures.observerCpu, figures.usage.wakeupsPerSecond, figures.usage.threadWakeupsPerSecond,
+                   ReferenceText(figures.reference).c_str());
       runs.push_back(figures);
-      if ((run + 1) % kRunsPerReference == 0) {
-        if (const std::optional<ChildUsage> reference = ReferenceUsage(c); reference && reference->cpuPerSecond > 0) {
-          referenceCpu.push_back(reference->cpuPerSecond);
-          referenceSystem.push_back(reference->systemPerSecond);
-        }
-      }
     }
     if (runs.empty()) continue;
     std::vector<double> picture, sound, p50, p99, cpu, system, watching, wakeups, videoWakeups;
+    std::vector<double> referenceCpu, referenceSystem, ratios;
     for (const RunFigures& run : runs) {
       picture.push_back(run.firstPicture);
       sound.push_back(run.firstSound);
@@ -324,16 +330,21 @@ int main() {
       watching.push_back(run.observerCpu);
       wakeups.push_back(run.usage.wakeupsPerSecond);
       videoWakeups.push_back(run.usage.threadWakeupsPerSecond);
+      if (run.reference && run.reference->cpuPerSecond > 0 && run.usage.cpuPerSecond > 0) {
+        referenceCpu.push_back(run.reference->cpuPerSecond);
+        referenceSystem.push_back(run.reference->systemPerSecond);
+        ratios.push_back(run.reference->cpuPerSecond / run.usage.cpuPerSecond);
+      }
     }
     std::printf("latency %s/first-picture %.0f\n", c.name, Median(picture));
     std::printf("latency %s/first-sound %.0f\n", c.name, Median(sound));
     std::printf("sync %s/av-offset-p50 %.1f\n", c.name, Median(p50));
     std::printf("sync %s/av-offset-p99 %.1f\n", c.name, Median(p99));
     std::printf("rate playback/%s/wakeups-per-second %.0f\n", c.name, Median(wakeups));
-    if (!referenceCpu.empty() && Median(cpu) > 0) {
-      std::printf("ratio playback/%s/cpu %.2f\n", c.name, Median(referenceCpu) / Median(cpu));
+    if (!ratios.empty()) {
+      std::printf("ratio playback/%s/cpu %.2f\n", c.name, Median(ratios));
     } else {
-      std::fprintf(stderr, "%s: no processor figure (ffmpeg %s)\n", c.name, !referenceCpu.empty() ? "ran" : "failed");
+      std::fprintf(stderr, "%s: no processor figure (ffmpeg failed beside every run)\n", c.name);
       status = 1;
     }
 
@@ -346,14 +357,14 @@ int main() {
                   "  first sound     %6.0f / %6.0f\n"
                   "  offset p50      %6.1f / %6.1f   (picture after sound is positive)\n"
                   "  offset p99 |x|  %6.1f / %6.1f   goal <= %.0f: %s\n"
-                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f (median of %zu); the watching, taken off, %.4f\n"
+                  "  cpu s/s         %6.4f / %6.4f   ffmpeg %.4f (beside %zu runs; their ratios' median %.2f); the watching, taken off, %.4f\n"
                   "    of it system  %6.4f            ffmpeg %.4f (the kernel: switches, wake-ups, system calls)\n"
                   "  wake-ups /s     %6.0f / %6.0f   video thread %.0f / %.0f\n",
                   c.name, runs.size(), pictureMedian, Worst(picture), kFirstPictureGoalMs,
                   pictureMedian <= kFirstPictureGoalMs ? "met" : "missed", Median(sound), Worst(sound), Median(p50),
                   WorstMagnitude(p50),
                   Median(p99), p99Worst, kOffsetGoalMs, p99Worst <= kOffsetGoalMs ? "met" : "missed", Median(cpu),
-                  Worst(cpu), Median(referenceCpu), referenceCpu.size(), Median(watching), Median(system),
+                  Worst(cpu), Median(referenceCpu), referenceCpu.size(), Median(ratios), Median(watching), Median(system),
                   Median(referenceSystem), Median(wakeups), Worst(wakeups), Median(videoWakeups), Worst(videoWakeups));
     summary += line;
     summary += "  first picture by stage (median ms since bRunMovie, then the stage's own median share):\n";

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/child_process.h"
 
 namespace tlx::bench::playback {
 namespace {
@@ -82,20 +81,26 @@ UsageFigures UsageBetween(const UsageSample& first, const UsageSample& last, pid
   return figures;
 }
 
-std::optional<ChildUsage> ChildUsageOf(const std::string& program, const std::vector<std::string>& arguments,
-                                            std::chrono::seconds timeout) {
-  // Children this process waited for count in RUSAGE_CHILDREN once reaped;
-  // nothing else ends meanwhile, so the difference is this child's.
-  const CpuTimes before = CpuSeconds(RUSAGE_CHILDREN);
-  const auto start = std::chrono::steady_clock::now();
-  tlx::test::ChildProcess child(program, arguments);
-  if (!child.started()) return std::nullopt;
-  const int status = child.Wait(static_cast<int>(std::chrono::milliseconds(timeout).count()));
-  const auto end = std::chrono::steady_clock::now();
-  if (status != 0) return std::nullopt;
-  const CpuTimes after = CpuSeconds(RUSAGE_CHILDREN);
-  const double seconds = SecondsBetween(start, end);
-  return ChildUsage{(after.total - before.total) / seconds, (after.system - before.system) / seconds};
+ReferenceRun::ReferenceRun(const std::string& program, const std::vector<std::string>& arguments,
+                           std::chrono::seconds timeout)
+    : start_(std::chrono::steady_clock::now()), child_(program, arguments) {
+  if (!child_.started()) return;
+  waiter_ = std::thread([this, timeout] {
+    rusage usage{};
+    const int status = child_.WaitForUsage(static_cast<int>(std::chrono::milliseconds(timeout).count()), &usage);
+    const double seconds = SecondsBetween(start_, std::chrono::steady_clock::now());
+    if (status != 0 || seconds <= 0) return;
+    result_ = ChildUsage{(Seconds(usage.ru_utime) + Seconds(usage.ru_stime)) / seconds, Seconds(usage.ru_stime) / seconds};
+  });
+}
+
+ReferenceRun::~ReferenceRun() {
+  if (waiter_.joinable()) waiter_.join();
+}
+
+std::optional<ChildUsage> ReferenceRun::Result() {
+  if (waiter_.joinable()) waiter_.join();
+  return result_;
 }
 
 pid_t CurrentThreadId() { return gettid(); }

@@ -1,6 +1,6 @@
 // What this process costs the machine while it plays: processor time and
 // the context switches of its threads, sampled at two moments, and the
-// processor time of a reference program run to its end as a child.
+// processor time of a reference program run beside it as a child.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +10,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace tlx::bench::playback {
 
@@ -48,10 +51,27 @@ struct ChildUsage {
   double systemPerSecond = 0;
 };
 
-// Runs `program` with `arguments` to its end (at most `timeout`) and gives
-// its usage; nothing when it could not be run, failed or ran too long.
-std::optional<ChildUsage> ChildUsageOf(const std::string& program, const std::vector<std::string>& arguments,
-                                            std::chrono::seconds timeout);
+// A reference program run beside the player, so the two meet the same state
+// of the machine: it starts at construction, and a thread of this process
+// waits for its end blocked, adding no wake-ups to this process's figures.
+class ReferenceRun {
+ public:
+  ReferenceRun(const std::string& program, const std::vector<std::string>& arguments, std::chrono::seconds timeout);
+  ~ReferenceRun();
+  ReferenceRun(const ReferenceRun&) = delete;
+  ReferenceRun& operator=(const ReferenceRun&) = delete;
+
+  // Waits for the program's end and gives its usage over its run; nothing
+  // when it could not be run, failed or outlasted the time-out (it is then
+  // killed).
+  std::optional<ChildUsage> Result();
+
+ private:
+  const std::chrono::steady_clock::time_point start_;
+  tlx::test::ChildProcess child_;
+  std::optional<ChildUsage> result_;
+  std::thread waiter_;
+};
 
 // The calling thread's id.
 pid_t CurrentThreadId();

@@ -4,10 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -106,6 +110,13 @@ void ChildProcess::Signal(int signal) {
 
 void ChildProcess::Kill() { Signal(SIGKILL); }
 
+namespace {
+
+// Wait's figure for a status from waitpid.
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
 int ChildProcess::Wait(int timeoutMs) {
   if (pid_ <= 0) return -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -115,7 +126,27 @@ int ChildProcess::Wait(int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ExitStatus(status);
+}
+
+int ChildProcess::WaitForUsage(int timeoutMs, rusage* usage) {
+  if (pid_ <= 0) return -1;
+  // The pidfd turns readable when the child ends.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (ended < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int ready;
+  do {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd entry{ended, POLLIN, 0};
+    ready = poll(&entry, 1, static_cast<int>(std::max<int64_t>(left, 0)));
+  } while (ready < 0 && errno == EINTR);
+  close(ended);
+  int status = 0;
+  if (ready <= 0 || wait4(pid_, &status, WNOHANG, usage) != pid_) return -1;
+  pid_ = -1;
+  return ExitStatus(status);
 }
 
 }  // namespace tlx::test

@@ -3,6 +3,7 @@
 // its standard input and output.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -53,6 +54,10 @@ class ChildProcess {
   // The exit status (the signal number plus 128 for a killed child), or -1
   // when the child has not ended within the time-out.
   int Wait(int timeoutMs = 10000);
+  // As Wait, but blocked until the child ends instead of looking every few
+  // milliseconds, so a process measuring its own wake-ups can wait beside
+  // them; `usage` gets the child's own processor usage when it ended.
+  int WaitForUsage(int timeoutMs, rusage* usage);
 
  private:
   pid_t pid_ = -1;

@@ -1,6 +1,6 @@
 // The playback benchmark's cost figures: the switch counts read from a
-// thread's status text, and the rates between two samples as threads start
-// and end.
+// thread's status text, the rates between two samples as threads start and
+// end, and a reference program's usage measured beside this process.
 #include "playback/process_usage.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,40 @@ TEST(ProcessUsage, SamplesThisProcess) {
   EXPECT_GE(sample.systemSeconds, 0);
   EXPECT_LE(sample.systemSeconds, sample.cpuSeconds);
   EXPECT_EQ(sample.switches.count(CurrentThreadId()), 1u);
+}
+
+TEST(ProcessUsage, AReferenceRunGivesItsOwnUsageAndWaitsWithoutWaking) {
+  const UsageSample before = SampleUsage();
+  ReferenceRun idle("/bin/sleep", {"1"}, std::chrono::seconds(10));
+  const std::optional<ChildUsage> slept = idle.Result();
+  const UsageSample after = SampleUsage();
+  ASSERT_TRUE(slept.has_value());
+  EXPECT_LT(slept->cpuPerSecond, 0.5) << "a sleeping child is nearly free";
+  // Looking for its end every few milliseconds would cost hundreds of
+  // switches in this second.
+  EXPECT_LT(UsageBetween(before, after, CurrentThreadId()).wakeupsPerSecond, 50);
+
+  ReferenceRun busy("/bin/sh", {"-c", "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done"}, std::chrono::seconds(60));
+  const std::optional<ChildUsage> worked = busy.Result();
+  ASSERT_TRUE(worked.has_value());
+  EXPECT_GT(worked->cpuPerSecond, 0.5) << "a child that only computes uses about a whole processor";
+  EXPECT_LE(worked->cpuPerSecond, 1.2);
+  EXPECT_GE(worked->systemPerSecond, 0);
+  EXPECT_LE(worked->systemPerSecond, worked->cpuPerSecond);
+}
+
+TEST(ProcessUsage, AReferenceRunThatFailsOrOutlastsItsTimeOutGivesNothing) {
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    int timeoutSeconds;
+  } cases[] = {{"/bin/false", {}, 10}, {"/bin/sleep", {"30"}, 1}, {"/no/such/program", {}, 10}};
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    ReferenceRun run(c.program, c.arguments, std::chrono::seconds(c.timeoutSeconds));
+    EXPECT_FALSE(run.Result().has_value()) << c.program;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.program << ": killed at its time-out";
+  }
 }
 
 }  // namespace
