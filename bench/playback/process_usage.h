@@ -53,7 +53,8 @@ struct ChildUsage {
 
 // A reference program run beside the player, so the two meet the same state
 // of the machine: it starts at construction, and a thread of this process
-// waits for its end blocked, adding no wake-ups to this process's figures.
+// waits for its end blocked, so the waiting adds one wake-up, at the end, to
+// this process's figures rather than one every few milliseconds.
 class ReferenceRun {
  public:
   ReferenceRun(const std::string& program, const std::vector<std::string>& arguments, std::chrono::seconds timeout);
