@@ -11,21 +11,18 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace tlx::bench::playback {
 namespace {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-// Processor seconds of `who`, user and system, and the system part.
+// Processor seconds, user and system, and the system part.
 struct CpuTimes {
   double total = 0;
   double system = 0;
 };
 
-CpuTimes CpuSeconds(int who) {
-  rusage usage{};
-  if (getrusage(who, &usage) != 0) return {};
+CpuTimes TimesOf(const rusage& usage) {
   return {Seconds(usage.ru_utime) + Seconds(usage.ru_stime), Seconds(usage.ru_stime)};
 }
 
@@ -50,9 +47,12 @@ uint64_t ContextSwitchesOf(const std::string& statusText) {
 UsageSample SampleUsage() {
   UsageSample sample;
   sample.at = std::chrono::steady_clock::now();
-  const CpuTimes times = CpuSeconds(RUSAGE_SELF);
-  sample.cpuSeconds = times.total;
-  sample.systemSeconds = times.system;
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) {
+    const CpuTimes times = TimesOf(usage);
+    sample.cpuSeconds = times.total;
+    sample.systemSeconds = times.system;
+  }
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
     std::ifstream file(task.path() / "status");
@@ -87,10 +87,11 @@ ReferenceRun::ReferenceRun(const std::string& program, const std::vector<std::st
   if (!child_.started()) return;
   waiter_ = std::thread([this, timeout] {
     rusage usage{};
-    const int status = child_.WaitForUsage(static_cast<int>(std::chrono::milliseconds(timeout).count()), &usage);
+    const int status = child_.Wait(static_cast<int>(std::chrono::milliseconds(timeout).count()), &usage);
     const double seconds = SecondsBetween(start_, std::chrono::steady_clock::now());
     if (status != 0 || seconds <= 0) return;
-    result_ = ChildUsage{(Seconds(usage.ru_utime) + Seconds(usage.ru_stime)) / seconds, Seconds(usage.ru_stime) / seconds};
+    const CpuTimes times = TimesOf(usage);
+    result_ = ChildUsage{times.total / seconds, times.system / seconds};
   });
 }
 

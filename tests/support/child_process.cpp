@@ -110,43 +110,32 @@ void ChildProcess::Signal(int signal) {
 
 void ChildProcess::Kill() { Signal(SIGKILL); }
 
-namespace {
-
-// Wait's figure for a status from waitpid.
-int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-}  // namespace
-
-int ChildProcess::Wait(int timeoutMs) {
+int ChildProcess::Wait(int timeoutMs, rusage* usage) {
   if (pid_ <= 0) return -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The pidfd turns readable when the child ends, so the wait sleeps through
+  // it; without one (a kernel before 5.3, no descriptor left) it looks every
+  // few milliseconds.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (ended >= 0) {
+    int ready;
+    do {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd entry{ended, POLLIN, 0};
+      ready = poll(&entry, 1, static_cast<int>(std::max<int64_t>(left, 0)));
+    } while (ready < 0 && errno == EINTR);
+    close(ended);
+    if (ready <= 0 || wait4(pid_, &status, WNOHANG, usage) != pid_) return -1;
+  } else {
+    while (wait4(pid_, &status, WNOHANG, usage) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   pid_ = -1;
-  return ExitStatus(status);
-}
-
-int ChildProcess::WaitForUsage(int timeoutMs, rusage* usage) {
-  if (pid_ <= 0) return -1;
-  // The pidfd turns readable when the child ends.
-  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-  if (ended < 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  int ready;
-  do {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    pollfd entry{ended, POLLIN, 0};
-    ready = poll(&entry, 1, static_cast<int>(std::max<int64_t>(left, 0)));
-  } while (ready < 0 && errno == EINTR);
-  close(ended);
-  int status = 0;
-  if (ready <= 0 || wait4(pid_, &status, WNOHANG, usage) != pid_) return -1;
-  pid_ = -1;
-  return ExitStatus(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace tlx::test

@@ -52,12 +52,10 @@ class ChildProcess {
   void Signal(int signal);
   void Kill();
   // The exit status (the signal number plus 128 for a killed child), or -1
-  // when the child has not ended within the time-out.
-  int Wait(int timeoutMs = 10000);
-  // As Wait, but blocked until the child ends instead of looking every few
-  // milliseconds, so a process measuring its own wake-ups can wait beside
-  // them; `usage` gets the child's own processor usage when it ended.
-  int WaitForUsage(int timeoutMs, rusage* usage);
+  // when the child has not ended within the time-out. Sleeps until the child
+  // ends, so a process measuring its own wake-ups can wait beside them;
+  // `usage`, when given, gets the child's own processor usage.
+  int Wait(int timeoutMs = 10000, rusage* usage = nullptr);
 
  private:
   pid_t pid_ = -1;
