@@ -126,6 +126,10 @@ void TlxFilterSink::afterGettingFrame(unsigned frameSize, unsigned numTruncatedB
   SignalFirstFrame();
   StreamDebugLog::Instance().Sink("%llu\t%u\t%u\t%zu\t%c\n", static_cast<unsigned long long>(fReceived),
                                   frame.stampMs, frameSize, fQueue.size(), fLayout.medium);
+  // Woken after the lock is let go, a taking pin finds it free and does not
+  // stop at once on it: one wake-up a frame, not two, and this thread is not
+  // put aside for it meanwhile.
+  lock.unlock();
   fChanged.notify_all();
 }
 
