@@ -63,8 +63,8 @@ class ReferenceRun {
   ReferenceRun& operator=(const ReferenceRun&) = delete;
 
   // Waits for the program's end and gives its usage over its run; nothing
-  // when it could not be run, failed or outlasted the time-out (it is then
-  // killed).
+  // when it could not be run, failed or outlasted the time-out (it is killed
+  // when the run goes).
   std::optional<ChildUsage> Result();
 
  private:
