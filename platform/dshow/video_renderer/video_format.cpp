@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "dshow/errors.h"
 
@@ -120,9 +121,16 @@ HRESULT ReadVideoFormat(const AM_MEDIA_TYPE& mt, VideoFormat* format) {
   return S_OK;
 }
 
-QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length, const RowConverters& rows) {
+QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length, const RowConverters& rows,
+                      QImage storage) {
   if (data == nullptr || length < format.ImageSize()) return {};
-  QImage image(format.width, format.height, QImage::Format_RGB32);
+  // Writing into a shared image would first copy the pixels it is about to
+  // replace.
+  QImage image = std::move(storage);
+  if (image.size() != QSize(format.width, format.height) || image.format() != QImage::Format_RGB32 ||
+      !image.isDetached()) {
+    image = QImage(format.width, format.height, QImage::Format_RGB32);
+  }
   if (image.isNull()) return {};
   switch (format.layout) {
     case PixelLayout::kYV12:

@@ -32,6 +32,7 @@ struct VideoFormat {
 
   // Bytes one picture takes.
   size_t ImageSize() const;
+  bool operator==(const VideoFormat&) const = default;
 };
 
 // Where a picture of the layout stands among the layouts by what it costs
@@ -51,8 +52,10 @@ HRESULT ReadVideoFormat(const AM_MEDIA_TYPE& mt, VideoFormat* format);
 
 // Converts one picture to RGB32 at its own size with a set of row
 // converters (every set gives the same image). A null image when the data
-// is shorter than the format's ImageSize.
+// is shorter than the format's ImageSize. The picture is written into
+// `storage` when that is an RGB32 image of the picture's size that shares
+// its pixels with no other image; otherwise into a new image.
 QImage ConvertToRgb32(const VideoFormat& format, const BYTE* data, size_t length,
-                      const RowConverters& rows = kPlainRowConverters);
+                      const RowConverters& rows = kPlainRowConverters, QImage storage = QImage());
 
 }  // namespace tlx::dshow::video

@@ -136,16 +136,42 @@ HRESULT CVideoRenderer::ConnectedFormat(VideoFormat* format) {
 
 // ------------------------------------------------------------ presentation
 
+QImage CVideoRenderer::Convert(IMediaSample* sample, const VideoFormat& format, QImage storage) {
+  BYTE* data = nullptr;
+  if (FAILED(sample->GetPointer(&data))) return {};
+  const LONG length = sample->GetActualDataLength();
+  return ConvertToRgb32(format, data, length > 0 ? static_cast<size_t>(length) : 0, rows_, std::move(storage));
+}
+
+HRESULT CVideoRenderer::Receive(IMediaSample* sample) {
+  // A sample that brings a new type is converted again once the base has
+  // taken the type.
+  if (sample != nullptr && SUCCEEDED(ConnectedFormat(&arrivedFormat_))) {
+    arrived_ = sample;
+    arrivedPicture_ = Convert(sample, arrivedFormat_, std::move(spare_));
+  }
+  const HRESULT hr = CBaseRenderer::Receive(sample);
+  // A picture not shown (dropped, stopped, flushed) keeps its pixels for
+  // the next.
+  if (!arrivedPicture_.isNull()) spare_ = std::move(arrivedPicture_);
+  arrivedPicture_ = QImage();
+  arrived_ = nullptr;
+  return hr;
+}
+
 HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
   VideoFormat format;
   HRESULT hr = ConnectedFormat(&format);
   if (FAILED(hr)) return hr;
-  BYTE* data = nullptr;
-  if (FAILED(sample->GetPointer(&data))) return E_POINTER;
-  const LONG length = sample->GetActualDataLength();
-  QImage picture = ConvertToRgb32(format, data, length > 0 ? static_cast<size_t>(length) : 0, rows_);
+  QImage picture;
+  if (sample == arrived_ && format == arrivedFormat_) picture = std::move(arrivedPicture_);
+  if (picture.isNull()) {
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data))) return E_POINTER;
+    picture = Convert(sample, format, std::move(spare_));
+  }
   if (picture.isNull()) return E_INVALIDARG;
-  surface_->Present(std::move(picture));
+  spare_ = surface_->Present(std::move(picture));
   ++presented_;
 
   PresentHook hook;

@@ -1,10 +1,10 @@
 // The video renderer filter: takes uncompressed video, converts each picture
-// to RGB32 on the streaming thread and presents it when the graph clock
-// reaches its time (the clock's advise wakes the streaming thread; untimed
-// samples and those without a clock are shown at once), in the widget of its
-// surface. It serves the video window,
-// the picture rectangles and, as a mixing renderer, the aspect-ratio mode;
-// seeking passes upstream through the base renderer.
+// to RGB32 on the streaming thread as it arrives and presents it when the
+// graph clock reaches its time (the clock's advise wakes the streaming
+// thread; untimed samples and those without a clock are shown at once), in
+// the widget of its surface. It serves the video window, the picture
+// rectangles and, as a mixing renderer, the aspect-ratio mode; seeking
+// passes upstream through the base renderer.
 #pragma once
 
 #include <atomic>
@@ -53,7 +53,12 @@ class CVideoRenderer final : public CBaseRenderer,
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT CompleteConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
-  // Converts and presents; a sample shorter than its picture is not shown.
+  // Converts the sample as it arrives, while the upstream filter's writing
+  // of it is still in the processor's caches, then waits for its time.
+  HRESULT Receive(IMediaSample* sample) override;
+  // Presents the picture Receive converted (converting now if the sample's
+  // type changed since, or another sample comes); a sample shorter than its
+  // picture is not shown.
   HRESULT DoRenderSample(IMediaSample* sample) override;
 
   // IVideoWindow: the calls change the surface's state and return at once.
@@ -86,10 +91,21 @@ class CVideoRenderer final : public CBaseRenderer,
   HRESULT ConnectedFormat(VideoFormat* format);
   // True when `pin` offers and accepts a type of a lower rank than `layout`.
   static bool OffersCheaperType(IPin* pin, PixelLayout layout);
+  // The sample's picture in RGB32 (ConvertToRgb32, into `storage` where it
+  // fits), or a null image.
+  QImage Convert(IMediaSample* sample, const VideoFormat& format, QImage storage);
 
   std::shared_ptr<Surface> surface_ = std::make_shared<Surface>();
 
   const RowConverters& rows_ = ProcessorRowConverters();
+
+  // On the streaming thread: the sample in Receive, its picture and the
+  // format it was converted with; and the pixels of the picture presented
+  // before the last, which the next conversion writes over.
+  IMediaSample* arrived_ = nullptr;
+  QImage arrivedPicture_;
+  VideoFormat arrivedFormat_;
+  QImage spare_;
 
   std::mutex formatLock_;
   bool connected_ = false;

@@ -174,12 +174,13 @@ SurfaceState Surface::State() {
   return state_;
 }
 
-void Surface::Present(QImage frame) {
+QImage Surface::Present(QImage frame) {
   {
     std::lock_guard lock(lock_);
-    frame_ = std::move(frame);
+    std::swap(frame_, frame);
   }
   Refresh();
+  return frame;
 }
 
 QImage Surface::Frame() {

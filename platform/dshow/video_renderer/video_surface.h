@@ -71,8 +71,9 @@ class Surface : public std::enable_shared_from_this<Surface> {
   }
   // A copy of the state, for the getters.
   SurfaceState State();
-  // Puts a presented picture in the frame slot and has the widget redraw.
-  void Present(QImage frame);
+  // Puts a presented picture in the frame slot and has the widget redraw;
+  // returns the picture it replaces.
+  QImage Present(QImage frame);
   QImage Frame();
   // The filter is going: the GUI thread destroys the widget.
   void Close();

@@ -3,10 +3,12 @@
 // AVX2 where it has it) on random rows of every width up to a few vector
 // steps and some long odd ones, at every byte alignment, reading only its row
 // (an exact-size buffer for the sanitizer) and writing only its pixels; every
-// YUV triple; then whole pictures of odd sizes in each layout.
+// YUV triple; then whole pictures of odd sizes in each layout, and the
+// storage a conversion may write into.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "dshow/video_renderer/picture_rows.h"
@@ -132,6 +134,41 @@ TEST(PictureRows, PicturesOfOddSizesConvertAlikeInEveryLayout) {
       EXPECT_EQ(ConvertToRgb32(format, picture.data(), picture.size(), *set.rows), plain) << set.name;
     }
   }
+}
+
+TEST(PictureRows, APictureIsWrittenIntoStorageOnlyWhereNoOtherImageSeesIt) {
+  VideoFormat format;
+  ASSERT_EQ(ReadVideoFormat(VideoType(MEDIASUBTYPE_YV12, 17, 9), &format), S_OK);
+  const std::vector<BYTE> picture = NoisePicture(format, 7);
+  const QImage expected = ConvertToRgb32(format, picture.data(), picture.size());
+  struct Case {
+    const char* name;
+    QImage storage;
+    bool shared;  // another image holds the storage's pixels
+    bool reused;
+  };
+  QImage fitting(17, 9, QImage::Format_RGB32);
+  fitting.fill(0xFF010203);
+  Case cases[] = {{"fitting", fitting.copy(), false, true},
+                  {"fitting but shared", fitting.copy(), true, false},
+                  {"another size", QImage(9, 17, QImage::Format_RGB32), false, false},
+                  {"another format", QImage(17, 9, QImage::Format_ARGB32), false, false},
+                  {"null", QImage(), false, false}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage storage = std::move(c.storage);
+    const QImage sharer = c.shared ? storage : QImage();
+    const QImage storageBefore = storage.copy();
+    const uchar* pixels = storage.constBits();
+    const QImage converted = ConvertToRgb32(format, picture.data(), picture.size(), kPlainRowConverters, std::move(storage));
+    EXPECT_EQ(converted, expected);
+    EXPECT_EQ(converted.constBits() == pixels, c.reused);
+    if (c.shared) {
+      EXPECT_EQ(sharer, storageBefore) << "the other image keeps its picture";
+    }
+  }
+  // Data shorter than the picture gives no image, whatever the storage.
+  EXPECT_TRUE(ConvertToRgb32(format, picture.data(), picture.size() - 1, kPlainRowConverters, fitting.copy()).isNull());
 }
 
 }  // namespace

@@ -166,11 +166,14 @@ class VideoRendererSchedule : public RendererGraph {
 TEST_F(VideoRendererSchedule, NoFrameBeforeItsTimeThenOneCompletionAfterTheLast) {
   ASSERT_NO_FATAL_FAILURE(Build(VideoType(MEDIASUBTYPE_RGB32, 4, 4)));
   Watch();
-  std::vector<BYTE> picture(64, 0);
-  source->SetScript({ScriptItem::Sample(picture, 0, kFrame), ScriptItem::Sample(picture, kFrame, 2 * kFrame),
-                     ScriptItem::Sample(picture, 2 * kFrame, 3 * kFrame), ScriptItem::EndOfStream()});
+  // Each picture its own grey, all through the source's one buffer.
+  auto grey = [](LONG i) { return static_cast<BYTE>(40 * (i + 1)); };
+  source->SetScript({ScriptItem::Sample(std::vector<BYTE>(64, grey(0)), 0, kFrame),
+                     ScriptItem::Sample(std::vector<BYTE>(64, grey(1)), kFrame, 2 * kFrame),
+                     ScriptItem::Sample(std::vector<BYTE>(64, grey(2)), 2 * kFrame, 3 * kFrame), ScriptItem::EndOfStream()});
   Run();
   const REFERENCE_TIME start = RunStart();
+  QImage first;
   for (LONG i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     // Just before the frame's time the clock is read many times, in vain.
@@ -180,7 +183,11 @@ TEST_F(VideoRendererSchedule, NoFrameBeforeItsTimeThenOneCompletionAfterTheLast)
     EXPECT_EQ(NextEvent(0), 0) << "no completion before the last frame";
     clock->SetTime(start + i * kFrame);
     EXPECT_TRUE(WaitFor([&] { return probe->PresentedCount() == i + 1; }));
+    EXPECT_EQ(probe->CurrentFrame().pixel(3, 3), qRgb(grey(i), grey(i), grey(i))) << "the frame due shows";
+    if (i == 0) first = probe->CurrentFrame();
   }
+  // As a window still painting the first frame holds it.
+  EXPECT_EQ(first.pixel(0, 0), qRgb(grey(0), grey(0), grey(0))) << "a frame held stays as it was shown";
   EXPECT_EQ(NextEvent(2000), EC_COMPLETE);
   EXPECT_EQ(NextEvent(100), 0) << "one completion";
   auto frames = Presented();
@@ -278,6 +285,20 @@ TEST_F(VideoRendererSchedule, TypeChangesOnSamplesAndShortSamples) {
   EXPECT_EQ(probe->CurrentFrame().pixel(6, 2), qRgb(130, 130, 130));
   EXPECT_TRUE(WaitFor([&] { return NextEvent(10) == EC_ERRORABORT; })) << "a stream that turns to a refused type stops";
   EXPECT_EQ(probe->PresentedCount(), 2) << "neither the short sample nor the refused one";
+}
+
+TEST_F(VideoRendererSchedule, ASampleThatTurnsThePictureOverIsShownTheNewWay) {
+  // The same bytes read bottom row first, then, with the sample's new type,
+  // top row first.
+  ASSERT_NO_FATAL_FAILURE(Build(VideoType(MEDIASUBTYPE_RGB32, 4, 4)));
+  Watch();
+  ScriptItem turned = ScriptItem::Untimed(QuadrantPicture(4, 4));
+  turned.type = VideoType(MEDIASUBTYPE_RGB32, 4, 4, true);
+  source->SetScript({ScriptItem::Untimed(QuadrantPicture(4, 4)), turned});
+  Run();
+  ASSERT_TRUE(WaitFor([&] { return probe->PresentedCount() == 2; }));
+  EXPECT_EQ(probe->CurrentFrame().pixel(0, 0), kQuadrantColours[0]);
+  EXPECT_EQ(probe->CurrentFrame().pixel(3, 3), kQuadrantColours[3]);
 }
 
 TEST_F(VideoRendererSchedule, SeekingTheGraphReachesTheSource) {
