@@ -1,5 +1,7 @@
 #include "video_renderer_filter.h"
 
+#include <utility>
+
 namespace tlx::dshow::video {
 
 CVideoRenderer::CVideoRenderer(REFCLSID clsid, IUnknown* outer, HRESULT* hr)
@@ -153,8 +155,7 @@ HRESULT CVideoRenderer::Receive(IMediaSample* sample) {
   const HRESULT hr = CBaseRenderer::Receive(sample);
   // A picture not shown (dropped, stopped, flushed) keeps its pixels for
   // the next.
-  if (!arrivedPicture_.isNull()) spare_ = std::move(arrivedPicture_);
-  arrivedPicture_ = QImage();
+  if (!arrivedPicture_.isNull()) spare_ = std::exchange(arrivedPicture_, QImage());
   arrived_ = nullptr;
   return hr;
 }

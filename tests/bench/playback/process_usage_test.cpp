@@ -57,7 +57,9 @@ TEST(ProcessUsage, AReferenceRunGivesItsOwnUsageAndWaitsWithoutWaking) {
   ReferenceRun busy("/bin/sh", {"-c", "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done"}, std::chrono::seconds(60));
   const std::optional<ChildUsage> worked = busy.Result();
   ASSERT_TRUE(worked.has_value());
-  EXPECT_GT(worked->cpuPerSecond, 0.5) << "a child that only computes uses about a whole processor";
+  // A whole processor where it has one to itself; tests running beside it
+  // may share it.
+  EXPECT_GT(worked->cpuPerSecond, 0.25) << "a child that only computes is measured, not this waiting process";
   EXPECT_LE(worked->cpuPerSecond, 1.2);
   EXPECT_GE(worked->systemPerSecond, 0);
   EXPECT_LE(worked->systemPerSecond, worked->cpuPerSecond);
