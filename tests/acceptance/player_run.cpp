@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -175,14 +176,14 @@ bool PlayerDriver::Click(HWND dialog, int id, const POINT* at) {
         if (control == nullptr || control->GetWidget() == nullptr) return;
         QWidget* widget = control->GetWidget();
         const POINT origin = control->ClientOrigin();
-        QPoint where = point ? QPoint(origin.x + point->x, origin.y + point->y)
-                             : QPoint(widget->width() / 2, widget->height() / 2);
-        // The mouse reaches the innermost widget under it (a list's rows).
-        if (QWidget* inner = widget->childAt(where)) {
-          where = inner->mapFrom(widget, where);
-          widget = inner;
-        }
-        QTest::mouseClick(widget, Qt::LeftButton, {}, where);
+        const QPoint where = point ? QPoint(origin.x + point->x, origin.y + point->y)
+                                   : QPoint(widget->width() / 2, widget->height() / 2);
+        // Through the top-level window, as the mouse's own click: Qt finds
+        // the widget under it (a list's rows), and a control covered by
+        // another is not reached.
+        QWidget* top = widget->window();
+        if (top->windowHandle() == nullptr) return;
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, where));
       },
       milliseconds(10000), true);
 }

@@ -4,8 +4,8 @@
 // and every picture is there at the size its place gives. Each page as it is
 // drawn after it was shown, in both languages: its header, its picture
 // pixel for pixel, its buttons' images, its texts whole in their slots and
-// its controls apart and inside the page. The pictures go to the test
-// output folder for review.
+// its controls apart and inside the page, its buttons in reach of the
+// mouse. The pictures go to the test output folder for review.
 #include <QDir>
 #include <QFontMetrics>
 #include <QJsonArray>
@@ -305,6 +305,12 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
         CWnd* button = page->GetDlgItem(static_cast<int>(id));
         ASSERT_NE(button, nullptr) << id;
         EXPECT_TRUE(button->IsWindowVisible()) << id;
+        // The mouse at its middle reaches it, whatever text or picture lies
+        // over it.
+        QWidget* widget = button->GetWidget();
+        QWidget* top = widget->window();
+        QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
+        EXPECT_TRUE(hit == widget || widget->isAncestorOf(hit)) << id << " is covered";
       }
       // Each text whole in its slot, wrapped where the slot has room for
       // more lines.

@@ -111,6 +111,9 @@ void ApplyStaticStyle(QLabel* label, DWORD style) {
 QWidget* CStatic::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
   auto* label = new StaticLabel(parent);
   ApplyStaticStyle(label, static_cast<DWORD>(cs.style));
+  // The mouse goes through it to whatever lies beneath: a sibling it covers
+  // (a button under a long caption) or its parent.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
 
@@ -131,6 +134,7 @@ LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (auto* label = As<QLabel>(m_pWidget)) ApplyStaticStyle(label, reinterpret_cast<LPSTYLESTRUCT>(lParam)->styleNew);
     return 0;
   }
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
   if (message != STM_SETIMAGE || wParam != IMAGE_BITMAP) return CWnd::DefWindowProc(message, wParam, lParam);
   CBitmap* old = std::exchange(m_pBitmap, reinterpret_cast<CBitmap*>(lParam));
   if (auto* label = As<QLabel>(m_pWidget)) {

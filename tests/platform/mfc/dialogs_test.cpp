@@ -24,6 +24,7 @@ using mfc_test::PumpUntil;
 constexpr UINT kFixture = 200;
 constexpr UINT kBroken = 201;
 constexpr UINT kInner = 202;
+constexpr UINT kCovered = 203;
 
 QByteArray FixtureTemplate() {
   auto style = [](DWORD s) { return QByteArray::number(static_cast<qulonglong>(s)); };
@@ -83,6 +84,14 @@ std::unique_ptr<mfc_test::FixtureModule> InstallFixtures() {
   builder.Resource("dialogs", kBroken,
                    "{\"size\": [10, 10], \"controls\": [{\"id\": 1, \"class\": \"NoSuchClass\", \"rect\": [0, 0, 1, 1]}]}");
   builder.Resource("dialogs", kInner, "{\"size\": [100, 60], \"caption\": \"Inner\"}");
+  // A button, then a caption and a picture made after it that lie over its
+  // right half and beyond it, as a page's text slot may.
+  builder.Resource("dialogs", kCovered,
+                   "{\"size\": [300, 120], \"controls\": ["
+                   "{\"id\": 1, \"class\": \"Button\", \"text\": \"Go\", \"rect\": [20, 20, 100, 30]},"
+                   "{\"id\": 2, \"class\": \"Static\", \"text\": \"Wait\", \"rect\": [70, 10, 200, 30]},"
+                   "{\"id\": 3, \"class\": \"Static\", \"rect\": [70, 40, 200, 30], \"style\": " +
+                       QByteArray::number(static_cast<qulonglong>(SS_BITMAP)) + "}]}");
   return std::make_unique<mfc_test::FixtureModule>(builder);
 }
 
@@ -274,6 +283,62 @@ TEST_F(Dialogs, AStaticShowsItsTextWithoutMnemonicMarks) {
     EXPECT_EQ(static_cast<QLabel*>(dlg.Widget(20))->text().toStdString(), shown);
     EXPECT_TRUE(dlg.Item(20)->GetWindowTextString() == CString(text));
   }
+}
+
+// A static takes no mouse input: a press on it reaches the control it
+// covers, through Qt's own choice of the widget under the mouse as a real
+// click's, or else the dialog beneath.
+class CoveredDialog : public CDialog {
+ public:
+  CoveredDialog() : CDialog(kCovered) {}
+  std::vector<int> clicked;
+  std::vector<CPoint> pressed;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED) clicked.push_back(LOWORD(wParam));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+  void OnLButtonDown(UINT, CPoint point) override { pressed.push_back(point); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CoveredDialog, CDialog)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(Dialogs, AClickOnAStaticReachesTheControlItCoversOrElseTheDialog) {
+  CoveredDialog dlg;
+  ASSERT_TRUE(dlg.Create(kCovered));
+  dlg.ShowWindow(SW_SHOW);
+  QWidget* page = dlg.GetWidget();
+  QWindow* window = page->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(dlg.SendMessage(WM_NCHITTEST, 0, 0), HTCLIENT);
+  EXPECT_EQ(dlg.GetDlgItem(2)->SendMessage(WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  struct Case {
+    QPoint at;  // in the dialog
+    std::vector<int> clicked;
+    size_t pressed;
+  } cases[] = {
+      {{100, 30}, {1}, 0},  // under the caption
+      {{100, 45}, {1}, 0},  // under the picture
+      {{40, 35}, {1}, 0},   // the button alone
+      {{200, 20}, {}, 1},   // the caption over nothing
+      {{200, 55}, {}, 1},   // the picture over nothing
+  };
+  for (const Case& c : cases) {
+    dlg.clicked.clear();
+    dlg.pressed.clear();
+    QTest::mouseClick(window, Qt::LeftButton, {}, page->mapTo(page->window(), c.at));
+    EXPECT_EQ(dlg.clicked, c.clicked) << c.at.x() << "," << c.at.y();
+    ASSERT_EQ(dlg.pressed.size(), c.pressed) << c.at.x() << "," << c.at.y();
+    if (c.pressed == 1) {
+      EXPECT_EQ(dlg.pressed[0], CPoint(c.at.x(), c.at.y()));
+    }
+  }
+  dlg.DestroyWindow();
 }
 
 // A static with SS_ENDELLIPSIS shows its text on one line; a text wider

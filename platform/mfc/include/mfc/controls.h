@@ -32,6 +32,8 @@ inline constexpr UINT BN_CLICKED = 0;
 // (its line breaks read as blanks) and a text wider than the control ends
 // in "…" within the control's width; the window text stays whole. The
 // styles take effect at creation and again when ModifyStyle changes them.
+// A static takes no mouse input: a click on it reaches the window beneath,
+// a control it covers or else its parent (WM_NCHITTEST: HTTRANSPARENT).
 inline constexpr DWORD SS_LEFT = 0x0;
 inline constexpr DWORD SS_CENTER = 0x1;
 inline constexpr DWORD SS_RIGHT = 0x2;
