@@ -159,31 +159,54 @@ bool PlayerDriver::IsOfClass(HWND hwnd, const char* className) {
   return is;
 }
 
+namespace {
+
+// Where a click on the control `id` of `dialog` at `at` (its middle when
+// null) lands in its top-level window, once the mouse would reach it there:
+// the control shown and enabled, its window blocked by no modal one, and no
+// other control over that point. GUI thread.
+std::optional<QPoint> ClickPoint(HWND dialog, int id, const std::optional<POINT>& at, QWidget** top) {
+  CWnd* wnd = CWnd::FromHandle(dialog);
+  CWnd* control = wnd != nullptr ? wnd->GetDlgItem(id) : nullptr;
+  if (control == nullptr || !control->IsWindowVisible() || !control->IsWindowEnabled()) return std::nullopt;
+  QWidget* widget = control->GetWidget();
+  if (widget == nullptr || !widget->isEnabled()) return std::nullopt;
+  *top = widget->window();
+  if ((*top)->windowHandle() == nullptr) return std::nullopt;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != *top) return std::nullopt;
+  const POINT origin = control->ClientOrigin();
+  const QPoint where = widget->mapTo(*top, at ? QPoint(origin.x + at->x, origin.y + at->y)
+                                              : QPoint(widget->width() / 2, widget->height() / 2));
+  const QWidget* hit = (*top)->childAt(where);
+  if (hit != widget && !widget->isAncestorOf(hit)) return std::nullopt;
+  return where;
+}
+
+}  // namespace
+
 bool PlayerDriver::Click(HWND dialog, int id, const POINT* at) {
-  QWidget* target = nullptr;
-  OnGui([&] {
-    CWnd* wnd = CWnd::FromHandle(dialog);
-    CWnd* control = wnd != nullptr ? wnd->GetDlgItem(id) : nullptr;
-    if (control != nullptr && control->IsWindowVisible() && control->IsWindowEnabled()) target = control->GetWidget();
-  });
-  if (target == nullptr) return false;
-  // The control is looked up again at the click: it may have gone meanwhile.
   const std::optional<POINT> point = at != nullptr ? std::optional<POINT>(*at) : std::nullopt;
+  bool ready = false;
+  WaitUntil(
+      [&] {
+        OnGui([&] {
+          QWidget* top = nullptr;
+          ready = ClickPoint(dialog, id, point, &top).has_value();
+        });
+        return ready;
+      },
+      milliseconds(10000));
+  if (!ready) return false;
+  // Through the top-level window, as the mouse's own click: Qt finds the
+  // widget under it (a list's rows). The control is looked up again at the
+  // click: it may have gone meanwhile.
   return Run(
       [dialog, id, point] {
-        CWnd* wnd = CWnd::FromHandle(dialog);
-        CWnd* control = wnd != nullptr ? wnd->GetDlgItem(id) : nullptr;
-        if (control == nullptr || control->GetWidget() == nullptr) return;
-        QWidget* widget = control->GetWidget();
-        const POINT origin = control->ClientOrigin();
-        const QPoint where = point ? QPoint(origin.x + point->x, origin.y + point->y)
-                                   : QPoint(widget->width() / 2, widget->height() / 2);
-        // Through the top-level window, as the mouse's own click: Qt finds
-        // the widget under it (a list's rows), and a control covered by
-        // another is not reached.
-        QWidget* top = widget->window();
-        if (top->windowHandle() == nullptr) return;
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, where));
+        QWidget* top = nullptr;
+        if (const std::optional<QPoint> where = ClickPoint(dialog, id, point, &top)) {
+          QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, *where);
+        }
       },
       milliseconds(10000), true);
 }

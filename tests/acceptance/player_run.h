@@ -71,8 +71,10 @@ class PlayerDriver {
   // class derived from it (DECLARE_DYNAMIC's names), asked on the GUI thread.
   bool IsOfClass(HWND hwnd, const char* className);
   // Clicks the control `id` of `dialog` with the left button as the mouse
-  // does, at `at` in the control's client area or in its middle: false when
-  // the control is missing, hidden or disabled. Returns once the click has
+  // does, through its top-level window, at `at` in the control's client area
+  // or in its middle. It waits up to 10 s for the mouse to reach the control
+  // there (shown, enabled, its window blocked by no modal one, no other
+  // control over it): false when it never does. Returns once the click has
   // started on the GUI thread, so a dialog it opens modally stays open for
   // the driver.
   bool Click(HWND dialog, int id, const POINT* at = nullptr);
