@@ -10,6 +10,7 @@
 #include "mfc/internal/message_pump.h"
 #include "mfc/keys.h"
 #include "mfc/resources.h"
+#include "mfc/win_app.h"
 #include "mfc/win_thread.h"
 #include "win32/muldiv.h"
 
@@ -279,7 +280,13 @@ BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, LRESULT* result) {
     OnCancel();
     return TRUE;
   }
-  return FALSE;
+  // A command the dialog leaves (an item of a menu it owns) goes on to its
+  // owner, then to the application; a control's click and a system command
+  // stop here.
+  if (id < kFirstCommandId || id >= SC_SIZE) return FALSE;
+  if (CWnd* owner = GetParent(); owner != nullptr && owner->OnCmdMsg(id, code, extra, result)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->OnCmdMsg(id, code, extra, result) ? TRUE : FALSE;
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QImage>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <future>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "app/copy_data_recorder.h"
 #include "app/shell_fixture.h"
+#include "app/shell_ids.h"
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "common/tlx_pc_cmn_help.h"
 #include "messages/tlx_pc_message.h"
@@ -591,6 +593,29 @@ TEST_F(MaximizedPlayer, ThePanelsWindowsLieOverTheFullScreenPicture) {
   const QImage restored = overlays.display->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(PictureMismatches(restored, 11305, QPoint(restored.width() - 54, 0)), 0);
   EXPECT_TRUE(overlays.bar->GetDlgItem(21566)->IsWindowVisible());
+}
+
+// The context menu's last item carries the framework's about command; the
+// control bar owns the menu and leaves it to the application, which opens
+// the about box.
+TEST_F(MaximizedPlayer, TheControlBarsMenuOpensTheAboutBox) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Frame(), nullptr);
+  Settle();
+  ASSERT_NE(overlays.bar, nullptr);
+  bool shown = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = static_cast<CDialog*>(CWnd::FromHandle(FindWindowW(u"#32770", nullptr)));
+    if (box == nullptr || box->GetDlgItem(kIdcAboutVersion) == nullptr) return;
+    shown = true;
+    poll.stop();
+    box->EndDialog(IDOK);
+  });
+  poll.start(5);
+  overlays.bar->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+  poll.stop();
+  EXPECT_TRUE(shown);
 }
 
 // Once the panel is gone, its messages are dropped and the records they

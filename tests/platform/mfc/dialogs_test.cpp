@@ -25,6 +25,7 @@ constexpr UINT kFixture = 200;
 constexpr UINT kBroken = 201;
 constexpr UINT kInner = 202;
 constexpr UINT kCovered = 203;
+constexpr UINT kChild = 204;
 
 QByteArray FixtureTemplate() {
   auto style = [](DWORD s) { return QByteArray::number(static_cast<qulonglong>(s)); };
@@ -84,6 +85,7 @@ std::unique_ptr<mfc_test::FixtureModule> InstallFixtures() {
   builder.Resource("dialogs", kBroken,
                    "{\"size\": [10, 10], \"controls\": [{\"id\": 1, \"class\": \"NoSuchClass\", \"rect\": [0, 0, 1, 1]}]}");
   builder.Resource("dialogs", kInner, "{\"size\": [100, 60], \"caption\": \"Inner\"}");
+  builder.Resource("dialogs", kChild, "{\"size\": [100, 60], \"style\": {\"child\": true}}");
   // A button, then a caption and a picture made after it that lie over its
   // right half and beyond it, as a page's text slot may.
   builder.Resource("dialogs", kCovered,
@@ -339,6 +341,48 @@ TEST_F(Dialogs, AClickOnAStaticReachesTheControlItCoversOrElseTheDialog) {
     }
   }
   dlg.DestroyWindow();
+}
+
+// A command that a dialog leaves, as an item of a menu it owns, goes on to
+// its parent (and then to the application); a control's click, a control's
+// notice and a system command stop at the dialog.
+class CommandOwner : public CWnd {
+ public:
+  std::vector<std::pair<UINT, int>> seen;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, LRESULT* result) override {
+    if (extra == nullptr) seen.emplace_back(id, code);
+    return extra == nullptr ? TRUE : CWnd::OnCmdMsg(id, code, extra, result);
+  }
+};
+
+TEST_F(Dialogs, ACommandTheDialogLeavesGoesOnToItsParent) {
+  CommandOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, 200, 120, nullptr, 0));
+  FixtureDialog dlg(kChild, &owner);
+  ASSERT_TRUE(dlg.Create(kChild, &owner));
+  ASSERT_EQ(dlg.GetParent(), &owner);
+  struct Case {
+    UINT id;
+    int code;
+    bool routed;
+  } cases[] = {
+      {0x8123, 0, true},                         // a menu item of the player's
+      {ID_APP_ABOUT, 0, true},                   // a standard command
+      {kFirstCommandId - 1, 0, false},           // a control's click
+      {1001, 0, false},                          // another control's
+      {0x8123, 1, false},                        // a control's notice
+      {SC_CLOSE, 0, false},                      // a system command
+  };
+  for (const Case& c : cases) {
+    owner.seen.clear();
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, c.code), 0);
+    const std::vector<std::pair<UINT, int>> expected =
+        c.routed ? std::vector<std::pair<UINT, int>>{{c.id, c.code}} : std::vector<std::pair<UINT, int>>{};
+    EXPECT_EQ(owner.seen, expected) << std::hex << c.id << " " << c.code;
+  }
+  EXPECT_TRUE(::IsWindow(dlg.m_hWnd)) << "none of them ended the dialog";
+  dlg.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 // A static with SS_ENDELLIPSIS shows its text on one line; a text wider

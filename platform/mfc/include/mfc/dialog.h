@@ -67,6 +67,9 @@ class CDialog : public CWnd {
   void EndModalState();
 
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The dialog's own map, then IDOK and IDCANCEL (OnOK, OnCancel); a command
+  // from kFirstCommandId up to the system commands that it leaves (an item
+  // of a menu it owns) goes on to its parent, then to the application.
   BOOL OnCmdMsg(UINT id, int code, void* extra, LRESULT* result) override;
 
  protected:

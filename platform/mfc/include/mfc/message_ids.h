@@ -174,6 +174,9 @@ using LPSTYLESTRUCT = STYLESTRUCT*;
 
 // The framework's standard command ids.
 inline constexpr UINT ID_APP_ABOUT = 0xE140;
+// Menu and accelerator commands take the ids from here up to the system
+// commands (SC_SIZE and above); the ids below it are the controls'.
+inline constexpr UINT kFirstCommandId = 0x8000;
 
 // Command ids of the standard dialog and message-box buttons: a dialog's
 // result, and the WM_COMMAND id of its button.
