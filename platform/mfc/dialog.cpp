@@ -281,10 +281,10 @@ BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, LRESULT* result) {
     return TRUE;
   }
   // A command the dialog leaves (an item of a menu it owns) goes on to its
-  // owner, then to the application; a control's click and a system command
-  // stop here.
+  // parent, then to the application; a control's click and a system command
+  // stop here, as a control's notice did above.
   if (id < kFirstCommandId || id >= SC_SIZE) return FALSE;
-  if (CWnd* owner = GetParent(); owner != nullptr && owner->OnCmdMsg(id, code, extra, result)) return TRUE;
+  if (CWnd* parent = GetParent(); parent != nullptr && parent->OnCmdMsg(id, code, extra, result)) return TRUE;
   CWinApp* app = AfxGetApp();
   return app != nullptr && app->OnCmdMsg(id, code, extra, result) ? TRUE : FALSE;
 }
