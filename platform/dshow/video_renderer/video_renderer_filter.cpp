@@ -138,11 +138,15 @@ HRESULT CVideoRenderer::ConnectedFormat(VideoFormat* format) {
 
 // ------------------------------------------------------------ presentation
 
-QImage CVideoRenderer::Convert(IMediaSample* sample, const VideoFormat& format, QImage storage) {
+HRESULT CVideoRenderer::Convert(IMediaSample* sample, const VideoFormat& format, QImage storage, QImage* picture) {
   BYTE* data = nullptr;
-  if (FAILED(sample->GetPointer(&data))) return {};
+  if (FAILED(sample->GetPointer(&data))) {
+    *picture = QImage();
+    return E_POINTER;
+  }
   const LONG length = sample->GetActualDataLength();
-  return ConvertToRgb32(format, data, length > 0 ? static_cast<size_t>(length) : 0, rows_, std::move(storage));
+  *picture = ConvertToRgb32(format, data, length > 0 ? static_cast<size_t>(length) : 0, rows_, std::move(storage));
+  return picture->isNull() ? E_INVALIDARG : S_OK;
 }
 
 HRESULT CVideoRenderer::Receive(IMediaSample* sample) {
@@ -150,7 +154,7 @@ HRESULT CVideoRenderer::Receive(IMediaSample* sample) {
   // taken the type.
   if (sample != nullptr && SUCCEEDED(ConnectedFormat(&arrivedFormat_))) {
     arrived_ = sample;
-    arrivedPicture_ = Convert(sample, arrivedFormat_, std::move(spare_));
+    Convert(sample, arrivedFormat_, std::move(spare_), &arrivedPicture_);
   }
   const HRESULT hr = CBaseRenderer::Receive(sample);
   // A picture not shown (dropped, stopped, flushed) keeps its pixels for
@@ -167,11 +171,9 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample) {
   QImage picture;
   if (sample == arrived_ && format == arrivedFormat_) picture = std::move(arrivedPicture_);
   if (picture.isNull()) {
-    BYTE* data = nullptr;
-    if (FAILED(sample->GetPointer(&data))) return E_POINTER;
-    picture = Convert(sample, format, std::move(spare_));
+    hr = Convert(sample, format, std::move(spare_), &picture);
+    if (FAILED(hr)) return hr;
   }
-  if (picture.isNull()) return E_INVALIDARG;
   spare_ = surface_->Present(std::move(picture));
   ++presented_;
 

@@ -92,8 +92,9 @@ class CVideoRenderer final : public CBaseRenderer,
   // True when `pin` offers and accepts a type of a lower rank than `layout`.
   static bool OffersCheaperType(IPin* pin, PixelLayout layout);
   // The sample's picture in RGB32 (ConvertToRgb32, into `storage` where it
-  // fits), or a null image.
-  QImage Convert(IMediaSample* sample, const VideoFormat& format, QImage storage);
+  // fits): S_OK; E_POINTER without its data, E_INVALIDARG when the data is
+  // shorter than the picture (a null picture for both).
+  HRESULT Convert(IMediaSample* sample, const VideoFormat& format, QImage storage, QImage* picture);
 
   std::shared_ptr<Surface> surface_ = std::make_shared<Surface>();
 
