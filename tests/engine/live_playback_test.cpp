@@ -23,16 +23,7 @@
 #include "support/qt_sanitizer_suppressions.h"
 #include "thread_count.h"
 
-// Qt is not built with ThreadSanitizer, so the synchronisation inside it is
-// invisible: a queued call made on the controller thread and run on this one
-// looks unordered when either thread frees it, whichever lets go of it last.
-// Calls made from inside Qt are left out, and so are reports whose access
-// frees a queued call; races in our code stay reported.
-extern "C" const char* __tsan_default_suppressions() {
-  return TLX_QT_TSAN_SUPPRESSIONS
-         "race:QMetaObject::invokeMethodImpl\n"
-         "race:QMetaCallEvent::~QMetaCallEvent\n";
-}
+extern "C" const char* __tsan_default_suppressions() { return TLX_QT_TSAN_SUPPRESSIONS; }
 
 namespace tlx::engine::test {
 namespace {

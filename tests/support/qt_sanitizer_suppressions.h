@@ -17,6 +17,12 @@
 // on the GUI thread look unordered too, when the GUI thread takes the event
 // while it is awake anyway (without the wake-up that would order them).
 // Reports whose racing write is the making of such an event are left out.
+// The same holds for a queued call (QMetaObject::invokeMethod) made on one
+// thread and run on another: the call's closure, made and copied by the
+// caller, looks unordered with its run and with its free, whichever thread
+// lets go of it last. Reports whose racing access is the making of the call
+// (the functor form's template, in the caller's code), Qt's queuing of it or
+// the free of its event are left out.
 //
 // A thread that ends detached leaves its blocks of thread-local storage of
 // loaded libraries to the dynamic linker, which frees them when a new thread
@@ -37,6 +43,9 @@
   "called_from_lib:libglib-2.0.so.0\n" \
   "race:tlx::mfc::RunOnGui\n" \
   "race:tlx::mfc::QueueWindowMessage\n" \
+  "race:invokeMethod<\n" \
+  "race:QMetaObject::invokeMethodImpl\n" \
+  "race:QMetaCallEvent::~QMetaCallEvent\n" \
   "race:session_notices.moc\n" \
   "race:_dl_deallocate_tls\n"
 
