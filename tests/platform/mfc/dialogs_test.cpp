@@ -361,26 +361,31 @@ TEST_F(Dialogs, ACommandTheDialogLeavesGoesOnToItsParent) {
   FixtureDialog dlg(kChild, &owner);
   ASSERT_TRUE(dlg.Create(kChild, &owner));
   ASSERT_EQ(dlg.GetParent(), &owner);
+  // A control whose id lies among the commands' sends a notice.
+  CWnd control;
+  ASSERT_TRUE(control.CreateEx(0, nullptr, u"control", WS_CHILD, 0, 0, 20, 10, dlg.m_hWnd, 0x8123));
   struct Case {
     UINT id;
     int code;
+    HWND from;
     bool routed;
   } cases[] = {
-      {0x8123, 0, true},                         // a menu item of the player's
-      {ID_APP_ABOUT, 0, true},                   // a standard command
-      {kFirstCommandId - 1, 0, false},           // a control's click
-      {1001, 0, false},                          // another control's
-      {0x8123, 1, false},                        // a control's notice
-      {SC_CLOSE, 0, false},                      // a system command
+      {0x8123, 0, nullptr, true},                // a menu item of the player's
+      {ID_APP_ABOUT, 0, nullptr, true},          // a standard command
+      {kFirstCommandId - 1, 0, nullptr, false},  // a control's click
+      {1001, 0, nullptr, false},                 // another control's
+      {0x8123, 1, control.m_hWnd, false},        // a control's notice
+      {SC_CLOSE, 0, nullptr, false},             // a system command
   };
   for (const Case& c : cases) {
     owner.seen.clear();
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, c.code), 0);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, c.code), reinterpret_cast<LPARAM>(c.from));
     const std::vector<std::pair<UINT, int>> expected =
         c.routed ? std::vector<std::pair<UINT, int>>{{c.id, c.code}} : std::vector<std::pair<UINT, int>>{};
     EXPECT_EQ(owner.seen, expected) << std::hex << c.id << " " << c.code;
   }
   EXPECT_TRUE(::IsWindow(dlg.m_hWnd)) << "none of them ended the dialog";
+  control.DestroyWindow();
   dlg.DestroyWindow();
   owner.DestroyWindow();
 }
