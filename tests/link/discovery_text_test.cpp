@@ -124,6 +124,17 @@ TEST(DiscoveryText, OverlongValuesAreCutToTheirFields) {
   EXPECT_EQ(base.mode, 2);
 }
 
+TEST(DiscoveryText, ALineThatComesAgainReplacesItsValueWhole) {
+  TLX_DISCOVERED_BASE base;
+  ASSERT_TRUE(tlxDiscoveryParseNotify(Notify("URL: http://first.example/path\r\nNickname: Living room\r\n"
+                                             "SoftVersion: 1.234\r\nURL: http://u\r\nNickname: Den\r\n"
+                                             "SoftVersion: 5\r\n"),
+                                      &base));
+  EXPECT_STREQ(base.url, "http://u");
+  EXPECT_STREQ(base.nickname, "Den");
+  EXPECT_STREQ(base.softVersion, "5");
+}
+
 TEST(DiscoveryText, IncompleteOrForeignRepliesAreRefused) {
   TLX_DISCOVERED_BASE base;
   std::string noNonce = Notify("");

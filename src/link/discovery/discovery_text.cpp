@@ -60,10 +60,13 @@ void Store(const Field& field, const char* value, TLX_DISCOVERED_BASE* out) {
   char* at = reinterpret_cast<char*>(out) + field.offset;
   switch (field.into) {
     case Into::kText:
+      // A line that came before is replaced whole, not overlaid.
+      std::memset(at, 0, field.size);
       std::memcpy(at, value, strnlen(value, field.size - 1));
       break;
     case Into::kNonce:
       // The nonce may fill its field: the zero word after it ends it.
+      std::memset(at, 0, field.size);
       std::memcpy(at, value, strnlen(value, field.size));
       break;
     case Into::kDecimal:
