@@ -82,6 +82,8 @@ TEST(DiscoveryText, ValuesAreReadAsTheirFieldsSay) {
       {"Ravix_Test: 0x10 \t 017\r\n", offsetof(TLX_DISCOVERED_BASE, testSecond), 15},
       {"Ravix_Test: 7\r\n", offsetof(TLX_DISCOVERED_BASE, testSecond), 0},
       {"DDNS_Enable: 0x10\r\n", offsetof(TLX_DISCOVERED_BASE, ddnsEnable), 0},
+      {"DDNS_Enable: 4294967297\r\n", offsetof(TLX_DISCOVERED_BASE, ddnsEnable), INT32_MAX},
+      {"DDNS_Enable: -4294967295\r\n", offsetof(TLX_DISCOVERED_BASE, ddnsEnable), INT32_MIN},
   };
   for (const Case& c : cases) {
     TLX_DISCOVERED_BASE base;
@@ -94,6 +96,12 @@ TEST(DiscoveryText, ValuesAreReadAsTheirFieldsSay) {
     const char* text;
     int32_t mode;
   };
+  // A port beyond 32 bits is not wrapped into the port its low bits name.
+  std::string wrapped = Notify("");
+  wrapped.replace(wrapped.find("5021"), 4, "4294972317");
+  TLX_DISCOVERED_BASE base;
+  ASSERT_TRUE(tlxDiscoveryParseNotify(wrapped, &base));
+  EXPECT_EQ(base.ravixPort, INT32_MAX);
   for (const Mode& m : {Mode{"normal", 0}, Mode{"Registration", 1}, Mode{"setup", 2}, Mode{"SETUP2", 3}, Mode{"", 3}}) {
     std::string text = Notify("");
     text.replace(text.find("NORMAL"), 6, m.text);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,10 @@ void Store(const Field& field, const char* value, TLX_DISCOVERED_BASE* out) {
       std::memcpy(at, value, strnlen(value, field.size));
       break;
     case Into::kDecimal:
-      Put32(out, field.offset, static_cast<uint32_t>(std::strtol(value, nullptr, 10)));
+      // A number beyond 32 bits reads as the nearest 32-bit one, as a 32-bit
+      // strtol gives it, and is not wrapped into a value that looks valid.
+      Put32(out, field.offset,
+            static_cast<uint32_t>(std::clamp<long>(std::strtol(value, nullptr, 10), INT32_MIN, INT32_MAX)));
       break;
     case Into::kInteger:
       Put32(out, field.offset, tlxDiscoveryInteger(value, nullptr));
