@@ -184,6 +184,10 @@ TEST_F(CommandMailslotTest, EachCommandCallsItsExport) {
       {"RMCON:7," + Base64({1, 2}), {}},
       {"TVSELECT:0,1,5", {"select 0 1 5 0 0"}},
       {"TVSELECT:3", {"select 3 0 0 0 0"}},
+      // Numbers beyond 32 bits are not wrapped into valid ones.
+      {"TVSELECT:0,1,4294967298", {"select 0 1 2147483647 0 0"}},
+      {"TVSELECT:4294967297,-4294967295", {"select 2147483647 -2147483648 0 0 0"}},
+      {"RMCON:4294967297," + Base64({1, 2, 3, 4, 5}), {}},
       {"TV-AUTOPRESET:start,2", {"start 2"}},
       {"TV-AUTOPRESET:cancel", {"cancel"}},
       {"TV-AUTOPRESET:finish", {"finish"}},

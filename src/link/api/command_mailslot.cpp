@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -38,8 +39,11 @@ Mailslot& mailslot() {
   return m;
 }
 
+// A number beyond 32 bits reads as the nearest 32-bit one, as a 32-bit strtol
+// gives it, so it is not wrapped into a channel or kind that looks valid.
 int Number(const std::vector<std::string>& parts, size_t index) {
-  return index < parts.size() ? static_cast<int>(std::strtol(parts[index].c_str(), nullptr, 10)) : 0;
+  if (index >= parts.size()) return 0;
+  return static_cast<int>(std::clamp<long>(std::strtol(parts[index].c_str(), nullptr, 10), INT32_MIN, INT32_MAX));
 }
 
 void RemoteCommand(const char* arguments, const TlxCommandActions& actions) {
