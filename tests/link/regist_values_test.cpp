@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/config/line_info.h"
@@ -218,6 +220,12 @@ TEST_F(RegistValuesTest, WlanVideoSystemAndRemoteFunctions) {
   std::memcpy(&expected[36], &support, 4);
   for (size_t at : {40u, 44u, 48u, 104u}) std::memcpy(&expected[at], &unset, 4);
   EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&wlan), reinterpret_cast<uint8_t*>(&wlan) + 176), expected);
+  // A number beyond 32 bits is not wrapped into a support value that looks valid.
+  for (const auto& [text, value] : {std::pair{"4294967297", INT32_MAX}, std::pair{"-4294967295", INT32_MIN}}) {
+    Use({"WLAN", text});
+    ASSERT_EQ(tlxRegistCapWlan(&wlan), 0);
+    EXPECT_EQ(wlan.support, value) << text;
+  }
 
   struct Case {
     const char* vfmt;
