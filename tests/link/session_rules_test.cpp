@@ -3,6 +3,7 @@
 // bit-rate adaptation and the auto-preset result table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -78,6 +79,8 @@ TEST(TvRules, PictureWords) {
       {{-16, 47, -1, 5, 20}, 63u << 26 | 0u << 20 | 63u << 14 | 21u << 8 | 58u << 2},
       {{15, -1, 0, -1, -5}, 63u << 26 | 31u << 20 | 16u << 14 | 63u << 8 | 0u << 2},
       {{0, 0, 0, 0, 7}, 16u << 26 | 16u << 20 | 16u << 14 | 16u << 8 | 29u << 2},
+      // Values at the ends of the int range keep their low six bits.
+      {{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX}, 15u << 26 | 15u << 20 | 16u << 14 | 15u << 8 | 58u << 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.word, static_cast<uint32_t>(TvMgr_PictureWord(c.values)))

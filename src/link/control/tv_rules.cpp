@@ -1,6 +1,7 @@
 // The TV manager's rules: channel ranges, auto-preset identifiers and
 // tables, the picture word, bilingual modes and the bit-rate steps.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "link/control/tv_mgr_state.h"
@@ -21,7 +22,9 @@ constexpr int kPictureTable[15] = {0, 8, 12, 19, 26, 27, 28, 29, 30, 32, 38, 43,
 constexpr int kBilingualTable[9][3] = {{0, 1, 2}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {2, 2, 2},
                                        {2, 2, 0}, {1, 2, 1}, {1, 2, 0}, {-1, -1, -1}};
 
-int PictureField(int value) { return value == -1 ? 63 : (value + 16) & 63; }
+// The sum is taken unsigned: a value near the top of the int range keeps its
+// low six bits instead of overflowing.
+int PictureField(int value) { return value == -1 ? 63 : static_cast<int>((static_cast<uint32_t>(value) + 16) & 63); }
 
 }  // namespace
 
