@@ -149,13 +149,14 @@ HRESULT CAvcDecFilter::CheckInputType(const CMediaType* in) {
     return E_INVALIDARG;
   const VIDEOINFOHEADER2* info = VideoInfo(in);
   if (info == nullptr) return E_INVALIDARG;
-  int width = info->rcSource.right - info->rcSource.left;
-  int height = info->rcSource.bottom - info->rcSource.top;
+  // The rectangle's sides may lie anywhere: their distance is taken in 64 bits.
+  int64_t width = int64_t{info->rcSource.right} - info->rcSource.left;
+  int64_t height = int64_t{info->rcSource.bottom} - info->rcSource.top;
   if (width <= 0) width = info->bmiHeader.biWidth;
   if (height <= 0) height = info->bmiHeader.biHeight;
   if (width <= 0 || height <= 0 || width > kMaxInputWidth || height > kMaxInputHeight) return E_INVALIDARG;
-  width_ = width;
-  height_ = height;
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
   aspectX_ = info->dwPictAspectRatioX;
   aspectY_ = info->dwPictAspectRatioY;
   if (info->AvgTimePerFrame > 0) frameDuration_ = {info->AvgTimePerFrame, 1};
@@ -261,8 +262,8 @@ HRESULT CAvcDecFilter::CompleteConnect(PIN_DIRECTION direction, IPin* pin) {
     const VIDEOINFOHEADER2* info = VideoInfo(&InputPin()->CurrentMediaType());
     if (info != nullptr && SUCCEEDED(downstream->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&video)))) {
       const RECT& source = info->rcSource;
-      video->SetSourcePosition(source.left, source.top, std::abs(source.right - source.left),
-                               std::abs(source.bottom - source.top));
+      video->SetSourcePosition(source.left, source.top, std::abs(int64_t{source.right} - source.left),
+                               std::abs(int64_t{source.bottom} - source.top));
       video->Release();
     }
   }

@@ -55,6 +55,11 @@ TEST(AvcDecFilter, InputTypes) {
   otherFormat.SetFormatType(&FORMAT_VideoInfo);
   CMediaType otherSubtype = AvcInputType(MEDIASUBTYPE_YV12, 640, 480);
   CMediaType noDuration = AvcInputType(MEDIASUBTYPE_TlxAVCC, 640, 480, {}, 0);
+  // Sides so far apart that their distance does not fit 32 bits.
+  CMediaType vastWidth = AvcInputType(MEDIASUBTYPE_TlxAVC, 640, 480);
+  reinterpret_cast<VIDEOINFOHEADER2*>(vastWidth.Format())->rcSource = RECT{-2, 0, INT32_MAX, 480};
+  CMediaType vastHeight = AvcInputType(MEDIASUBTYPE_TlxAVC, 640, 480);
+  reinterpret_cast<VIDEOINFOHEADER2*>(vastHeight.Format())->rcSource = RECT{0, INT32_MIN + 1, 640, 1};
   const Case cases[] = {
       {"byte stream 1920x1088", AvcInputType(MEDIASUBTYPE_TlxAVC, 1920, 1088), S_OK},
       {"samples 1920x1088", AvcInputType(MEDIASUBTYPE_TlxAVCC, 1920, 1088), S_OK},
@@ -62,6 +67,8 @@ TEST(AvcDecFilter, InputTypes) {
       {"1090 high", AvcInputType(MEDIASUBTYPE_TlxAVC, 1920, 1090), E_INVALIDARG},
       {"empty source rectangle", emptySource, S_OK},
       {"no frame duration", noDuration, S_OK},
+      {"source rectangle over 2^31 wide", vastWidth, E_INVALIDARG},
+      {"source rectangle over 2^31 high", vastHeight, E_INVALIDARG},
       {"short format block", shortBlock, E_INVALIDARG},
       {"zero size", zeroSize, E_INVALIDARG},
       {"negative height", negative, E_INVALIDARG},
