@@ -35,6 +35,14 @@ const VIDEOINFOHEADER* VideoInfo(const CMediaType& mt) {
 
 bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// True when `size` bytes hold what the decoder writes for the frame's output
+// settings: outputHeight rows of outputWidth pixels, outputStride apart.
+bool HoldsPicture(const Mpeg4DecFrame& frame, LONG size) {
+  const int64_t row = int64_t{frame.outputWidth} * OutputPixelBytes(frame.outputFormat);
+  if (row == 0 || frame.outputHeight == 0 || frame.outputStride < row) return false;
+  return int64_t{frame.outputHeight - 1} * frame.outputStride + row <= size;
+}
+
 }  // namespace
 
 const AMOVIESETUP_FILTER g_Mpeg4VideoDecoderSetup{&CLSID_Mpeg4VideoDecoder, kMpeg4VideoDecoderName,
@@ -232,6 +240,9 @@ BYTE* CMpeg4VideoDecoderFilter::AcquireOutputBuffer() {
     // The output pin's SetMediaType runs SelectOutputFormat on the new type.
     if (FAILED(m_pOutput->SetMediaType(&type))) return nullptr;
   }
+  // A buffer short of the picture (a type whose sample size or rows are too
+  // small for it) is not written into: the picture is decoded without one.
+  if (!HoldsPicture(frame_, sample->GetSize())) return nullptr;
   return data;
 }
 

@@ -96,7 +96,8 @@ class CMpeg4VideoDecoderFilter : public CTransformFilter {
   // The output format codes, stride and format code for an output type.
   void SelectOutputFormat(const CMediaType& mt);
   // A delivery sample from the output pin (held until released) and its
-  // data; a type it carries becomes the output type. Null on any failure.
+  // data; a type it carries becomes the output type. Null on any failure,
+  // and for a buffer too small for the picture the decoder would write.
   BYTE* AcquireOutputBuffer();
   // Appends the sample's bytes (after the kept decoder-specific bytes when
   // the buffer was empty); E_OUTOFMEMORY when not all of them fitted.

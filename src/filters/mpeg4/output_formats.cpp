@@ -47,6 +47,21 @@ int64_t OutputStride(LONG width, WORD bitCount) {
   return ((int64_t{width} * bitCount + 7) / 8 + 3) & ~int64_t{3};
 }
 
+int OutputPixelBytes(uint32_t code) {
+  switch (code & ~kBottomUp) {
+    case kMpeg4OutputYuy2:
+    case kMpeg4OutputRgb555:
+    case kMpeg4OutputRgb565:
+      return 2;
+    case kMpeg4OutputRgb24:
+      return 3;
+    case kMpeg4OutputRgb32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
 DWORD DibSizeImage(const BITMAPINFOHEADER& header) {
   const int64_t row = ((int64_t{header.biWidth} * header.biBitCount + 31) & ~int64_t{31}) / 8;
   const int64_t size = row * std::llabs(int64_t{header.biHeight});

@@ -32,6 +32,9 @@ const OutputFormat* FindOutputFormat(REFGUID subtype);
 
 // Bytes of one destination row, padded to 4: ((width x bits + 7) / 8 + 3) & ~3.
 int64_t OutputStride(LONG width, WORD bitCount);
+// Bytes the decoder writes for one pixel in a packed output format code; 0
+// for any other code.
+int OutputPixelBytes(uint32_t code);
 // The size of a DIB of that header: rows padded to 4 bytes, |height| rows;
 // 0xFFFFFFFF when it does not fit 32 bits.
 DWORD DibSizeImage(const BITMAPINFOHEADER& header);

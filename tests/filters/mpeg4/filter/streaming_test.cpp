@@ -12,6 +12,7 @@
 #include "filter_harness.h"
 #include "filters/mpeg4/support/core_harness.h"
 #include "filters/mpeg4/support/stream_corrupter.h"
+#include "platform/dshow/graph_fixture.h"
 
 namespace tlx::mpeg4::filtertest {
 namespace {
@@ -278,6 +279,44 @@ TEST_F(Streaming, ASampleLargerThanTheBufferDeliversNoDamagedPicture) {
   std::vector<uint32_t> expected = Range(0, 1);
   for (uint32_t i = 12; i < stream.pictures.size(); ++i) expected.push_back(i);
   EXPECT_EQ(DeliveredIndices(stream, g.Delivered()), expected);
+}
+
+// An output type may promise less room than the picture takes: a sample size
+// below it, or rows narrower than the picture's (with a sample size to
+// match). The decoder writes nothing into such buffers: every picture is
+// decoded and none goes out.
+TEST_F(Streaming, AnOutputTypeWithoutRoomForThePictureGetsNothingWritten) {
+  const Stream stream("sp_ip_176x144.m4v");
+  struct Case {
+    const char* what;
+    WORD bitCount;
+    ULONG sampleSize;
+  };
+  const Case cases[] = {
+      {"a sample size of 64 bytes", 16, 64},
+      {"a sample size one byte short", 16, kYuy2Bytes - 1},
+      {"rows of 8-bit pixels", 8, kWidth * kHeight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilterGraph g(Mpeg4InputType(kWidth, kHeight), MEDIASUBTYPE_YUY2);
+    ASSERT_EQ(g.outputConnect, S_OK);
+    ASSERT_EQ(g.control->Stop(), S_OK);
+    CMediaType type = g.OutputType();
+    reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->bmiHeader.biBitCount = c.bitCount;
+    type.SetSampleSize(c.sampleSize);
+    const ComPtr<IPin> out = dshow::test::PinOf(g.filter, u"Out");
+    ComPtr<IPin> peer;
+    ASSERT_EQ(out->ConnectedTo(peer.Receive()), S_OK);
+    g.graph->Disconnect(out.Get());
+    g.graph->Disconnect(peer.Get());
+    ASSERT_EQ(g.graph->ConnectDirect(out.Get(), peer.Get(), &type), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    for (size_t i = 0; i < stream.pictures.size(); ++i)
+      ASSERT_EQ(g.Feed(stream.pictures[i], PictureStamp(i), stream.Intra(i)), S_OK);
+    EXPECT_EQ(g.filter->Buffer().DecodedPictures(), stream.pictures.size() - 1);
+    EXPECT_TRUE(g.Delivered().empty());
+  }
 }
 
 // The filter counts only MPEG-4 picture starts, so a short-header stream
