@@ -202,7 +202,13 @@ HRESULT CAvcDecFilter::CheckTransform(const CMediaType* in, const CMediaType* ou
   if ((out->majortype != MEDIATYPE_Video && in->majortype != MEDIATYPE_Video) || VideoInfo(out) == nullptr)
     return E_INVALIDARG;
   // Only what the worker can produce connects.
-  return IsOfferedSubtype(out->subtype) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  if (!IsOfferedSubtype(out->subtype)) return VFW_E_TYPE_NOT_ACCEPTED;
+  // The worker writes every row into one sample: rows that no sample holds
+  // (or none at all) cannot be written.
+  const BITMAPINFOHEADER& header = VideoInfo(out)->bmiHeader;
+  const int64_t rows = std::llabs(int64_t{header.biHeight});
+  const int64_t rowBytes = OutputRowBytes(out->subtype, std::llabs(int64_t{header.biWidth}));
+  return rows > 0 && rowBytes > 0 && rows * rowBytes <= 0x7FFFFFFF ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CAvcDecFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {

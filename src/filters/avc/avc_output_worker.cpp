@@ -61,8 +61,8 @@ std::optional<FrameDuration> FrameDurationOfTiming(const TlxAvcTimingInfo& timin
   return FrameDuration{numerator / divisor, timing.denominator / divisor};
 }
 
-int OutputRowBytes(REFGUID subtype, int stride) {
-  int bytesPerPixel = 0;
+int64_t OutputRowBytes(REFGUID subtype, int64_t stride) {
+  int64_t bytesPerPixel = 0;
   if (subtype == MEDIASUBTYPE_YV12 || subtype == MEDIASUBTYPE_RGB24) bytesPerPixel = 3;
   if (subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_RGB565) bytesPerPixel = 2;
   if (subtype == MEDIASUBTYPE_RGB32) bytesPerPixel = 4;
@@ -302,7 +302,7 @@ HRESULT CAvcOutputWorker::Deliver(const TlxAvcPicture& picture, bool timeValid, 
   }
   const int outWidth = std::abs(info->bmiHeader.biWidth), outHeight = std::abs(info->bmiHeader.biHeight);
   const int stride = settings_.stride;
-  const int rowBytes = OutputRowBytes(settings_.subtype, stride);
+  const int rowBytes = static_cast<int>(OutputRowBytes(settings_.subtype, stride));
   if (rowBytes == 0) return E_FAIL;
   const int w = std::min(picture.width, outWidth), h = std::min(picture.height, outHeight);
   const uint32_t sourceFormat =

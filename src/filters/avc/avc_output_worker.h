@@ -60,7 +60,7 @@ void SampleAspectRatio(int idc, int sarWidth, int sarHeight, int* width, int* he
 
 // Row bytes of the output buffer for a subtype and stride; 0 for a subtype
 // the worker cannot produce.
-int OutputRowBytes(REFGUID subtype, int stride);
+int64_t OutputRowBytes(REFGUID subtype, int64_t stride);
 
 class CAvcOutputWorker {
  public:

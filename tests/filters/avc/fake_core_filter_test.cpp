@@ -483,6 +483,35 @@ TEST_F(FakeCoreFilter, ASampleCarryingAWiderTypeWidensTheRowsOfLaterPictures) {
   }
 }
 
+TEST_F(FakeCoreFilter, ASampleCarryingATypeWhoseRowsNoSampleHoldsIsNotWrittenInto) {
+  DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YUY2}});
+  ASSERT_EQ(graph.outputConnect, S_OK);
+  script_->decodeRatio = 100;
+  AM_MEDIA_TYPE connected{};
+  ASSERT_EQ(dshow::test::PinOf(base_.Get(), u"Out")->ConnectionMediaType(&connected), S_OK);
+  CMediaType vast(connected);
+  FreeMediaType(connected);
+  // Rows of 2^31 bytes, beyond what a row count times them can address.
+  reinterpret_cast<VIDEOINFOHEADER2*>(vast.Format())->bmiHeader.biWidth = 1 << 30;
+  graph.source->SetScript({ScriptItem::Sample(Cat({kSc, kIdr}), 1000, 1001),
+                           ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001),
+                           ScriptItem::Sample(Cat({kSc, kSlice}), 3000, 3001)});
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  ASSERT_TRUE(avctest::WaitUntil([&] { return graph.renderer->Samples().size() == 1; }));
+  graph.renderer->Allocator()->SetTypeOfNextBuffer(vast);
+  graph.source->AppendScript({ScriptItem::Sample(Cat({kSc, kSlice}), 4000, 4001), ScriptItem::EndOfStream()});
+  long code = 0;
+  ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+
+  // The picture that brought the type is dropped; the others keep the
+  // connected type's rows.
+  const auto samples = graph.renderer->Samples();
+  ASSERT_EQ(samples.size(), 3u);
+  for (const auto& sample : samples) {
+    EXPECT_EQ(sample.bytes.size(), 16u * 32u);
+  }
+}
+
 // Frame rates as the core's field timing gives them, with a count of
 // pictures that spans a whole number of units exactly.
 struct RateCase {

@@ -155,6 +155,13 @@ TEST(AvcDecFilter, OnlyTheOfferedSubtypesConnect) {
   CMediaType noFormat = AvcInputType(MEDIASUBTYPE_YV12, 320, 240);
   noFormat.ResetFormatBuffer();
   EXPECT_EQ(direct.filter->CheckTransform(&input, &noFormat), E_INVALIDARG);
+  // Rows that no sample can hold are refused.
+  const std::pair<LONG, LONG> sizes[] = {{INT32_MIN, 240}, {1 << 30, 240}, {-(1 << 30), 240},
+                                         {320, INT32_MIN}, {320, 1 << 30}};
+  for (const auto& [width, height] : sizes) {
+    const CMediaType output = AvcInputType(MEDIASUBTYPE_YUY2, width, height);
+    EXPECT_EQ(direct.filter->CheckTransform(&input, &output), VFW_E_TYPE_NOT_ACCEPTED) << width << " x " << height;
+  }
 }
 
 // For every subtype at widths the rows do not fill evenly, the buffer holds
