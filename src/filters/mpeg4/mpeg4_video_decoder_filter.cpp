@@ -1,6 +1,7 @@
 #include "mpeg4_video_decoder_filter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -124,13 +125,14 @@ HRESULT CMpeg4VideoDecoderFilter::CheckTransform(const CMediaType*, const CMedia
   const bool yuy2 = *out->Subtype() == MEDIASUBTYPE_YUY2;
   if (!yuy2 && header.biHeight < 0) return VFW_E_TYPE_NOT_ACCEPTED;
   if (yuy2 && width_ % 16 != 0) return VFW_E_TYPE_NOT_ACCEPTED;
-  const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  // Sizes and distances in 64 bits: a type's numbers may lie anywhere.
+  const int64_t height = std::llabs(int64_t{header.biHeight});
   if (height != height_ || header.biWidth < width_) return VFW_E_TYPE_NOT_ACCEPTED;
   if (IsRectEmpty(info->rcTarget)) return S_OK;
   const RECT& s = info->rcSource;
   const RECT& t = info->rcTarget;
   if (s.left != 0 || s.top != 0 || s.right != width_ || s.bottom != height_) return E_FAIL;
-  if (t.right - t.left != width_ || t.bottom - t.top != height_) return E_FAIL;
+  if (int64_t{t.right} - t.left != width_ || int64_t{t.bottom} - t.top != height_) return E_FAIL;
   return S_OK;
 }
 

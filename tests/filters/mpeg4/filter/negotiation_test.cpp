@@ -207,6 +207,11 @@ TEST(Negotiation, AcceptsOnlyTheFourOutputTypesOfThePicturesSize) {
        E_FAIL},
       {"target of another size", 176, OutputType(MEDIASUBTYPE_RGB24, 176, 144, 24, whole, RECT{0, 0, 100, 144}),
        E_FAIL},
+      {"YUY2 of height -2^31", 176, OutputType(MEDIASUBTYPE_YUY2, 176, INT32_MIN, 16), VFW_E_TYPE_NOT_ACCEPTED},
+      {"target wider than 2^31", 176,
+       OutputType(MEDIASUBTYPE_RGB24, 176, 144, 24, whole, RECT{INT32_MIN, 0, INT32_MAX, 144}), E_FAIL},
+      {"target higher than 2^31", 176,
+       OutputType(MEDIASUBTYPE_RGB24, 176, 144, 24, whole, RECT{0, INT32_MIN, 176, INT32_MAX}), E_FAIL},
   };
   for (const Case& c : cases) {
     Filter f;
