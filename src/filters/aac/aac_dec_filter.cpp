@@ -109,25 +109,30 @@ HRESULT CAacDecFilter::CheckTransform(const CMediaType* in, const CMediaType* ou
     std::memcpy(m_storedFormat, &format, sizeof format);
     // The checks of the filter's own reconnection see the format it offered.
     if (m_reconnectSuppress != 0) return S_OK;
-    UpdateFormat(format, FormatSide::kInput);
+    if (!UpdateFormat(format, FormatSide::kInput)) return VFW_E_TYPE_NOT_ACCEPTED;
   }
   ReconnectOutputIfChanged();
   return S_OK;
 }
 
-void CAacDecFilter::UpdateFormat(const WAVEFORMATEX& format, FormatSide side) {
+bool CAacDecFilter::UpdateFormat(const WAVEFORMATEX& format, FormatSide side) {
   // An input format is compared with the input the block describes, an
   // output format with the output: so a mixed-down input matches too.
   const int channels = side == FormatSide::kInput ? m_params.channels : OutputChannels(m_params);
   if (format.nChannels == channels && static_cast<int>(format.nSamplesPerSec) == m_params.sampleRate &&
       format.wBitsPerSample == m_params.sampleBits) {
-    return;
+    return true;
   }
-  m_params.channels = format.nChannels;
-  m_params.sampleRate = static_cast<int32_t>(format.nSamplesPerSec);
-  m_params.sampleBits = format.wBitsPerSample;
-  if (m_params.channels == 6) m_params.downMix = 2;
+  AacDecParams params = m_params;
+  params.channels = format.nChannels;
+  params.sampleRate = static_cast<int32_t>(format.nSamplesPerSec);
+  params.sampleBits = format.wBitsPerSample;
+  if (params.channels == 6) params.downMix = 2;
+  // The block changes only to one the decoder can serve, as through SetParams.
+  if (!IsServable(params)) return false;
+  m_params = params;
   m_outputFormat = BuildOutputFormat(m_params);
+  return true;
 }
 
 void CAacDecFilter::ReconnectOutputIfChanged() {
@@ -175,7 +180,7 @@ HRESULT CAacDecFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* m
   {
     CAutoLock lock(&m_csReceive);
     if (!StoreFormat(*mt)) return E_INVALIDARG;
-    UpdateFormat(WaveFormatOf(m_storedFormat), FormatSide::kOutput);
+    if (!UpdateFormat(WaveFormatOf(m_storedFormat), FormatSide::kOutput)) return E_INVALIDARG;
   }
   ReconnectOutputIfChanged();
   return S_OK;

@@ -59,9 +59,10 @@ class CAacDecFilter : public CTransformFilter,
 
  private:
   // The format update from an input format block (CheckTransform) or the
-  // output's (SetMediaType).
+  // output's (SetMediaType); false, with the block kept, for a format the
+  // decoder cannot serve.
   enum class FormatSide { kInput, kOutput };
-  void UpdateFormat(const WAVEFORMATEX& format, FormatSide side);
+  bool UpdateFormat(const WAVEFORMATEX& format, FormatSide side);
   // Asks the graph to reconnect the output with the current output format,
   // when the output is connected with another one.
   void ReconnectOutputIfChanged();

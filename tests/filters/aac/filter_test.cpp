@@ -158,6 +158,42 @@ TEST_F(AacFilter, SetParamsRefusesBlocksTheDecoderCannotServeAndKeepsItsOwn) {
   EXPECT_EQ(filter->SetParams(nullptr, 0, 0), E_POINTER);
 }
 
+// A downstream format whose channels, rate or sample size the decoder cannot
+// serve is refused on either side and the block stays; one it can serve
+// becomes the block's.
+TEST_F(AacFilter, FormatsTheDecoderCannotServeAreRefusedAndTheBlockKept) {
+  IAacDecParams* params = filter;
+  const AacDecParams kept = ParamsOf(params);
+  const CMediaType input = AacInputType(2, 44100);
+  struct Case {
+    const char* what;
+    int channels, rate, bits;
+  } refused[] = {
+      {"4294967295 Hz", 2, -1, 16},
+      {"2147483647 Hz", 1, INT32_MAX, 16},
+      {"65535 channels of 65535 bits", 65535, 48000, 65535},
+      {"no channels", 0, 48000, 16},
+      {"8 bits", 2, 48000, 8},
+      {"7999 Hz", 2, 7999, 16},
+  };
+  for (const Case& c : refused) {
+    CMediaType output = AacInputType(c.channels, c.rate, WAVE_FORMAT_PCM, c.bits, {});
+    output.SetSubtype(&MEDIASUBTYPE_PCM);
+    EXPECT_EQ(filter->SetMediaType(PINDIR_OUTPUT, &output), E_INVALIDARG) << c.what;
+    const AacDecParams now = ParamsOf(params);
+    EXPECT_EQ(std::memcmp(&now, &kept, sizeof now), 0) << c.what;
+    EXPECT_EQ(OfferedFormat(filter).Format.nSamplesPerSec, 44100u) << c.what;
+  }
+  CMediaType mono = AacInputType(1, 22050, WAVE_FORMAT_PCM, 16, {});
+  mono.SetSubtype(&MEDIASUBTYPE_PCM);
+  const CMediaType fastInput = AacInputType(1, INT32_MAX);
+  EXPECT_EQ(filter->CheckTransform(&fastInput, &mono), VFW_E_TYPE_NOT_ACCEPTED);
+  EXPECT_EQ(ParamsOf(params).sampleRate, 44100);
+  ASSERT_EQ(filter->SetMediaType(PINDIR_OUTPUT, &mono), S_OK);
+  EXPECT_EQ(ParamsOf(params).channels, 1);
+  EXPECT_EQ(OfferedFormat(filter).Format.nAvgBytesPerSec, 44100u);
+}
+
 TEST_F(AacFilter, AnswersItsInterfacesAndNamesItsPage) {
   ComPtr<IAacDecParams> params = base.As<IAacDecParams>(IID_IAacDecParams);
   ComPtr<IPersistStream> persist = base.As<IPersistStream>(IID_IPersistStream);
