@@ -310,8 +310,10 @@ HRESULT CAvcOutputWorker::Deliver(const TlxAvcPicture& picture, bool timeValid, 
   const Planes source{{picture.y, picture.u, picture.v},
                       {picture.lumaStride, picture.chromaStride, picture.chromaStride}};
   const bool planar = settings_.subtype == MEDIASUBTYPE_YV12;
-  // What the conversion writes must lie inside the buffer.
-  const int64_t needed = planar ? int64_t{stride} * outHeight + 2 * int64_t{stride / 2} * (outHeight / 2)
+  // What the conversion writes must lie inside the buffer: for YV12, up to
+  // the end of the second chroma plane, which begins at five quarters of the
+  // luma plane (past the end of the first chroma plane when a size is odd).
+  const int64_t needed = planar ? int64_t{stride} * outHeight * 5 / 4 + int64_t{stride / 2} * (outHeight / 2)
                                 : int64_t{h} * rowBytes;
   if (w <= 0 || h <= 0 || needed > sample->GetSize()) return E_FAIL;
   LONG length;

@@ -483,6 +483,37 @@ TEST_F(FakeCoreFilter, ASampleCarryingAWiderTypeWidensTheRowsOfLaterPictures) {
   }
 }
 
+TEST_F(FakeCoreFilter, AfterASampleBringsAnOddWidthBuffersShortOfItsPlanesAreNotWrittenInto) {
+  DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YV12}});
+  ASSERT_EQ(graph.outputConnect, S_OK);
+  script_->decodeRatio = 100;
+  AM_MEDIA_TYPE connected{};
+  ASSERT_EQ(dshow::test::PinOf(base_.Get(), u"Out")->ConnectionMediaType(&connected), S_OK);
+  CMediaType odd(connected);
+  FreeMediaType(connected);
+  // Rows of 21: the second chroma plane starts at 21 x 16 x 5 / 4 = 420 and
+  // its 8 rows of 10 end at 500, past the 496 bytes the planes would take
+  // if that plane followed the first.
+  reinterpret_cast<VIDEOINFOHEADER2*>(odd.Format())->bmiHeader.biWidth = 21;
+  StarvableAllocator* allocator = graph.renderer->Allocator();
+  ALLOCATOR_PROPERTIES request{1, 496, 1, 0}, actual{};
+  ASSERT_EQ(allocator->SetProperties(&request, &actual), S_OK);
+  graph.source->SetScript({ScriptItem::Sample(Cat({kSc, kIdr}), 1000, 1001),
+                           ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001),
+                           ScriptItem::Sample(Cat({kSc, kSlice}), 3000, 3001)});
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  ASSERT_TRUE(avctest::WaitUntil([&] { return graph.renderer->Samples().size() == 1; }));
+  allocator->SetTypeOfNextBuffer(odd);
+  graph.source->AppendScript({ScriptItem::Sample(Cat({kSc, kSlice}), 4000, 4001), ScriptItem::EndOfStream()});
+  long code = 0;
+  ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+
+  // The type stands, and no buffer holds its planes: nothing more goes out.
+  const auto samples = graph.renderer->Samples();
+  ASSERT_EQ(samples.size(), 1u);
+  ExpectFlatYv12(samples[0].bytes, 16);
+}
+
 TEST_F(FakeCoreFilter, ASampleCarryingATypeWhoseRowsNoSampleHoldsIsNotWrittenInto) {
   DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YUY2}});
   ASSERT_EQ(graph.outputConnect, S_OK);
