@@ -401,10 +401,12 @@ int32_t CAvcDecFilter::FeedUnit(const uint8_t* data, size_t length, bool hasTime
     CAutoLock delivery(worker_->DeliveryLock());
   } else {
     // A unit the core took nothing of counts as taken up to the next start
-    // code, or it would be offered for ever.
+    // code, or it would be offered for ever; nor does the core take more,
+    // which would drop the units after it that are still counted as held.
+    const size_t unitLength = UnitLengthToNextStartCode(data, length);
     size_t taken = static_cast<size_t>(result.word[1]);
-    if (taken == 0) taken = UnitLengthToNextStartCode(data, length);
-    activeHandler_->Consume(std::min(taken, length));
+    if (taken == 0 || taken > unitLength) taken = unitLength;
+    activeHandler_->Consume(taken);
   }
   if (result.word[5] & TLXAVC_RESULT_NEW_TIMING) {
     const TlxAvcSideInfoQuery query{-1, TLXAVC_SIDE_TIMING, sizeof(TlxAvcTimingInfo)};

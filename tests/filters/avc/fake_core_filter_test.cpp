@@ -132,6 +132,24 @@ TEST_F(FakeCoreFilter, ABusyCoreIsOfferedTheSameUnitAgain) {
   EXPECT_EQ(g_busyWaits.load(), 3);
 }
 
+// A core that reports more bytes than the unit it was given (up to the next
+// start code) takes only the unit: the units after it are still counted, fed
+// whole and given their times.
+TEST_F(FakeCoreFilter, ACoreTakingMoreThanTheUnitTakesOnlyTheUnit) {
+  DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YV12}});
+  ASSERT_EQ(graph.outputConnect, S_OK);
+  script_->nalAnswers.push_back({0, 1000, 0, 0});
+  Play(graph, {ScriptItem::Sample(Cat({kSc, kIdr, kSc, kSlice, kSc, kSlice}), 1000, 1001),
+               ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001)});
+  std::vector<Bytes> units;
+  for (const FakeCall& call : Calls("NALUnit")) units.push_back(call.bytes);
+  EXPECT_EQ(units, (std::vector<Bytes>{Cat({kIdr, kSc, kSlice, kSc, kSlice}), Cat({kSlice, kSc, kSlice}),
+                                       Cat({kSlice, kSc, kSlice}), kSlice}));
+  std::vector<int64_t> times;
+  for (const FakeCall& call : Calls("AttachExtTimeStamp")) times.push_back(call.args[0]);
+  EXPECT_EQ(times, (std::vector<int64_t>{1000, 2000}));
+}
+
 TEST_F(FakeCoreFilter, StopEndsAReceiveWaitingOnABusyCore) {
   DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YV12}});
   ASSERT_EQ(graph.outputConnect, S_OK);
