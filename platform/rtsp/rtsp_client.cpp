@@ -33,6 +33,18 @@ bool InterleavedPair(const std::string& transport, int* rtp, int* rtcp) {
   return true;
 }
 
+// Reads what has come, waiting until the deadline for the first byte. Once
+// the deadline has passed it fails with ETIMEDOUT even when bytes are
+// waiting, so a peer that sends frames faster than they are taken cannot hold
+// a response wait open.
+long ReadBefore(int socket, char* buffer, size_t size, Deadline deadline) {
+  if (SocketClock::now() >= deadline) {
+    errno = ETIMEDOUT;
+    return -1;
+  }
+  return tlx::win32::ReadSome(socket, buffer, size, deadline);
+}
+
 }  // namespace
 
 RTSPClient* RTSPClient::createNew(UsageEnvironment& env, int verbosity, const char* applicationName) {
@@ -125,7 +137,7 @@ bool RTSPClient::request(const char* method, const std::string& text, RtspMessag
   std::string problem;
   fDemux.process();
   while (!fResponse) {
-    const long got = tlx::win32::ReadSome(fSocket.get(), buffer, sizeof buffer, deadline);
+    const long got = ReadBefore(fSocket.get(), buffer, sizeof buffer, deadline);
     if (got > 0) {
       fDemux.feed(buffer, static_cast<size_t>(got));
       continue;

@@ -1,8 +1,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rtsp/rtsp_client.h"
@@ -204,6 +207,44 @@ TEST(RtspClient, HttpResponseHeaderNeedsAWholeStatusCode) {
       EXPECT_EQ(got, header) << row.statusLine;
     }
   }
+}
+
+// A peer that sends frames faster than the client takes them, but never the
+// response, does not hold the wait open past its time-out: bytes that are
+// waiting do not make the time-out wait longer.
+TEST(RtspClient, ResponseWaitEndsAtItsTimeOutWhileFramesKeepComing) {
+  using namespace std::chrono_literals;
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  tlx::win32::Descriptor clientEnd(fds[0]), peerEnd(fds[1]);
+  std::atomic<bool> done{false};
+  // The peer gives up after 3 s, so a wait that never ends fails the test
+  // rather than the run.
+  std::thread peer([&] {
+    const std::string frame = std::string("$\x09\x03\xE8", 4) + std::string(1000, 'f');
+    const auto stop = std::chrono::steady_clock::now() + 3s;
+    while (!done && std::chrono::steady_clock::now() < stop) {
+      if (tlx::win32::WriteAll(peerEnd.get(), frame.data(), frame.size(), tlx::win32::DeadlineAfter(100)) != 0 &&
+          errno != ETIMEDOUT) {
+        break;
+      }
+    }
+  });
+  // Each frame takes the client a millisecond.
+  struct SlowReceiver : InterleavedReceiver {
+    void handleInterleavedPacket(const uint8_t*, size_t) override { std::this_thread::sleep_for(1ms); }
+  } slow;
+  Client c;
+  c.client->setResponseTimeout(200ms);
+  c.client->setConnection(std::move(clientEnd));
+  c.client->demux().bindChannel(9, &slow);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(c.client->describeURL("rtsp://h/x"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  done = true;
+  peer.join();
+  EXPECT_EQ(c.client->lastError(), "DESCRIBE failed: no response within 200 ms");
+  EXPECT_LT(waited, 1s);
 }
 
 TEST(RtspClient, ReadHandlerDropsTheLateTeardownResponseAndReportsTheEnd) {
