@@ -17,17 +17,20 @@ std::string SessionIdOf(const std::string& value) {
   return id;
 }
 
-// The a-b pair of "interleaved=a-b" in a Transport value.
+// The a-b pair of "interleaved=a-b" in a Transport value. A value without
+// "interleaved=", or with a single channel, leaves *rtp and *rtcp as they
+// are; false when a channel there is not a number from 0 to 255.
 bool InterleavedPair(const std::string& transport, int* rtp, int* rtcp) {
   const size_t at = transport.find("interleaved=");
-  if (at == std::string::npos) return false;
+  if (at == std::string::npos) return true;
   const char* p = transport.c_str() + at + 12;
   char* end = nullptr;
   const long a = std::strtol(p, &end, 10);
-  if (end == p || *end != '-') return false;
+  if (end == p || a < 0 || a > 255) return false;
+  if (*end != '-') return true;
   const char* q = end + 1;
   const long b = std::strtol(q, &end, 10);
-  if (end == q || a < 0 || a > 255 || b < 0 || b > 255) return false;
+  if (end == q || b < 0 || b > 255) return false;
   *rtp = static_cast<int>(a);
   *rtcp = static_cast<int>(b);
   return true;
@@ -213,9 +216,9 @@ bool RTSPClient::setupMediaSubsession(MediaSubsession& subsession, bool /*stream
   fSessionId = SessionIdOf(*session);
   subsession.sessionId = fSessionId;
   int rtp = static_cast<int>(2 * k), rtcp = static_cast<int>(2 * k + 1);
-  if (const std::string* transport = response.header("Transport")) InterleavedPair(*transport, &rtp, &rtcp);
-  if (rtp > 255 || rtcp > 255) {
-    fail("SETUP: no interleaved channel for this subsession");
+  const std::string* transport = response.header("Transport");
+  if (transport != nullptr && !InterleavedPair(*transport, &rtp, &rtcp)) {
+    fail("SETUP answered a malformed interleaved pair: \"" + *transport + "\"");
     return false;
   }
   // Each channel carries one kind of packet of one stream: a shared channel

@@ -97,6 +97,20 @@ TEST(RtspClient, SetupRefusesChannelsThatWouldCarryTwoKindsOfPacket) {
        {"A rtp", "A rtcp", "", "", "", ""}},
       {"RTCP on the other track's RTP", "2-3", "4-2", "SETUP answered interleaved channel 2, which another stream has",
        {"", "", "A rtp", "A rtcp", "", ""}},
+      // Channels that are no channel numbers: nothing is bound, rather than
+      // the channels asked for.
+      {"channels beyond 255", "300-301", "",
+       "SETUP answered a malformed interleaved pair: \"RTP/AVP/TCP;unicast;interleaved=300-301\"",
+       {"", "", "", "", "", ""}},
+      {"a negative RTCP channel", "0--1", "",
+       "SETUP answered a malformed interleaved pair: \"RTP/AVP/TCP;unicast;interleaved=0--1\"",
+       {"", "", "", "", "", ""}},
+      {"an RTP channel that is no number", "x-1", "",
+       "SETUP answered a malformed interleaved pair: \"RTP/AVP/TCP;unicast;interleaved=x-1\"",
+       {"", "", "", "", "", ""}},
+      {"no RTCP channel after the dash", "0-", "",
+       "SETUP answered a malformed interleaved pair: \"RTP/AVP/TCP;unicast;interleaved=0-\"",
+       {"", "", "", "", "", ""}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

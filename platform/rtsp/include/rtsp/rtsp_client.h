@@ -40,8 +40,8 @@ class RTSPClient {
   // Sets the subsession up for RTP and RTCP interleaved on the connection,
   // asking for channels 2k and 2k+1 (k: its place in the description); the
   // channels the server answers with are the ones bound. An answer that puts
-  // RTP and RTCP on one channel, or names a channel already bound, is
-  // refused. The session id of an answer is kept, refused or not, so the
+  // RTP and RTCP on one channel, names a channel already bound, or names one
+  // that is not a number from 0 to 255, is refused. The session id of an answer is kept, refused or not, so the
   // session can be torn down. The subsession must have been initiated. Only
   // TCP is supported.
   bool setupMediaSubsession(MediaSubsession& subsession, bool streamOutgoing = false,
