@@ -181,6 +181,11 @@ std::optional<std::string> RTSPClient::describeURL(const char* url) {
     fail("DESCRIBE answered without a description");
     return std::nullopt;
   }
+  // The description goes on as C text, which a NUL would cut short.
+  if (response.body.find('\0') != std::string::npos) {
+    fail("DESCRIBE answered a description with a NUL byte");
+    return std::nullopt;
+  }
   const std::string* base = response.header("Content-Base");
   fBaseURL = base != nullptr && !base->empty() ? *base : std::string(url);
   return response.body;

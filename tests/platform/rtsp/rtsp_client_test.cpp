@@ -182,6 +182,9 @@ TEST(RtspClient, FailuresCarryTheirCause) {
       {"404", "RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n", "DESCRIBE failed: 404 Not Found"},
       {"closed", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nContent", "DESCRIBE failed: connection closed before the response"},
       {"no description", Ok(1), "DESCRIBE answered without a description"},
+      // The description is handed on as C text: a NUL would cut it short.
+      {"NUL in the description", Ok(1, "", std::string("v=0\r\nm=video 0 RTP/AVP 14\r\n\0m=audio 0 RTP/AVP 0\r\n", 49)),
+       "DESCRIBE answered a description with a NUL byte"},
   };
   for (const Row& row : rows) {
     Client c;

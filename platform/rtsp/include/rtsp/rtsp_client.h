@@ -34,7 +34,7 @@ class RTSPClient {
   int socketNum() const { return fSocket.get(); }
 
   // The SDP text of the URL, or nothing (with the reason as the result
-  // message). The Content-Base of the answer, else the URL, becomes the base
+  // message; a description holding a NUL byte is refused). The Content-Base of the answer, else the URL, becomes the base
   // URL.
   std::optional<std::string> describeURL(const char* url);
   // Sets the subsession up for RTP and RTCP interleaved on the connection,
