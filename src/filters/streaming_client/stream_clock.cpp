@@ -9,7 +9,7 @@ constexpr REFERENCE_TIME kUnitsPerMs = 10000;
 
 REFERENCE_TIME StreamClock::Unwrap(uint32_t stampMs) {
   if (fHave && fLast > stampMs && fLast - stampMs > kHalfRange) {
-    fBase += kWrapUnits;
+    if (fBase < kMaxWraps * kWrapUnits) fBase += kWrapUnits;
     fWrapped = true;
   } else if (fHave && stampMs > fLast && stampMs - fLast > kHalfRange && fBase >= kWrapUnits) {
     return stampMs * kUnitsPerMs + fBase - kWrapUnits;

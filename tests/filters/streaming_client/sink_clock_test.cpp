@@ -195,6 +195,21 @@ TEST(StreamClocks, UnwrapKeepsTimesRisingAndIgnoresSmallStepsBack) {
   EXPECT_EQ(clock.Unwrap(100) - before, 396 * 10000);
 }
 
+// A peer can make every third stamp a wrap (up by 2^31 - 1 twice, then back
+// to 0). A quarter of a million wraps (the 214,749th would take the base past
+// 64 bits) leave every time at least 0 and at most half the 64-bit range, so
+// the sample times made from it do not overflow either.
+TEST(StreamClocks, EndlessWrapsKeepTimesWithin64Bits) {
+  StreamClock clock;
+  for (int wrap = 0; wrap < 250000; ++wrap) {
+    for (const uint32_t stamp : {0u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+      const REFERENCE_TIME time = clock.Unwrap(stamp);
+      ASSERT_GE(time, 0) << "wrap " << wrap;
+      ASSERT_LE(time, INT64_MAX / 2) << "wrap " << wrap;
+    }
+  }
+}
+
 TEST(StreamClocks, BothClocksWrappedTakeTheLargerBase) {
   StreamClock audio, video;
   audio.Unwrap(4294967000u);
