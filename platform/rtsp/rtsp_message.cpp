@@ -9,6 +9,11 @@ namespace {
 
 bool IsMethodChar(char c) { return (c >= 'A' && c <= 'Z') || c == '_' || c == '-'; }
 
+// Header names compare in any case.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -47,14 +52,19 @@ bool ParseStartLine(std::string_view line, RtspMessage* m, std::string* error) {
   return true;
 }
 
-// Content-Length: -1 when absent, -2 when malformed.
+// Content-Length: -1 when absent, -2 when malformed or given twice with
+// different values (either could end the body).
 long long ContentLength(const RtspMessage& m) {
-  const std::string* value = m.header("Content-Length");
-  if (value == nullptr) return -1;
-  long long n = 0;
-  auto [ptr, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-  if (value->empty() || ec != std::errc() || ptr != value->data() + value->size() || n < 0) return -2;
-  return n;
+  long long length = -1;
+  for (const auto& [name, value] : m.headers) {
+    if (!SameName(name, "Content-Length")) continue;
+    long long n = 0;
+    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (value.empty() || ec != std::errc() || ptr != value.data() + value.size() || n < 0) return -2;
+    if (length >= 0 && n != length) return -2;
+    length = n;
+  }
+  return length;
 }
 
 }  // namespace
@@ -94,7 +104,7 @@ size_t FindHeaderEnd(std::string_view data) {
 
 const std::string* RtspMessage::header(std::string_view name) const {
   for (const auto& [n, v] : headers) {
-    if (n.size() == name.size() && strncasecmp(n.data(), name.data(), n.size()) == 0) return &v;
+    if (SameName(n, name)) return &v;
   }
   return nullptr;
 }

@@ -11,8 +11,9 @@
 #include <vector>
 
 // Largest header block (start line to the empty line) and body accepted. A
-// message whose Content-Length is over the limit or malformed is refused with
-// its header block only; the bytes after it are read as whatever they are.
+// message whose Content-Length is over the limit, malformed, or given twice
+// with different values is refused with its header block only; the bytes
+// after it are read as whatever they are.
 inline constexpr size_t kRtspMaxHeaderBytes = 8 * 1024;
 inline constexpr size_t kRtspMaxBodyBytes = 64 * 1024;
 
