@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "link/tlx_bcf_api.h"
 #include "remote/data/rcd_file.h"
@@ -23,6 +24,9 @@ struct FileRemote {
   RcnList<STLXPC_RCN_ONE_MAKER_INFO> newMakers;
   std::unique_ptr<RcnModelInfo> model = std::make_unique<RcnModelInfo>();
   RcnList<RcnCodeEntry> codes;
+  // The position of each command's code in `codes`, so a long list is read
+  // in time that grows with its length, not with its square.
+  std::unordered_map<std::u16string, size_t> codeOf;
 };
 
 std::u16string wide(const char* text) { return text != nullptr ? tlxUtf16Of(text) : std::u16string(); }
@@ -82,12 +86,12 @@ bool readCodes(RcdHandle reader, FileRemote& remote) {
     entry->code.set(record.code, record.length);
     entry->label = std::u16string(record.label, std::find(record.label, record.label + kRcdMaxLabel, u'\0'));
     entry->raw = 1;
-    auto earlier = std::find_if(remote.codes.begin(), remote.codes.end(),
-                                [&](const auto& code) { return code->command == entry->command; });
-    if (earlier == remote.codes.end()) {
+    const auto [known, added] = remote.codeOf.try_emplace(entry->command, remote.codes.size());
+    if (added) {
       remote.codes.push_back(std::move(entry));
-    } else if (!entry->code.empty() || (*earlier)->code.empty()) {
-      *earlier = std::move(entry);
+    } else if (std::unique_ptr<RcnCodeEntry>& earlier = remote.codes[known->second];
+               !entry->code.empty() || earlier->code.empty()) {
+      earlier = std::move(entry);
     }
   }
 }
