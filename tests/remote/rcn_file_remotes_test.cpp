@@ -210,6 +210,30 @@ TEST_F(RcnFileRemotes, ALongListOfCodesLoadsInTimeThatGrowsWithItsLength) {
   EXPECT_LT(list, 10 * lists) << lists << " s for five hundred lists, " << list << " s for one";
 }
 
+TEST_F(RcnFileRemotes, AFileOfManyRemotesLoadsInTimeThatGrowsWithTheirNumber) {
+  // Each remote looked for its maker among all makers and took its model
+  // number from a walk over every model and code before it, so four times
+  // the remotes, each of a maker of its own, took sixteen times as long.
+  // Four times the remotes now take about four times as long.
+  auto secondsToLoad = [this](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += rcdRemote(header("VCR", ("Maker" + std::to_string(i)).c_str()), {"PLAY\t\t01"});
+    }
+    storeFile("many.rcd", text);
+    return leastSecondsOf([&] {
+      EXPECT_TRUE(load(kRegion));
+      EXPECT_EQ(db_.models().size(), static_cast<size_t>(2 + count));
+      EXPECT_EQ(db_.pGetMakerList().size(), static_cast<size_t>(2 + count));
+      // Every remote has a number of its own, one above the one before.
+      EXPECT_EQ(db_.nGetAllIndexFromId(md5MakerId("Maker" + std::to_string(count - 1)), 1000 + count), 1 + count);
+    });
+  };
+  const double fewer = secondsToLoad(5000);
+  const double more = secondsToLoad(20000);
+  EXPECT_LT(more, 12 * fewer) << fewer << " s for 5000 remotes, " << more << " s for 20000";
+}
+
 TEST_F(RcnFileRemotes, SealedCodesOpenWithTheLinksKeyAndStaySealedWithoutIt) {
   const Bytes code = {0x10, 0x20, 0x30};
   RcdHandle writer = tlxRcdOpenWrite(u"sealed.rcd");

@@ -32,15 +32,69 @@ struct FileRemote {
 std::u16string wide(const char* text) { return text != nullptr ? tlxUtf16Of(text) : std::u16string(); }
 std::u16string wide(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
+// The next model number of a file remote: at least the first file number,
+// and above every number in use, the code sets' and the codes' too, so a
+// file remote's codes never mix with a code set's of the same maker.
+int nextFileModelNumber(const RcnRecords& records) {
+  int number = kRcnFirstFileModel;
+  auto above = [&](int used) {
+    if (used >= number && used < std::numeric_limits<int>::max()) number = used + 1;
+  };
+  for (const auto& model : records.models) above(model->modelNumber);
+  for (const auto& set : records.codeSets) above(set->modelNumber);
+  for (const auto& [makerAndModel, positions] : records.codeIndex) above(makerAndModel.second);
+  return number;
+}
+
+// The records as the file remotes are added to them, with what placing the
+// next remote asks kept at hand: the makers by name and the next model
+// number. Each remote would otherwise go over every maker, model and code
+// before it, and a file of many remotes loaded in time growing with their
+// square.
+class FileRemoteLoad {
+ public:
+  explicit FileRemoteLoad(RcnRecords& records) : records_(records), nextModelNumber_(nextFileModelNumber(records)) {
+    for (const auto& maker : records.makers) makers_.try_emplace(maker->name, maker.get());
+  }
+
+  // The first maker of the name, as RcnRecords::makerByName gives it.
+  const STLXPC_RCN_ONE_MAKER_INFO* makerByName(const std::u16string& name) const {
+    const auto found = makers_.find(name);
+    return found != makers_.end() ? found->second : nullptr;
+  }
+  // Above every number in use, the added remotes' too.
+  int nextModelNumber() const { return nextModelNumber_; }
+  RcnRecords& records() { return records_; }
+
+  // Adds a remote that passed, with its makers and codes.
+  void add(FileRemote& remote) {
+    for (auto& maker : remote.newMakers) {
+      makers_.try_emplace(maker->name, maker.get());
+      records_.makers.push_back(std::move(maker));
+    }
+    if (remote.model->modelNumber >= nextModelNumber_ && remote.model->modelNumber < std::numeric_limits<int>::max()) {
+      nextModelNumber_ = remote.model->modelNumber + 1;
+    }
+    remote.model->allIndex = records_.nextAllIndex++;
+    records_.models.push_back(std::move(remote.model));
+    for (auto& code : remote.codes) records_.appendCode(std::move(code));
+  }
+
+ private:
+  RcnRecords& records_;
+  int nextModelNumber_;
+  std::unordered_map<std::u16string, const STLXPC_RCN_ONE_MAKER_INFO*> makers_;
+};
+
 // Finds the remote's maker: the first part of its make name (split at
 // commas) that a maker has, else a new maker of the first part, else the
 // maker of files that name none. Sets the model's maker and make text.
-void findMaker(const RcdHeaderInfo& info, const std::u16string& otherMaker, const RcnRecords& records,
+void findMaker(const RcdHeaderInfo& info, const std::u16string& otherMaker, const FileRemoteLoad& load,
                FileRemote& remote) {
   const std::u16string makeName = wide(info.makeName);
   RcnModelInfo& model = *remote.model;
   if (makeName.empty()) {
-    const STLXPC_RCN_ONE_MAKER_INFO* other = records.makerByName(otherMaker);
+    const STLXPC_RCN_ONE_MAKER_INFO* other = load.makerByName(otherMaker);
     model.makerId = other != nullptr ? other->makerId : kRcnOtherMakerId;
     model.makeText = u"Other";
     if (other == nullptr) {
@@ -51,7 +105,7 @@ void findMaker(const RcdHeaderInfo& info, const std::u16string& otherMaker, cons
   }
   const std::vector<std::u16string> parts = tlxRcnSplitFields(makeName, u",");
   for (const std::u16string& part : parts) {
-    if (const STLXPC_RCN_ONE_MAKER_INFO* maker = records.makerByName(part)) {
+    if (const STLXPC_RCN_ONE_MAKER_INFO* maker = load.makerByName(part)) {
       model.makerId = maker->makerId;
       model.makeText = tlxRcnSplitFields(maker->name, u",")[0];
       return;
@@ -96,30 +150,16 @@ bool readCodes(RcdHandle reader, FileRemote& remote) {
   }
 }
 
-// The next model number of a file remote: at least the first file number,
-// and above every number in use, the code sets' and the codes' too, so a
-// file remote's codes never mix with a code set's of the same maker.
-int nextFileModelNumber(const RcnRecords& records) {
-  int number = kRcnFirstFileModel;
-  auto above = [&](int used) {
-    if (used >= number && used < std::numeric_limits<int>::max()) number = used + 1;
-  };
-  for (const auto& model : records.models) above(model->modelNumber);
-  for (const auto& set : records.codeSets) above(set->modelNumber);
-  for (const auto& [makerAndModel, positions] : records.codeIndex) above(makerAndModel.second);
-  return number;
-}
-
 // Reads one remote after its header and adds it when it passes.
 void readRemote(RcdHandle reader, const RcdHeaderInfo& info, const std::u16string& path,
-                const std::u16string& customPrefix, const std::u16string& otherMaker, RcnRecords& records) {
+                const std::u16string& customPrefix, const std::u16string& otherMaker, FileRemoteLoad& load) {
   const std::u16string typeName = wide(info.type);
   const int kind = tlxRcnFindKindByName(typeName);
   if (kind < 0) return;
   FileRemote remote;
   RcnModelInfo& model = *remote.model;
-  findMaker(info, otherMaker, records, remote);
-  model.modelNumber = nextFileModelNumber(records);
+  findMaker(info, otherMaker, load, remote);
+  model.modelNumber = load.nextModelNumber();
   model.kind = kind;
   model.name = wide(info.name);
   const std::u16string fileName = tlxRcnFileNameOf(path);
@@ -131,14 +171,11 @@ void readRemote(RcdHandle reader, const RcdHeaderInfo& info, const std::u16strin
   RcdChecksumStatus status;
   if (!tlxRcdGetChecksumStatus(reader, &status) || (status.flags & 1) == 0) return;
   if ((status.flags & 2) != 0) {
-    records.fileChecksums[tlxRcnLower(fileName)] = static_cast<uint32_t>(status.digest4[0]) << 24 |
-                                                    static_cast<uint32_t>(status.digest4[1]) << 16 |
-                                                    static_cast<uint32_t>(status.digest4[2]) << 8 | status.digest4[3];
+    load.records().fileChecksums[tlxRcnLower(fileName)] =
+        static_cast<uint32_t>(status.digest4[0]) << 24 | static_cast<uint32_t>(status.digest4[1]) << 16 |
+        static_cast<uint32_t>(status.digest4[2]) << 8 | status.digest4[3];
   }
-  for (auto& maker : remote.newMakers) records.makers.push_back(std::move(maker));
-  model.allIndex = records.nextAllIndex++;
-  records.models.push_back(std::move(remote.model));
-  for (auto& code : remote.codes) records.appendCode(std::move(code));
+  load.add(remote);
 }
 
 // A file open for reading with the key of sealed codes set; closing it
@@ -167,12 +204,12 @@ class KeyedReader {
 };
 
 void readFile(const std::u16string& path, const std::u16string& customPrefix, const std::u16string& otherMaker,
-              RcnRecords& records) {
+              FileRemoteLoad& load) {
   KeyedReader reader(path);
   if (reader.handle() == nullptr) return;
   RcdHeaderInfo info;
   while (tlxRcdReadHeader(reader.handle(), &info)) {
-    readRemote(reader.handle(), info, path, customPrefix, otherMaker, records);
+    readRemote(reader.handle(), info, path, customPrefix, otherMaker, load);
   }
 }
 
@@ -181,7 +218,8 @@ void readFile(const std::u16string& path, const std::u16string& customPrefix, co
 void tlxRcnAddFileRemotes(RcnRecords& records, const std::u16string& customPrefix, const std::u16string& otherMaker) {
   char16_t path[kRcdMaxPath];
   tlxRcdEnumFiles(nullptr, 0);  // an enumeration left unfinished would start midway
-  while (tlxRcdEnumFiles(path, kRcdEnumCheckHeader) == 1) readFile(path, customPrefix, otherMaker, records);
+  FileRemoteLoad load(records);
+  while (tlxRcdEnumFiles(path, kRcdEnumCheckHeader) == 1) readFile(path, customPrefix, otherMaker, load);
 }
 
 int tlxRcnFileMakerId(const std::u16string& name, const std::u16string& makeId) {
