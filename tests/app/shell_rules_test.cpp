@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ WINDOWPLACEMENT Placement(UINT flags, UINT show, RECT normal, UINT length = size
 TEST(Placement, ARestoreTakesTheSavedPlaceOrNoneAndMaximizesWhatWasMaximized) {
   const std::vector<RECT> screens = {RECT{0, 0, 1920, 1080}, RECT{1920, 0, 3200, 1024}};
   const RECT normal{100, 80, 740, 560};
+  constexpr LONG kLeast = std::numeric_limits<LONG>::min();
+  constexpr LONG kMost = std::numeric_limits<LONG>::max();
   struct Case {
     WINDOWPLACEMENT saved;
     ePlacementRestore how;
@@ -130,6 +133,16 @@ TEST(Placement, ARestoreTakesTheSavedPlaceOrNoneAndMaximizesWhatWasMaximized) {
       // A rectangle that reaches a screen by one pixel is left alone.
       {Placement(0, SW_SHOWNORMAL, RECT{-639, 10, 1, 490}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
        RECT{-639, 10, 1, 490}},
+      // Damaged saved sides further apart than a coordinate reaches, whose
+      // difference in 32 bits would wrap: one turned inside out came back as
+      // a window two thousand million pixels wide.
+      {Placement(0, SW_SHOWNORMAL, RECT{100, 0, kLeast, 100}), ePlacementRestore::kNone, 0, 0, RECT{}},
+      {Placement(0, SW_SHOWNORMAL, RECT{0, 100, 100, kLeast}), ePlacementRestore::kNone, 0, 0, RECT{}},
+      {Placement(0, SW_SHOWNORMAL, RECT{kLeast, 0, 100, 100}), ePlacementRestore::kNone, 0, 0, RECT{}},
+      {Placement(0, SW_SHOWNORMAL, RECT{kLeast, kLeast, kMost, kMost}), ePlacementRestore::kNone, 0, 0, RECT{}},
+      // The widest a coordinate holds is kept, moved onto the primary screen.
+      {Placement(0, SW_SHOWNORMAL, RECT{kLeast, 0, -1, 100}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
+       RECT{0, 0, kMost, 100}},
   };
   for (const Case& c : cases) {
     const STLXAPP_PLACEMENT_RESTORE plan = PlanPlacementRestore(c.saved, screens);
