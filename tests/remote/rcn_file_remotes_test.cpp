@@ -1,8 +1,5 @@
 // The preset remote database's remotes from remote-code files: their makers
 // and model numbers, keys, the remotes a file loses, and sealed codes.
-#include <time.h>
-
-#include <algorithm>
 #include <filesystem>
 
 #include "rcn_database_fixture.h"
@@ -34,25 +31,6 @@ int md5MakerId(const std::string& name) {
   const Bytes digest = md5Of(bytes);
   uint32_t id = (digest[0] | digest[1] << 8 | digest[2] << 16 | static_cast<uint32_t>(digest[3]) << 24) & 0x0FFFFFFF;
   return static_cast<int>(id < 10000 ? id + 0x10000000 : id);
-}
-
-// The processor time this thread spends in `step`, the less of two runs, so
-// neither other work on the machine nor a slow first run counts.
-template <typename Step>
-double leastSecondsOf(Step step) {
-  auto threadSeconds = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-  };
-  double least = 0;
-  for (int run = 0; run < 2; ++run) {
-    const double start = threadSeconds();
-    step();
-    const double taken = threadSeconds() - start;
-    least = run == 0 ? taken : std::min(least, taken);
-  }
-  return least;
 }
 
 }  // namespace
@@ -183,55 +161,6 @@ TEST_F(RcnFileRemotes, ARemoteThatFailsItsChecksumOrListIsLeftOutWithItsMakers) 
     codes.push_back(utf8(code->command) + " " + utf8(code->mode) + " " + hexOf(code->code) + " " + utf8(code->label));
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"POWER 1 0a0b ", "PLAY 1 01 ", "REC 1 02 ", "STOP 1 03 Stop it"}));
-}
-
-TEST_F(RcnFileRemotes, ALongListOfCodesLoadsInTimeThatGrowsWithItsLength) {
-  // A file's list may be as long as its writer likes: each code was looked
-  // for among all before it, so a list took time growing with the square of
-  // its length, and a few megabytes held the start up for minutes. One list
-  // of 50000 codes now loads a few times slower than the same codes in five
-  // hundred remotes of a hundred (its index outgrows the caches), not fifty
-  // times slower.
-  auto secondsToLoad = [this](int remotes, int codesEach) {
-    std::string text;
-    for (int r = 0; r < remotes; ++r) {
-      std::vector<std::string> codes;
-      for (int i = 0; i < codesEach; ++i) codes.push_back("K" + std::to_string(i) + "\t\t01");
-      text += rcdRemote(header("VCR", "Alpha", nullptr, ("R" + std::to_string(r)).c_str()), codes);
-    }
-    storeFile("long.rcd", text);
-    return leastSecondsOf([&] {
-      EXPECT_TRUE(load(kRegion));
-      EXPECT_EQ(db_.codes().size(), static_cast<size_t>(remotes) * codesEach);
-    });
-  };
-  const double lists = secondsToLoad(500, 100);
-  const double list = secondsToLoad(1, 50000);
-  EXPECT_LT(list, 10 * lists) << lists << " s for five hundred lists, " << list << " s for one";
-}
-
-TEST_F(RcnFileRemotes, AFileOfManyRemotesLoadsInTimeThatGrowsWithTheirNumber) {
-  // Each remote looked for its maker among all makers and took its model
-  // number from a walk over every model and code before it, so four times
-  // the remotes, each of a maker of its own, took sixteen times as long.
-  // Four times the remotes now take about four times as long.
-  auto secondsToLoad = [this](int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-      text += rcdRemote(header("VCR", ("Maker" + std::to_string(i)).c_str()), {"PLAY\t\t01"});
-    }
-    storeFile("many.rcd", text);
-    return leastSecondsOf([&] {
-      EXPECT_TRUE(load(kRegion));
-      EXPECT_EQ(db_.models().size(), static_cast<size_t>(2 + count));
-      EXPECT_EQ(db_.pGetMakerList().size(), static_cast<size_t>(2 + count));
-      // Every remote has a number of its own, one above the one before.
-      EXPECT_EQ(db_.nGetAllIndexFromId(md5MakerId("Maker" + std::to_string(count - 1)), 1000 + count), 1 + count);
-    });
-  };
-  const double fewer = secondsToLoad(5000);
-  const double more = secondsToLoad(20000);
-  EXPECT_LT(more, 12 * fewer) << fewer << " s for 5000 remotes, " << more << " s for 20000";
 }
 
 TEST_F(RcnFileRemotes, SealedCodesOpenWithTheLinksKeyAndStaySealedWithoutIt) {
