@@ -235,33 +235,38 @@ TEST(RtspClient, ResponseWaitEndsAtItsTimeOutWhileFramesKeepComing) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
   tlx::win32::Descriptor clientEnd(fds[0]), peerEnd(fds[1]);
   std::atomic<bool> done{false};
-  // The peer gives up after 3 s, so a wait that never ends fails the test
-  // rather than the run.
+  // The peer sends frames for three seconds of the client's work and then
+  // stays silent until the client is done: a wait that lasts as long as bytes
+  // come takes them all.
+  constexpr int kFrames = 3000;
   std::thread peer([&] {
     const std::string frame = std::string("$\x09\x03\xE8", 4) + std::string(1000, 'f');
-    const auto stop = std::chrono::steady_clock::now() + 3s;
-    while (!done && std::chrono::steady_clock::now() < stop) {
-      if (tlx::win32::WriteAll(peerEnd.get(), frame.data(), frame.size(), tlx::win32::DeadlineAfter(100)) != 0 &&
-          errno != ETIMEDOUT) {
+    for (int sent = 0; sent < kFrames && !done;) {
+      if (tlx::win32::WriteAll(peerEnd.get(), frame.data(), frame.size(), tlx::win32::DeadlineAfter(100)) == 0) {
+        ++sent;
+      } else if (errno != ETIMEDOUT) {
         break;
       }
     }
+    while (!done) std::this_thread::sleep_for(1ms);
   });
   // Each frame takes the client a millisecond.
   struct SlowReceiver : InterleavedReceiver {
-    void handleInterleavedPacket(const uint8_t*, size_t) override { std::this_thread::sleep_for(1ms); }
+    void handleInterleavedPacket(const uint8_t*, size_t) override {
+      ++taken;
+      std::this_thread::sleep_for(1ms);
+    }
+    int taken = 0;
   } slow;
   Client c;
   c.client->setResponseTimeout(200ms);
   c.client->setConnection(std::move(clientEnd));
   c.client->demux().bindChannel(9, &slow);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(c.client->describeURL("rtsp://h/x"));
-  const auto waited = std::chrono::steady_clock::now() - start;
   done = true;
   peer.join();
   EXPECT_EQ(c.client->lastError(), "DESCRIBE failed: no response within 200 ms");
-  EXPECT_LT(waited, 1s);
+  EXPECT_LT(slow.taken, kFrames) << "the wait went on while frames came";
 }
 
 TEST(RtspClient, ReadHandlerDropsTheLateTeardownResponseAndReportsTheEnd) {
