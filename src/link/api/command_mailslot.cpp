@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/os/decimal32.h"
 #include "link/os/tlx_log.h"
 #include "link/tlx_bcf.h"
 #include "ses/ses_coding.h"
@@ -39,11 +39,8 @@ Mailslot& mailslot() {
   return m;
 }
 
-// A number beyond 32 bits reads as the nearest 32-bit one, as a 32-bit strtol
-// gives it, so it is not wrapped into a channel or kind that looks valid.
 int Number(const std::vector<std::string>& parts, size_t index) {
-  if (index >= parts.size()) return 0;
-  return static_cast<int>(std::clamp<long>(std::strtol(parts[index].c_str(), nullptr, 10), INT32_MIN, INT32_MAX));
+  return index < parts.size() ? tlxDecimal32(parts[index].c_str()) : 0;
 }
 
 void RemoteCommand(const char* arguments, const TlxCommandActions& actions) {

@@ -1,7 +1,6 @@
 #include "link/config/regist_values.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "link/config/link_options.h"
 #include "link/config/tlx_auth_fns.h"
 #include "link/config/tlx_cfg.h"
+#include "link/os/decimal32.h"
 
 namespace tlx::link {
 namespace {
@@ -118,10 +118,7 @@ int tlxRegistCapWlan(TLX_CAP_WLAN* out) {
   *out = TLX_CAP_WLAN{};
   const std::string value = tlxAuthGetRegValue("WLAN");
   if (value.empty()) return -1;
-  // A number beyond 32 bits reads as the nearest 32-bit one, as a 32-bit
-  // strtol gives it, and is not wrapped into a value that looks valid.
-  const long support = std::strtol(value.c_str() + std::strspn(value.c_str(), " "), nullptr, 10);
-  out->support = static_cast<int32_t>(std::clamp<long>(support, INT32_MIN, INT32_MAX));
+  out->support = tlxDecimal32(value.c_str() + std::strspn(value.c_str(), " "));
   for (int32_t& unset : out->unset) unset = -1;
   out->unset104 = -1;
   return 0;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/os/decimal32.h"
+
 namespace tlx::link {
 namespace {
 
@@ -71,10 +73,7 @@ void Store(const Field& field, const char* value, TLX_DISCOVERED_BASE* out) {
       std::memcpy(at, value, strnlen(value, field.size));
       break;
     case Into::kDecimal:
-      // A number beyond 32 bits reads as the nearest 32-bit one, as a 32-bit
-      // strtol gives it, and is not wrapped into a value that looks valid.
-      Put32(out, field.offset,
-            static_cast<uint32_t>(std::clamp<long>(std::strtol(value, nullptr, 10), INT32_MIN, INT32_MAX)));
+      Put32(out, field.offset, static_cast<uint32_t>(tlxDecimal32(value)));
       break;
     case Into::kInteger:
       Put32(out, field.offset, tlxDiscoveryInteger(value, nullptr));
