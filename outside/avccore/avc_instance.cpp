@@ -1,6 +1,7 @@
 #include "avc_instance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -232,7 +233,12 @@ int32_t AvcInstance::DecodeOpenUnit(int* produced) {
 
 void AvcInstance::NoteTiming() {
   const AVRational rate = codec_->framerate;
-  if (rate.num <= 0 || rate.den <= 0 || (rate.num == framerateNum_ && rate.den == framerateDen_)) return;
+  // A field lasts den / (2 num) seconds: a rate whose field count no 32-bit
+  // number holds gives no timing, as a stream without one does.
+  if (rate.num <= 0 || rate.den <= 0 || rate.num > INT32_MAX / 2 ||
+      (rate.num == framerateNum_ && rate.den == framerateDen_)) {
+    return;
+  }
   framerateNum_ = rate.num;
   framerateDen_ = rate.den;
   timingChanged_ = true;

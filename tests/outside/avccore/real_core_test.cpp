@@ -115,6 +115,23 @@ TEST(RealCoreSamples, PicturesOfAnotherFormAreDroppedAndReported) {
   }
 }
 
+// A stream whose frame rate is 2^30 a second: a field count of twice that
+// does not fit the timing's 32-bit fields, so no timing is reported, and the
+// pictures come out with their own times.
+TEST(RealCoreSamples, AFrameRateWhoseFieldsNoCountHoldsGivesNoTiming) {
+  CoreLibrary core(RealCoreFolder());
+  const AvcStream stream = ReadAvcStream(FixturePath("ticks_320x240.mp4"));
+  CoreDriver driver(core, 0);
+  driver.FeedAnnexB(stream.annexB);
+  driver.Drain();
+  EXPECT_FALSE(driver.newTiming);
+  const TlxAvcSideInfoQuery query{-1, TLXAVC_SIDE_TIMING, sizeof(TlxAvcTimingInfo)};
+  TlxAvcTimingInfo timing{};
+  core.GetSideInfo(driver.handle, &query, &timing);
+  EXPECT_GE(timing.denominator, 0) << "a field count wrapped negative";
+  ExpectSamePictures(driver.pulled(), ReferenceDecode(stream.annexB));
+}
+
 TEST(RealCoreSamples, ALengthPrefixedSampleThatDoesNotTileIsDropped) {
   CoreLibrary core(RealCoreFolder());
   CoreDriver driver(core, 0);
