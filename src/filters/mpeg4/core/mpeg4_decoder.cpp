@@ -209,6 +209,9 @@ uint32_t AllocateMacroblockArrays(Mpeg4Decoder& decoder, uint32_t width, uint32_
   const uint32_t columns = (width + 15) >> 4;
   const uint32_t rows = (height + 15) >> 4;
   const uint32_t count = columns * rows;
+  // Stores of another size get new planes, filled afresh: the pictures they
+  // held are gone, so none of them is shown or predicted from again.
+  const bool resized = columns != decoder.grid.columns || rows != decoder.grid.rows;
   if (columns > decoder.grid.allocatedColumns || rows > decoder.grid.allocatedRows || decoder.grid.column == nullptr) {
     FreeTables(decoder);
     decoder.grid.column = static_cast<int32_t*>(CoreAllocate(count * sizeof(int32_t)));
@@ -234,6 +237,7 @@ uint32_t AllocateMacroblockArrays(Mpeg4Decoder& decoder, uint32_t width, uint32_
 
   for (Picture* store : decoder.refs.stores) {
     decoder.status |= store->PictureAllocate(int(columns * 16), int(rows * 16), 16, 16, kPlaneFormat420);
+    if (resized) store->ClearState();
   }
   decoder.status |= BlockDecoderAllocate(*decoder.blockDecoder, columns);
   decoder.status |= AllocateMotionVectorRows(decoder.motion, columns, rows);

@@ -13,6 +13,7 @@
 #include "filters/mpeg4/core/status.h"
 #include "filters/mpeg4/support/bit_writer.h"
 #include "filters/mpeg4/support/core_harness.h"
+#include "filters/mpeg4/support/random_vops.h"
 
 namespace tlx::mpeg4 {
 namespace {
@@ -150,6 +151,91 @@ TEST(FrameDriverOrder, PredictedPictureWithoutReferenceIsSkippedQuietly) {
   EXPECT_EQ(call.frame.consumed, input.size());
   EXPECT_EQ(InspectInstance(handle).refs.future->valid, 0u);
   Mpeg4DecExit(handle);
+}
+
+// A layer of another size gives every store new planes, filled grey: the
+// pictures they held are gone. The call that meets it returns none of them
+// (the last picture of the old size would come out grey), and a predicted
+// picture right after it has nothing to predict from, as after a
+// discontinuity. Short-header pictures of another source format likewise.
+TEST(FrameDriverOrder, PicturesOfTheOldSizeAreNeitherShownNorPredictedFrom) {
+  std::mt19937 random(5);
+  test::VolFields small;
+  small.width = small.height = 32;
+  small.resyncMarkerDisable = 1;
+  test::VolFields large = small;
+  large.width = large.height = 48;
+  auto piece = [](const auto& write) {
+    test::BitWriter w;
+    write(w);
+    return w.bytes();
+  };
+  const std::vector<uint8_t> smallLayer = piece([&](test::BitWriter& w) { test::WriteVol(w, small); });
+  const std::vector<uint8_t> smallIntra =
+      piece([&](test::BitWriter& w) { test::WriteDcOnlyIntraVop(w, small, 0, random); });
+  const std::vector<uint8_t> smallPredicted =
+      piece([&](test::BitWriter& w) { test::WritePredictionOnlyVop(w, small, 1, random); });
+  const std::vector<uint8_t> largeLayer = piece([&](test::BitWriter& w) { test::WriteVol(w, large); });
+  const std::vector<uint8_t> largeIntra =
+      piece([&](test::BitWriter& w) { test::WriteDcOnlyIntraVop(w, large, 2, random); });
+  const std::vector<uint8_t> largePredicted =
+      piece([&](test::BitWriter& w) { test::WritePredictionOnlyVop(w, large, 2, random); });
+  auto join = [](std::initializer_list<const std::vector<uint8_t>*> parts) {
+    std::vector<uint8_t> bytes;
+    for (const std::vector<uint8_t>* part : parts) bytes.insert(bytes.end(), part->begin(), part->end());
+    return bytes;
+  };
+  // Picture n of a short-header stream: the first is intra, the later ones
+  // predicted.
+  auto shortPicture = [](const std::vector<uint8_t>& stream, size_t n) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 2 < stream.size(); ++i) {
+      if (stream[i] == 0 && stream[i + 1] == 0 && (stream[i + 2] & 0xFC) == 0x80) starts.push_back(i);
+    }
+    EXPECT_GT(starts.size(), n + 1);
+    return std::vector<uint8_t>(stream.begin() + long(starts[n]), stream.begin() + long(starts[n + 1]));
+  };
+  const std::vector<uint8_t> qcif = test::ReadFixture("h263_176x144.h263");
+  const std::vector<uint8_t> subQcif = test::ReadFixture("h263_128x96.h263");
+
+  const struct {
+    const char* name;
+    std::vector<std::vector<uint8_t>> calls;
+    uint32_t lastKind;  // the picture kind of the last call, whose picture is new
+  } cases[] = {
+      {"intra after the new layer",
+       {join({&smallLayer, &smallIntra}), smallPredicted, join({&largeLayer, &largeIntra})},
+       1},
+      {"predicted after the new layer",
+       {join({&smallLayer, &smallIntra}), smallPredicted, join({&largeLayer, &largePredicted})},
+       2},
+      {"short header, predicted after the new format",
+       {shortPicture(subQcif, 0), shortPicture(subQcif, 1), shortPicture(qcif, 1)},
+       2},
+  };
+  for (const auto& c : cases) {
+    void* handle = nullptr;
+    ASSERT_EQ(Mpeg4DecInit(&handle), 0u);
+    Call call{};
+    for (const std::vector<uint8_t>& bytes : c.calls) {
+      call = Decode(handle, bytes.data(), bytes.size());
+      EXPECT_EQ(call.status, 0u) << c.name;
+      if (call.frame.outputAvailable == 0) continue;
+      // A store that held nothing decoded is grey throughout.
+      bool grey = true;
+      for (uint32_t y = 0; y < call.frame.height; ++y) {
+        for (uint32_t x = 0; x < call.frame.width; ++x) {
+          grey = grey && call.frame.yPlane[y * call.frame.yStride + x] == 128;
+        }
+      }
+      EXPECT_FALSE(grey) << c.name;
+    }
+    EXPECT_EQ(call.frame.pictureKind, c.lastKind) << c.name;
+    // Neither the old picture due in display order nor a picture predicted
+    // from a grey store.
+    EXPECT_EQ(call.frame.outputAvailable, 0u) << c.name;
+    EXPECT_EQ(Mpeg4DecExit(handle), 0u);
+  }
 }
 
 // Every cut of the first picture, also those that fall exactly after a
