@@ -1,6 +1,8 @@
 #include "filters/mpeg4/core/motion_vectors.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -244,8 +246,11 @@ void SetFrameDistances(MotionVectorState& state, int32_t trb, int32_t trd) {
 void SetFieldDistances(MotionVectorState& state, uint32_t topFieldFirst, int32_t past, int32_t current,
                        int32_t future) {
   state.topFieldFirst = topFieldFirst;
-  state.trbField = 2 * (current - past);
-  state.trdField = 2 * (future - past);
+  const auto fieldDistance = [](int32_t to, int32_t from) {
+    return int32_t(std::clamp<int64_t>(2 * (int64_t(to) - from), -(INT32_MAX - 1), INT32_MAX - 1));
+  };
+  state.trbField = fieldDistance(current, past);
+  state.trdField = fieldDistance(future, past);
 }
 
 void StoreOneVector(MotionVectorState& state, uint32_t column, uint32_t row, const VectorEntry& v) {
@@ -429,11 +434,13 @@ DirectVectors ComputeDirectVectors(const MacroblockVectorRecord& colocated, int3
                                    int32_t trb, int32_t trd) {
   DirectVectors d;
   const int32_t delta[2] = {deltaX, deltaY};
+  const auto hold = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -kDirectVectorLimit, kDirectVectorLimit)); };
   for (int b = 0; b < 4; ++b) {
     for (int c = 0; c < 2; ++c) {
       const int64_t m = colocated.vectors[b][c];
-      d.forward[b][c] = int32_t(int64_t(trb) * m / trd) + delta[c];
-      d.backward[b][c] = delta[c] != 0 ? d.forward[b][c] - int32_t(m) : int32_t(int64_t(trb - trd) * m / trd);
+      const int64_t forward = int64_t(trb) * m / trd + delta[c];
+      d.forward[b][c] = hold(forward);
+      d.backward[b][c] = hold(delta[c] != 0 ? forward - m : (int64_t(trb) - trd) * m / trd);
     }
   }
   return d;

@@ -103,7 +103,8 @@ void SetPictures(MotionVectorState& state, Picture* current, const Picture* forw
 // as 1).
 void SetFrameDistances(MotionVectorState& state, int32_t trb, int32_t trd);
 // The field distances from the picture times in field units: TRBf =
-// 2 (current - past), TRDf = 2 (future - past), and the field order.
+// 2 (current - past), TRDf = 2 (future - past), and the field order. Both
+// are held inside ±(2^31 - 2), so the field order's adjustment by one fits.
 void SetFieldDistances(MotionVectorState& state, uint32_t topFieldFirst, int32_t past, int32_t current,
                        int32_t future);
 
@@ -167,7 +168,12 @@ FieldVectors DecodeBackwardFieldVectorsAveraged(MotionVectorState& state, BitRea
 // The vectors of direct mode for the co-located record m of the backward
 // reference, per 8x8 block: forward f = trb·m / trd + delta (division
 // truncating toward zero); backward f - m, or (trb - trd)·m / trd when the
-// delta is zero. trd is not 0.
+// delta is zero. trd is not 0. Times that put the B-VOP far outside its
+// references (only a damaged or hostile stream does) scale vectors past
+// every picture border: each component is held to ±kDirectVectorLimit,
+// still beyond every border, so their sums and the clamping to the border
+// stay within 32 bits.
+inline constexpr int32_t kDirectVectorLimit = 1 << 16;
 struct DirectVectors {
   int32_t forward[4][2];
   int32_t backward[4][2];

@@ -3,6 +3,7 @@
 // and four-vector macroblocks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -113,6 +114,55 @@ TEST(VectorRules, ChromaAndPredictorCases) {
     EXPECT_EQ(p.x, t.x) << t.name;
     EXPECT_EQ(p.y, t.y) << t.name;
     EXPECT_EQ(p.valid, 1) << t.name;
+  }
+}
+
+// Direct mode scales the co-located vector by the B-VOP's times. A damaged
+// or hostile stream can put the B-VOP anywhere in time: its vectors then
+// point past every border (held to the limit) but never turn round, and the
+// field distances never wrap.
+TEST(VectorRules, DirectVectorCases) {
+  constexpr int32_t L = kDirectVectorLimit;
+  const struct {
+    const char* name;
+    int32_t m, delta, trb, trd;
+    int32_t forward, backward;
+  } cases[] = {
+      {"halfway", 6, 0, 1, 2, 3, -3},
+      {"truncated toward zero", -5, 0, 1, 2, -2, 2},
+      {"with a delta: backward is forward minus the vector", 4, 1, 1, 2, 3, -1},
+      {"far after its references", 2047, 0, 1 << 30, 1, L, L},
+      {"far after, with a delta", 3, 2, INT32_MAX, 1, L, L},
+      {"negative distances", 1000, 0, INT32_MIN, -1, L, L},
+      {"far before its references", 2047, 0, -(1 << 30), 1, -L, -L},
+  };
+  for (const auto& c : cases) {
+    for (const int32_t sign : {1, -1}) {
+      MacroblockVectorRecord colocated;
+      for (auto& vector : colocated.vectors) vector[0] = vector[1] = sign * c.m;
+      const DirectVectors d = ComputeDirectVectors(colocated, sign * c.delta, sign * c.delta, c.trb, c.trd);
+      for (int b = 0; b < 4; ++b) {
+        for (int k = 0; k < 2; ++k) {
+          EXPECT_EQ(d.forward[b][k], sign * c.forward) << c.name << " sign " << sign;
+          EXPECT_EQ(d.backward[b][k], sign * c.backward) << c.name << " sign " << sign;
+        }
+      }
+    }
+  }
+
+  const struct {
+    int32_t past, current, future;
+    int32_t trbField, trdField;
+  } distances[] = {
+      {0, 3, 5, 6, 10},
+      {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX - 1, 0},
+      {INT32_MAX, INT32_MIN, -1, -(INT32_MAX - 1), -(INT32_MAX - 1)},
+  };
+  for (const auto& t : distances) {
+    MotionVectorState state;
+    SetFieldDistances(state, 1, t.past, t.current, t.future);
+    EXPECT_EQ(state.trbField, t.trbField) << t.past << " " << t.current;
+    EXPECT_EQ(state.trdField, t.trdField) << t.past << " " << t.future;
   }
 }
 
