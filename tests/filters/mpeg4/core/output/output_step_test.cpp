@@ -69,7 +69,9 @@ void ExpectArea(const Converted& c, int rows, int rowBytes, const char* name) {
   for (size_t i = 0; i < c.ours.size(); ++i) {
     const ptrdiff_t offset = ptrdiff_t(i) - c.stride;
     const bool inside = offset >= 0 && offset / c.stride < rows && offset % c.stride < rowBytes;
-    if (!inside) ASSERT_EQ(c.ours[i], kPoison) << name << " byte " << offset;
+    if (!inside) {
+      ASSERT_EQ(c.ours[i], kPoison) << name << " byte " << offset;
+    }
   }
   EXPECT_EQ(c.ours, c.expected) << name;
 }
@@ -156,7 +158,9 @@ TEST(OutputStep, DeblockingTouchesOnlyTheConvertedOutput) {
         }
       });
   EXPECT_EQ(index, plain.pictures.size());
-  if (deblocks) EXPECT_GT(filtered, 0);
+  if (deblocks) {
+    EXPECT_GT(filtered, 0);
+  }
 }
 
 }  // namespace
