@@ -457,14 +457,37 @@ void ExpectFlatYv12(const Bytes& bytes, int stride) {
   plane(stride * kSide * 5 / 4, stride / 2, kSide / 2, avctest::kFakeChroma);
 }
 
+// The type the decoder's output pin connected with.
+CMediaType ConnectedOutputType(IBaseFilter* filter) {
+  AM_MEDIA_TYPE connected{};
+  EXPECT_EQ(dshow::test::PinOf(filter, u"Out")->ConnectionMediaType(&connected), S_OK);
+  CMediaType type(connected);
+  FreeMediaType(connected);
+  return type;
+}
+
+// Plays an IDR and two slices in the connected type; once the first picture
+// is out, the renderer's allocator hands `type` with the next buffer, and one
+// slice more plays to the end of the stream. A unit is fed once the next
+// start code is in and its picture made once the next unit is fed, so the
+// worker asks for no buffer before the second picture.
+void PlayWithTypeOfNextBuffer(DecoderGraph& graph, const CMediaType& type) {
+  graph.source->SetScript({ScriptItem::Sample(Cat({kSc, kIdr}), 1000, 1001),
+                           ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001),
+                           ScriptItem::Sample(Cat({kSc, kSlice}), 3000, 3001)});
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  ASSERT_TRUE(avctest::WaitUntil([&] { return graph.renderer->Samples().size() == 1; }));
+  graph.renderer->Allocator()->SetTypeOfNextBuffer(type);
+  graph.source->AppendScript({ScriptItem::Sample(Cat({kSc, kSlice}), 4000, 4001), ScriptItem::EndOfStream()});
+  long code = 0;
+  ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+}
+
 TEST_F(FakeCoreFilter, ASampleCarryingAWiderTypeWidensTheRowsOfLaterPictures) {
   DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YV12}});
   ASSERT_EQ(graph.outputConnect, S_OK);
   script_->decodeRatio = 100;
-  AM_MEDIA_TYPE connected{};
-  ASSERT_EQ(dshow::test::PinOf(base_.Get(), u"Out")->ConnectionMediaType(&connected), S_OK);
-  CMediaType wide(connected);
-  FreeMediaType(connected);
+  CMediaType wide = ConnectedOutputType(base_.Get());
   auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(wide.Format());
   ASSERT_EQ(info->bmiHeader.biWidth, 16);
   info->bmiHeader.biWidth = 32;
@@ -473,19 +496,7 @@ TEST_F(FakeCoreFilter, ASampleCarryingAWiderTypeWidensTheRowsOfLaterPictures) {
   StarvableAllocator* allocator = graph.renderer->Allocator();
   ALLOCATOR_PROPERTIES request{1, 1024, 1, 0}, actual{};
   ASSERT_EQ(allocator->SetProperties(&request, &actual), S_OK);
-
-  // A unit is fed once the next start code is in; its picture is made once
-  // the next unit is fed.
-  graph.source->SetScript({ScriptItem::Sample(Cat({kSc, kIdr}), 1000, 1001),
-                           ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001),
-                           ScriptItem::Sample(Cat({kSc, kSlice}), 3000, 3001)});
-  ASSERT_EQ(graph.control->Run(), S_OK);
-  ASSERT_TRUE(avctest::WaitUntil([&] { return graph.renderer->Samples().size() == 1; }));
-  // The worker asks for no buffer before the next picture.
-  allocator->SetTypeOfNextBuffer(wide);
-  graph.source->AppendScript({ScriptItem::Sample(Cat({kSc, kSlice}), 4000, 4001), ScriptItem::EndOfStream()});
-  long code = 0;
-  ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+  PlayWithTypeOfNextBuffer(graph, wide);
 
   const auto samples = graph.renderer->Samples();
   ASSERT_EQ(samples.size(), 4u);
@@ -505,10 +516,7 @@ TEST_F(FakeCoreFilter, AfterASampleBringsAnOddWidthBuffersShortOfItsPlanesAreNot
   DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YV12}});
   ASSERT_EQ(graph.outputConnect, S_OK);
   script_->decodeRatio = 100;
-  AM_MEDIA_TYPE connected{};
-  ASSERT_EQ(dshow::test::PinOf(base_.Get(), u"Out")->ConnectionMediaType(&connected), S_OK);
-  CMediaType odd(connected);
-  FreeMediaType(connected);
+  CMediaType odd = ConnectedOutputType(base_.Get());
   // Rows of 21: the second chroma plane starts at 21 x 16 x 5 / 4 = 420 and
   // its 8 rows of 10 end at 500, past the 496 bytes the planes would take
   // if that plane followed the first.
@@ -516,15 +524,7 @@ TEST_F(FakeCoreFilter, AfterASampleBringsAnOddWidthBuffersShortOfItsPlanesAreNot
   StarvableAllocator* allocator = graph.renderer->Allocator();
   ALLOCATOR_PROPERTIES request{1, 496, 1, 0}, actual{};
   ASSERT_EQ(allocator->SetProperties(&request, &actual), S_OK);
-  graph.source->SetScript({ScriptItem::Sample(Cat({kSc, kIdr}), 1000, 1001),
-                           ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001),
-                           ScriptItem::Sample(Cat({kSc, kSlice}), 3000, 3001)});
-  ASSERT_EQ(graph.control->Run(), S_OK);
-  ASSERT_TRUE(avctest::WaitUntil([&] { return graph.renderer->Samples().size() == 1; }));
-  allocator->SetTypeOfNextBuffer(odd);
-  graph.source->AppendScript({ScriptItem::Sample(Cat({kSc, kSlice}), 4000, 4001), ScriptItem::EndOfStream()});
-  long code = 0;
-  ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+  PlayWithTypeOfNextBuffer(graph, odd);
 
   // The type stands, and no buffer holds its planes: nothing more goes out.
   const auto samples = graph.renderer->Samples();
@@ -536,21 +536,10 @@ TEST_F(FakeCoreFilter, ASampleCarryingATypeWhoseRowsNoSampleHoldsIsNotWrittenInt
   DecoderGraph graph(base_.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 16, 16), {{MEDIATYPE_Video, MEDIASUBTYPE_YUY2}});
   ASSERT_EQ(graph.outputConnect, S_OK);
   script_->decodeRatio = 100;
-  AM_MEDIA_TYPE connected{};
-  ASSERT_EQ(dshow::test::PinOf(base_.Get(), u"Out")->ConnectionMediaType(&connected), S_OK);
-  CMediaType vast(connected);
-  FreeMediaType(connected);
+  CMediaType vast = ConnectedOutputType(base_.Get());
   // Rows of 2^31 bytes, beyond what a row count times them can address.
   reinterpret_cast<VIDEOINFOHEADER2*>(vast.Format())->bmiHeader.biWidth = 1 << 30;
-  graph.source->SetScript({ScriptItem::Sample(Cat({kSc, kIdr}), 1000, 1001),
-                           ScriptItem::Sample(Cat({kSc, kSlice}), 2000, 2001),
-                           ScriptItem::Sample(Cat({kSc, kSlice}), 3000, 3001)});
-  ASSERT_EQ(graph.control->Run(), S_OK);
-  ASSERT_TRUE(avctest::WaitUntil([&] { return graph.renderer->Samples().size() == 1; }));
-  graph.renderer->Allocator()->SetTypeOfNextBuffer(vast);
-  graph.source->AppendScript({ScriptItem::Sample(Cat({kSc, kSlice}), 4000, 4001), ScriptItem::EndOfStream()});
-  long code = 0;
-  ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+  PlayWithTypeOfNextBuffer(graph, vast);
 
   // The picture that brought the type is dropped; the others keep the
   // connected type's rows.
