@@ -22,11 +22,10 @@ struct STLXAPP_PLACEMENT_RESTORE {
 // one that is not at least one pixel wide and high or wider or higher than a
 // coordinate reaches. A rectangle that lies on no screen is moved onto the
 // primary one, keeping its size (none when it would then end beyond the
-// coordinates). Saved to come
-// back maximized: with the flags exactly WPF_RESTORETOMAXIMIZED and the show
-// command SW_SHOWNORMAL it is set as it is; with WPF_RESTORETOMAXIMIZED among
-// other flags or another show command, both are cleared and the frame is
-// maximized after.
+// coordinates). Saved to come back maximized: with the flags exactly
+// WPF_RESTORETOMAXIMIZED and the show command SW_SHOWNORMAL it is set as it
+// is; with WPF_RESTORETOMAXIMIZED among other flags or another show command,
+// both are cleared and the frame is maximized after.
 STLXAPP_PLACEMENT_RESTORE PlanPlacementRestore(const WINDOWPLACEMENT& saved, const std::vector<RECT>& screens);
 
 // What the close saves of the frame's `current` placement: a minimised show

@@ -34,16 +34,16 @@ class RTSPClient {
   int socketNum() const { return fSocket.get(); }
 
   // The SDP text of the URL, or nothing (with the reason as the result
-  // message; a description holding a NUL byte is refused). The Content-Base of the answer, else the URL, becomes the base
-  // URL.
+  // message; a description holding a NUL byte is refused). The Content-Base
+  // of the answer, else the URL, becomes the base URL.
   std::optional<std::string> describeURL(const char* url);
   // Sets the subsession up for RTP and RTCP interleaved on the connection,
   // asking for channels 2k and 2k+1 (k: its place in the description); the
   // channels the server answers with are the ones bound. An answer that puts
   // RTP and RTCP on one channel, names a channel already bound, or names one
-  // that is not a number from 0 to 255, is refused. The session id of an answer is kept, refused or not, so the
-  // session can be torn down. The subsession must have been initiated. Only
-  // TCP is supported.
+  // that is not a number from 0 to 255, is refused. The session id of an
+  // answer is kept, refused or not, so the session can be torn down. The
+  // subsession must have been initiated. Only TCP is supported.
   bool setupMediaSubsession(MediaSubsession& subsession, bool streamOutgoing = false,
                             bool streamUsingTCP = true);
   bool playMediaSession(MediaSession& session, double start = 0.0, double end = -1.0);
