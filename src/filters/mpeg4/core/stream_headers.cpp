@@ -374,9 +374,6 @@ void ParseVopHeader(Mpeg4Decoder& decoder) {
     return;
   }
   const bool gmc = vol.spriteEnable == kSpriteGmc;
-  // Sprite pictures are coded only in layers with sprites: elsewhere the type
-  // is damage, and the picture is refused rather than decoded as a copy.
-  if (vop.codingType == kVopS && !gmc) decoder.status |= kStatusOutOfRange;
   vop.roundingType = (vop.codingType == kVopP || (vop.codingType == kVopS && gmc)) ? Read(decoder, 1) : 0;
   if (vol.complexityEstimationDisable == 0 && vol.estimationMethod == 0) {
     if (vop.codingType == kVopI) SkipEstimates(decoder, kEstimatesI);

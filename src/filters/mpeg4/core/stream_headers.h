@@ -133,7 +133,6 @@ void ParseVolHeader(Mpeg4Decoder& decoder);
 // Parses a group-of-VOP header: its time code becomes every seconds base.
 void ParseGovHeader(Mpeg4Decoder& decoder);
 // Parses a VOP header into the stream state (nothing before a good layer).
-// A coded S-VOP in a layer without sprites sets kStatusOutOfRange.
 void ParseVopHeader(Mpeg4Decoder& decoder);
 // Parses a short-header picture header and sizes the layer for its source
 // format; formats above the largest layer size set kStatusUnsupported.

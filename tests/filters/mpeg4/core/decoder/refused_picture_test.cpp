@@ -247,14 +247,13 @@ TEST(RefusedShortHeaderPicture, IsConsumedToTheNextPictureStartCode) {
             expected.decode.statuses);
 }
 
-// A predicted VOP refused by its header between good pictures, fed whole:
-// a P-VOP of f-code 0 (no vector range), and an S-VOP in a layer without
-// sprites (whose not-coded macroblocks would otherwise copy the reference
-// clean). Its call reports 0x4, uses the VOP to the next start code and
-// returns only the picture already due (the reference before it); the P-VOP
-// predicted from it is refused with 0x2 and returns nothing, and so does the
-// I-VOP after them (the picture due there is the refused one). The pictures
-// that come out are those of the stream without the two refused VOPs.
+// An MPEG-4 P-VOP refused by its header (f-code 0: no vector range)
+// between good pictures, fed whole: its call reports 0x4, uses the VOP to
+// the next start code and returns only the picture already due (the
+// reference before it); the P-VOP predicted from it is refused with 0x2 and
+// returns nothing, and so does the I-VOP after them (the picture due there
+// is the refused one). The pictures that come out are those of the stream
+// without the two refused VOPs.
 TEST(RefusedVopHeader, IsConsumedToTheNextStartCodeAndReturnsNothing) {
   std::mt19937 random(30);
   VolFields vol;
@@ -269,6 +268,15 @@ TEST(RefusedVopHeader, IsConsumedToTheNextStartCodeAndReturnsNothing) {
   const std::vector<uint8_t> layer = written([&](BitWriter& w) { WriteVol(w, vol); });
   const std::vector<uint8_t> intra0 = written([&](BitWriter& w) { WriteDcOnlyIntraVop(w, vol, 0, random); });
   const std::vector<uint8_t> predicted1 = written([&](BitWriter& w) { WritePredictionOnlyVop(w, vol, 1, random); });
+  const std::vector<uint8_t> refused = written([&](BitWriter& w) {
+    VopFields vop;
+    vop.codingType = 1;
+    vop.timeIncrement = 2;
+    vop.fcodeForward = 0;
+    WriteVopHeader(w, vol, vop);
+    w.Put(0x5A5A5A, 24);
+    w.Stuff();
+  });
   const std::vector<uint8_t> dependent = written([&](BitWriter& w) { WritePredictionOnlyVop(w, vol, 3, random); });
   const std::vector<uint8_t> intra4 = written([&](BitWriter& w) { WriteDcOnlyIntraVop(w, vol, 4, random); });
   const std::vector<uint8_t> predicted5 = written([&](BitWriter& w) { WritePredictionOnlyVop(w, vol, 5, random); });
@@ -277,42 +285,21 @@ TEST(RefusedVopHeader, IsConsumedToTheNextStartCodeAndReturnsNothing) {
     for (const std::vector<uint8_t>* part : parts) bytes.insert(bytes.end(), part->begin(), part->end());
     return bytes;
   };
+  const std::vector<uint8_t> stream = join({&layer, &intra0, &predicted1, &refused, &dependent, &intra4, &predicted5});
   const std::vector<uint8_t> without = join({&layer, &intra0, &predicted1, &intra4, &predicted5});
-  const Feed expected = FeedStream(without, false, Feeding::Whole, -1);
-  ASSERT_EQ(expected.decode.pictures.size(), 4u);  // I0, P1, I4, P5
 
-  const struct {
-    const char* name;
-    uint32_t codingType, fcodeForward;
-    uint32_t data, bits;  // the macroblock data
-  } cases[] = {
-      {"P-VOP of f-code 0", 1, 0, 0x5A5A5A, 24},
-      {"S-VOP in a layer without sprites, all 12 macroblocks not coded", 3, 1, 0xFFF, 12},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> refused = written([&](BitWriter& w) {
-      VopFields vop;
-      vop.codingType = c.codingType;
-      vop.timeIncrement = 2;
-      vop.fcodeForward = c.fcodeForward;
-      WriteVopHeader(w, vol, vop);
-      w.Put(c.data, int(c.bits));
-      w.Stuff();
-    });
-    const std::vector<uint8_t> stream =
-        join({&layer, &intra0, &predicted1, &refused, &dependent, &intra4, &predicted5});
-    const Feed ours = FeedStream(stream, false, Feeding::Whole, -1);
-    // Calls: I0 (with the layer), P1, the refused VOP, the P-VOP after it,
-    // I4, P5, the end marker.
-    ASSERT_EQ(ours.decode.statuses.size(), 7u);
-    EXPECT_EQ(ours.decode.statuses, (std::vector<uint32_t>{0, 0, kStatusOutOfRange, kStatusUnsupported, 0, 0, 0}));
-    EXPECT_EQ(ours.consumed[2], refused.size());
-    EXPECT_EQ(ours.consumed[3], dependent.size());
-    ASSERT_EQ(ours.decode.pictures.size(), expected.decode.pictures.size());
-    for (size_t i = 0; i < ours.decode.pictures.size(); ++i) {
-      EXPECT_TRUE(SamePicture(ours.decode.pictures[i], expected.decode.pictures[i])) << "picture " << i;
-    }
+  const Feed expected = FeedStream(without, false, Feeding::Whole, -1);
+  const Feed ours = FeedStream(stream, false, Feeding::Whole, -1);
+  // Calls: I0 (with the layer), P1, the refused P-VOP, the P-VOP after it,
+  // I4, P5, the end marker.
+  ASSERT_EQ(ours.decode.statuses.size(), 7u);
+  EXPECT_EQ(ours.decode.statuses, (std::vector<uint32_t>{0, 0, kStatusOutOfRange, kStatusUnsupported, 0, 0, 0}));
+  EXPECT_EQ(ours.consumed[2], refused.size());
+  EXPECT_EQ(ours.consumed[3], dependent.size());
+  ASSERT_EQ(expected.decode.pictures.size(), 4u);  // I0, P1, I4, P5
+  ASSERT_EQ(ours.decode.pictures.size(), expected.decode.pictures.size());
+  for (size_t i = 0; i < ours.decode.pictures.size(); ++i) {
+    EXPECT_TRUE(SamePicture(ours.decode.pictures[i], expected.decode.pictures[i])) << "picture " << i;
   }
 }
 
