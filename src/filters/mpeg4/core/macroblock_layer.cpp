@@ -226,8 +226,11 @@ void DecodeMacroblocksCombined(Mpeg4Decoder& decoder) {
   BitReader& reader = decoder.reader;
   const StreamState& stream = decoder.stream;
   const uint32_t type = stream.vop.codingType;
-  const bool sprite = type == kVopS;
-  const bool predicted = type == kVopP || sprite;
+  const bool predicted = type == kVopP || type == kVopS;
+  // Only a layer with global motion compensation predicts a not-coded
+  // macroblock of an S-VOP by the trajectory; elsewhere it is concealed, as a
+  // P-VOP's is.
+  const bool gmc = type == kVopS && stream.vol.spriteEnable == kSpriteGmc;
   const BitReader saved = reader;
   if (type == kVopB) {
     DecodeBMacroblock(decoder, saved);
@@ -246,7 +249,7 @@ void DecodeMacroblocksCombined(Mpeg4Decoder& decoder) {
       RestoreAndSkip(decoder, saved);
       return;
     }
-    if (sprite) {
+    if (gmc) {
       // Predicted by the trajectory, and not skipped for the B-VOPs that
       // follow.
       const uint32_t column = uint32_t(decoder.grid.column[index]);
@@ -277,7 +280,7 @@ void DecodeMacroblocksCombined(Mpeg4Decoder& decoder) {
   const bool intra = (decoder.mb.flags & kMbIntra) != 0;
   const bool shortHeader = stream.shortHeaderMode != 0;
   // mcsel: an inter macroblock of one vector predicted by the trajectory.
-  const bool global = sprite && (decoder.mb.flags & kMbInter) != 0 && BitRead(reader, 1) != 0;
+  const bool global = gmc && (decoder.mb.flags & kMbInter) != 0 && BitRead(reader, 1) != 0;
   decoder.mb.acPredFlag = intra && !shortHeader ? BitRead(reader, 1) : 0;
   DecodeCbpy(decoder, reader);
   if ((decoder.mb.flags & kMbQuant) != 0) {

@@ -474,6 +474,46 @@ TEST(FrameDriverTime, SecondsWrapPastTheLargestCount) {
   EXPECT_EQ(Mpeg4DecExit(handle), 0u);
 }
 
+// In a layer without sprites an S-VOP's not-coded macroblocks are concealed
+// as a P-VOP's are: copied from the reference and marked skipped for the
+// B-VOPs that follow, not predicted by a trajectory the layer does not have.
+TEST(SpritePictures, NotCodedMacroblocksOfALayerWithoutSpritesAreConcealed) {
+  std::mt19937 random(7);
+  test::VolFields vol;
+  vol.width = 32;
+  vol.height = 32;
+  test::BitWriter pictures;
+  test::WriteVol(pictures, vol);
+  test::WriteDcOnlyIntraVop(pictures, vol, 0, random);
+  test::VopFields sprite;
+  sprite.codingType = kVopS;
+  sprite.timeIncrement = 1;
+  test::WriteVopHeader(pictures, vol, sprite);
+  pictures.Put(0xF, 4);  // the four macroblocks, not coded
+  pictures.Stuff();
+  const std::vector<uint8_t> bytes = pictures.bytes();
+
+  void* handle = nullptr;
+  ASSERT_EQ(Mpeg4DecInit(&handle), 0u);
+  for (size_t at = 0; at < bytes.size();) {
+    const Call call = Decode(handle, bytes.data() + at, bytes.size() - at);
+    ASSERT_EQ(call.status, 0u);
+    ASSERT_GT(call.frame.consumed, 0u);
+    at += call.frame.consumed;
+  }
+  const Mpeg4Decoder& decoder = InspectInstance(handle);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(decoder.grid.words[i], 1u) << "macroblock " << i;
+  Mpeg4DecExit(handle);
+
+  pictures.StartCode(0x1B1);
+  const test::CoreDecode decoded = test::DecodeWithCore(pictures.bytes(), false);
+  ASSERT_EQ(decoded.pictures.size(), 2u);
+  EXPECT_EQ(decoded.statuses, std::vector<uint32_t>(decoded.statuses.size(), 0u));
+  EXPECT_EQ(decoded.pictures[1].y, decoded.pictures[0].y);
+  EXPECT_EQ(decoded.pictures[1].u, decoded.pictures[0].u);
+  EXPECT_EQ(decoded.pictures[1].v, decoded.pictures[0].v);
+}
+
 // A sprite picture of a data-partitioned layer is not decoded: its call
 // reports 0x2 instead of leaving the picture stale without a word. The layer
 // is the partitioned fixture's with global motion compensation added; its
