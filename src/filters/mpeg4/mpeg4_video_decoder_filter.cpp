@@ -122,6 +122,10 @@ HRESULT CMpeg4VideoDecoderFilter::CheckTransform(const CMediaType*, const CMedia
   const OutputFormat* format = FindOutputFormat(*out->Subtype());
   if (format == nullptr || !format->accepted) return VFW_E_TYPE_NOT_ACCEPTED;
   const BITMAPINFOHEADER& header = info->bmiHeader;
+  // Rows of another pixel size than the subtype's, or a picture no buffer can
+  // hold, would leave every buffer short of what the decoder writes.
+  if (header.biBitCount != format->bitCount || DibSizeImage(header) > DWORD{INT32_MAX})
+    return VFW_E_TYPE_NOT_ACCEPTED;
   const bool yuy2 = *out->Subtype() == MEDIASUBTYPE_YUY2;
   if (!yuy2 && header.biHeight < 0) return VFW_E_TYPE_NOT_ACCEPTED;
   if (yuy2 && width_ % 16 != 0) return VFW_E_TYPE_NOT_ACCEPTED;
@@ -139,7 +143,13 @@ HRESULT CMpeg4VideoDecoderFilter::CheckTransform(const CMediaType*, const CMedia
 HRESULT CMpeg4VideoDecoderFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   if (allocator == nullptr || request == nullptr) return E_POINTER;
   request->cBuffers = 1;
-  request->cbBuffer = static_cast<LONG>(m_pOutput->CurrentMediaType().GetSampleSize());
+  // The type's sample size, but never less than its picture: a type without a
+  // fixed size, or with one short of its rows, still gets whole pictures.
+  const CMediaType& type = m_pOutput->CurrentMediaType();
+  const VIDEOINFOHEADER* info = VideoInfo(type);
+  const DWORD picture = info != nullptr ? DibSizeImage(info->bmiHeader) : 0;
+  const int64_t bytes = std::max<int64_t>(type.GetSampleSize(), picture);
+  request->cbBuffer = static_cast<LONG>(std::min<int64_t>(bytes, INT32_MAX));
   ALLOCATOR_PROPERTIES actual{};
   const HRESULT hr = allocator->SetProperties(request, &actual);
   if (FAILED(hr)) return hr;

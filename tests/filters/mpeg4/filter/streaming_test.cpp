@@ -285,17 +285,24 @@ TEST_F(Streaming, ASampleLargerThanTheBufferDeliversNoDamagedPicture) {
 // below it, or rows narrower than the picture's (with a sample size to
 // match). The decoder writes nothing into such buffers: every picture is
 // decoded and none goes out.
-TEST_F(Streaming, AnOutputTypeWithoutRoomForThePictureGetsNothingWritten) {
+// The output connected again with a type whose numbers fall short of the
+// picture: a sample size the picture does not fit gets buffers of the
+// picture's size and every picture; rows of another pixel size are refused.
+TEST_F(Streaming, AnOutputTypeShortOfThePictureGetsWholeBuffersOrIsRefused) {
   const Stream stream("sp_ip_176x144.m4v");
   struct Case {
     const char* what;
     WORD bitCount;
     ULONG sampleSize;
+    bool fixedSize;
+    HRESULT connect;
   };
   const Case cases[] = {
-      {"a sample size of 64 bytes", 16, 64},
-      {"a sample size one byte short", 16, kYuy2Bytes - 1},
-      {"rows of 8-bit pixels", 8, kWidth * kHeight},
+      {"a sample size of 64 bytes", 16, 64, true, S_OK},
+      {"a sample size one byte short", 16, kYuy2Bytes - 1, true, S_OK},
+      {"no fixed sample size", 16, 0, false, S_OK},
+      {"rows of 8-bit pixels", 8, kWidth * kHeight, true, VFW_E_TYPE_NOT_ACCEPTED},
+      {"rows of 32-bit pixels", 32, kWidth * 4 * kHeight, true, VFW_E_TYPE_NOT_ACCEPTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -304,19 +311,47 @@ TEST_F(Streaming, AnOutputTypeWithoutRoomForThePictureGetsNothingWritten) {
     ASSERT_EQ(g.control->Stop(), S_OK);
     CMediaType type = g.OutputType();
     reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->bmiHeader.biBitCount = c.bitCount;
-    type.SetSampleSize(c.sampleSize);
+    if (c.fixedSize) {
+      type.SetSampleSize(c.sampleSize);
+    } else {
+      type.SetVariableSize();
+    }
     const ComPtr<IPin> out = dshow::test::PinOf(g.filter, u"Out");
     ComPtr<IPin> peer;
     ASSERT_EQ(out->ConnectedTo(peer.Receive()), S_OK);
     g.graph->Disconnect(out.Get());
     g.graph->Disconnect(peer.Get());
-    ASSERT_EQ(g.graph->ConnectDirect(out.Get(), peer.Get(), &type), S_OK);
+    ASSERT_EQ(g.graph->ConnectDirect(out.Get(), peer.Get(), &type), c.connect);
+    if (FAILED(c.connect)) {
+      EXPECT_EQ(out->ConnectedTo(peer.Receive()), VFW_E_NOT_CONNECTED);
+      continue;
+    }
     ASSERT_EQ(g.control->Run(), S_OK);
     for (size_t i = 0; i < stream.pictures.size(); ++i)
       ASSERT_EQ(g.Feed(stream.pictures[i], PictureStamp(i), stream.Intra(i)), S_OK);
-    EXPECT_EQ(g.filter->Buffer().DecodedPictures(), stream.pictures.size() - 1);
-    EXPECT_TRUE(g.Delivered().empty());
+    ASSERT_EQ(g.EndOfStream(), S_OK);
+    EXPECT_EQ(DeliveredIndices(stream, g.Delivered()), ReferenceOrder(stream));
   }
+}
+
+// A renderer's buffer may bring a new type; one whose rows need more than the
+// buffer holds gets nothing written, and the pictures before it went out.
+TEST_F(Streaming, ABufferCarryingATypeWiderThanItselfGetsNothingWritten) {
+  const Stream stream("sp_ip_176x144.m4v");
+  FilterGraph g(Mpeg4InputType(kWidth, kHeight), MEDIASUBTYPE_YUY2);
+  ASSERT_EQ(g.outputConnect, S_OK);
+  constexpr size_t kBefore = 5;
+  for (size_t i = 0; i < kBefore; ++i)
+    ASSERT_EQ(g.Feed(stream.pictures[i], PictureStamp(i), stream.Intra(i)), S_OK);
+  const std::vector<ReceivedSample> before = g.Delivered();
+  ASSERT_FALSE(before.empty());
+  CMediaType wide = g.OutputType();
+  reinterpret_cast<VIDEOINFOHEADER*>(wide.Format())->bmiHeader.biWidth = 2 * kWidth;
+  g.renderer->Allocator()->SetTypeOfNextBuffer(wide);
+  for (size_t i = kBefore; i < stream.pictures.size(); ++i)
+    ASSERT_EQ(g.Feed(stream.pictures[i], PictureStamp(i), stream.Intra(i)), S_OK);
+  EXPECT_EQ(g.filter->Buffer().DecodedPictures(), stream.pictures.size() - 1);
+  EXPECT_EQ(DeliveredIndices(stream, g.Delivered()), DeliveredIndices(stream, before));
 }
 
 // The filter counts only MPEG-4 picture starts, so a short-header stream
