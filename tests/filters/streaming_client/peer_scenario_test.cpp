@@ -159,7 +159,7 @@ TEST(PeerScenario, StatisticsComeEverySecondWithTheReceivedRates) {
 
   // The payload rates the peer sent, in kbit/s.
   double bytes[2] = {0, 0};
-  for (const std::string& medium : {"audio", "video"}) {
+  for (const std::string medium : {"audio", "video"}) {
     for (const auto& packet : Packets(Fixture(medium == "audio" ? kMpeg4Media.audio : kMpeg4Media.video))) {
       bytes[medium == "video"] += static_cast<double>(packet.size());
     }
