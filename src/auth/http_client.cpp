@@ -218,6 +218,7 @@ int tlxHttpParseResponse(char* text, tlxHttpResponse* out) {
   out->reason = reason != nullptr ? reason : lineEnd;
 
   // Header lines up to the empty line.
+  bool lengthGiven = false;
   char* line = lineEnd + 2;
   for (;;) {
     lineEnd = std::strstr(line, "\r\n");
@@ -256,7 +257,11 @@ int tlxHttpParseResponse(char* text, tlxHttpResponse* out) {
       const char* digitsStart = value + std::strspn(value, " \t");
       const size_t count = std::strspn(digitsStart, "0123456789");
       if (count == 0 || count > 9 || digitsStart[count + std::strspn(digitsStart + count, " \t")] != '\0') return -1;
-      out->contentLength = std::atoi(digitsStart);
+      // Two lengths that disagree leave the body's end unknown.
+      const int length = std::atoi(digitsStart);
+      if (lengthGiven && length != out->contentLength) return -1;
+      lengthGiven = true;
+      out->contentLength = length;
     }
     if (slot != nullptr && *slot == nullptr) *slot = value;
     line = next;

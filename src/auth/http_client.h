@@ -66,7 +66,8 @@ struct tlxHttpResponse {
 };
 
 // Parses the status line and headers of text (modified in place). 0, or -1
-// when the text is not a complete, well-formed header block.
+// when the text is not a complete, well-formed header block or gives two
+// different Content-Length values.
 int tlxHttpParseResponse(char* text, tlxHttpResponse* out);
 
 // The code of a reason phrase of the base station (TlxAuthResult; TLX_AUTH_FAILED

@@ -35,6 +35,9 @@ TEST(HttpParseResponse, WellFormedHeaderBlocks) {
        nullptr, 0, ""},
       // The first of repeated headers counts.
       {"HTTP/1.1 200 OK\r\nServer: one\r\nServer: two\r\n\r\n", 200, "OK", nullptr, " one", nullptr, 0, ""},
+      // A length given twice alike is one length.
+      {"HTTP/1.1 200 OK\r\nContent-Length: 16\r\nContent-Length:16 \r\n\r\n", 200, "OK", nullptr, nullptr, nullptr,
+       16, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -67,6 +70,8 @@ TEST(HttpParseResponse, MalformedHeaderBlocksFail) {
       "HTTP/1.1 200 OK\r\nContent-Length: -4\r\n\r\n",    // negative length
       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n",
       "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: 200\r\nContent-Length: 16\r\n\r\n",  // where the body ends
+      "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\n",
   };
   for (const char* c : cases) {
     std::string text = c;
