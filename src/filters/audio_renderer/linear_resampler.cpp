@@ -19,7 +19,7 @@ void PutSample(BYTE* bytes, UINT index, int16_t sample) { std::memcpy(bytes + 2 
 int CLinearResampler::Configure(UINT channels, UINT inputRate, UINT outputRate, UINT frameBytes,
                                 UINT avgBytesPerSec) {
   if ((channels != 1 && channels != 2) || inputRate == 0 || outputRate == 0 || outputRate < inputRate ||
-      frameBytes == 0 || avgBytesPerSec == 0) {
+      frameBytes < 2 * channels || avgBytesPerSec == 0) {
     return 2;
   }
   m_channels = channels;

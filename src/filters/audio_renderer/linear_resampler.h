@@ -34,7 +34,8 @@ class CLinearResampler {
   explicit CLinearResampler(IResamplerSink* sink) : m_sink(sink) {}
 
   // 2 unless channels is 1 or 2, both rates are non-zero, outputRate >=
-  // inputRate and the sizes are non-zero.
+  // inputRate, avgBytesPerSec is non-zero and a frame holds at least one
+  // sample of every channel.
   int Configure(UINT channels, UINT inputRate, UINT outputRate, UINT frameBytes, UINT avgBytesPerSec);
   // 0 and nothing changes for the current rate; 2 for 0 or a rate below the
   // input rate.

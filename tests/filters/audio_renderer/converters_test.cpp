@@ -174,8 +174,11 @@ TEST(LinearResampler, RefusesBadArgumentsAndPassesSinkErrors) {
   struct Config {
     UINT channels, in, out, frame, avg;
   };
+  // A frame shorter than one sample of every channel holds no output sample:
+  // a push of one read past its input and wrote past the frame without end.
   for (const Config& c : {Config{0, 1, 1, 4, 4}, Config{3, 1, 1, 4, 4}, Config{1, 0, 1, 4, 4},
-                          Config{1, 2, 1, 4, 4}, Config{1, 1, 1, 0, 4}, Config{1, 1, 1, 4, 0}}) {
+                          Config{1, 2, 1, 4, 4}, Config{1, 1, 1, 0, 4}, Config{1, 1, 1, 4, 0},
+                          Config{1, 1, 2, 1, 4}, Config{2, 1, 2, 1, 4}, Config{2, 1, 2, 3, 4}}) {
     EXPECT_EQ(r.Configure(c.channels, c.in, c.out, c.frame, c.avg), 2);
   }
   ASSERT_EQ(r.Configure(2, 24000, 25440, 4094, 96000), 0);

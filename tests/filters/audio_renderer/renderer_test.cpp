@@ -249,6 +249,7 @@ TEST_F(RendererTest, AFirstSampleThePathCannotPlayFailsTheStream) {
       {WaveType(3, 48000), 4098},      // three channels
       {WaveType(2, 48000, 8), 4096},   // 8-bit samples
       {WaveType(2, 48000), 1000},      // 96 blocks, more than a wait takes
+      {WaveType(1, 50), 1},            // a block without a whole sample
   };
   for (const Case& c : cases) {
     auto* r = Make();
