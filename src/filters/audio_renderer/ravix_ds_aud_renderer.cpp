@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dshow/errors.h"
+#include "dsound/dsound.h"
 
 namespace {
 
@@ -242,8 +243,12 @@ HRESULT CRavixDSAudRenderer::DoRenderSample(IMediaSample* sample) {
 HRESULT CRavixDSAudRenderer::SetupStreaming(IMediaSample* sample) {
   const LONG length = sample->GetActualDataLength();
   if (!m_hasFormat || m_format.nAvgBytesPerSec == 0 || length <= 0) return E_FAIL;
-  // The whole path works on 16-bit samples of one or two channels.
-  if (m_format.wBitsPerSample != 16 || (m_format.nChannels != 1 && m_format.nChannels != 2)) return E_FAIL;
+  // The whole path works on 16-bit samples of one or two channels, in a
+  // format the sound output plays. The byte rate sizes the queues, so one the
+  // output would refuse once the render thread opens it is refused before.
+  if ((m_format.nChannels != 1 && m_format.nChannels != 2) || !tlx::dsound::IsPlayableFormat(m_format)) {
+    return E_FAIL;
+  }
   StreamingConfig cfg;
   cfg.notifySize = static_cast<UINT>(length);
   cfg.notifyCount = std::min(BytesFor(kSecond / 2), kMaxBufferBytes) / cfg.notifySize;

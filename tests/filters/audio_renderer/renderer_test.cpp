@@ -244,12 +244,18 @@ TEST_F(RendererTest, AFirstSampleThePathCannotPlayFailsTheStream) {
     CMediaType mt;
     UINT bytes;
   };
+  // 48 kHz stereo that claims 2^30 bytes a second: 4 s of them wrap 32 bits
+  // to an empty queue, which the first sample waited on for room for ever.
+  auto wrapping = WaveType(2, 48000);
+  const DWORD byteRate = 1u << 30;
+  std::memcpy(wrapping.Format() + offsetof(WAVEFORMATEX, nAvgBytesPerSec), &byteRate, sizeof byteRate);
   const Case cases[] = {
       {WaveType(2, 48000), 120004},    // no block fits the buffer
       {WaveType(3, 48000), 4098},      // three channels
       {WaveType(2, 48000, 8), 4096},   // 8-bit samples
       {WaveType(2, 48000), 1000},      // 96 blocks, more than a wait takes
       {WaveType(1, 50), 1},            // a block without a whole sample
+      {wrapping, 4096},
   };
   for (const Case& c : cases) {
     auto* r = Make();

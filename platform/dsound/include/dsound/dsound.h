@@ -130,3 +130,13 @@ using LPDIRECTSOUND8 = IDirectSound8*;
 // Opens the default output device (`device` must be null). DSERR_NODRIVER
 // when sound output cannot be started.
 extern "C" HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** sound, IUnknown* outer);
+
+namespace tlx::dsound {
+
+// A format the buffers play: 16-bit PCM of 1, 2 or 6 channels at 100 to
+// 200000 samples a second, whose block align and byte rate are those of its
+// samples. The primary buffer's SetFormat and CreateSoundBuffer refuse any
+// other with DSERR_BADFORMAT.
+bool IsPlayableFormat(const WAVEFORMATEX& format);
+
+}  // namespace tlx::dsound
