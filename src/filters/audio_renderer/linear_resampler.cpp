@@ -1,6 +1,7 @@
 #include "linear_resampler.h"
 
 #include <cstring>
+#include <limits>
 
 #include "win32/muldiv.h"
 
@@ -63,7 +64,12 @@ int CLinearResampler::Push(const BYTE* data, UINT size, REFERENCE_TIME startTime
   if (data == nullptr || size != m_frame_size || (m_channels == 2 && (size & 2) != 0)) return 2;
   const UINT pending = m_fill * 2;
   REFERENCE_TIME frameTime = startTime;
-  if (m_outputByteRate > 0) frameTime -= static_cast<REFERENCE_TIME>(pending) * 10000000 / m_outputByteRate;
+  if (m_outputByteRate > 0) {
+    // A start closer to the earliest time than the carried bytes last stays
+    // at the earliest time.
+    const REFERENCE_TIME carried = static_cast<REFERENCE_TIME>(pending) * 10000000 / m_outputByteRate;
+    if (__builtin_sub_overflow(startTime, carried, &frameTime)) frameTime = std::numeric_limits<REFERENCE_TIME>::min();
+  }
 
   if (m_interp == m_decim) {
     std::memcpy(m_frame.data() + pending, data, m_frame_size - pending);
@@ -122,7 +128,8 @@ int CSampleDecimator::Pull(BYTE* out, UINT size, UINT inCount, UINT outCount, RE
   }
   const UINT frameBytes = 2 * m_channels;
   UINT read = (size - m_remaining) & ~1u;
-  REFERENCE_TIME timeSum = 0;
+  // The times may lie anywhere in 64 bits, so their sum is taken in 128.
+  __int128 timeSum = 0;
   LONGLONG taken = 0;
   UINT accumulator = 0;
   UINT written = 0;
@@ -152,6 +159,6 @@ int CSampleDecimator::Pull(BYTE* out, UINT size, UINT inCount, UINT outCount, RE
     *meanTime = 0;
     return 4;
   }
-  *meanTime = timeSum / taken;
+  *meanTime = static_cast<REFERENCE_TIME>(timeSum / taken);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -164,6 +165,10 @@ TEST(LinearResampler, EqualRatesPassFramesThroughBehindTheCarriedBytes) {
   auto third = Bytes({7, 8, 9, 10, 11, 12});
   ASSERT_EQ(r.Push(third.data(), 12, 0, nullptr), 0);
   EXPECT_EQ(sink.frames[2].samples, (std::vector<int16_t>{5, 6, 7, 8, 9, 10}));
+  // A start at the earliest time stays there; going back by the carried
+  // bytes overflowed and came out at the latest.
+  ASSERT_EQ(r.Push(third.data(), 12, std::numeric_limits<REFERENCE_TIME>::min(), nullptr), 0);
+  EXPECT_EQ(sink.frames[3].time, std::numeric_limits<REFERENCE_TIME>::min());
 }
 
 TEST(LinearResampler, RefusesBadArgumentsAndPassesSinkErrors) {
@@ -232,6 +237,37 @@ TEST(SampleDecimator, KeepsOutCountOfEveryInCountFramesEvenlySpread) {
     }
   }
   EXPECT_GE(kept[699], 998);
+}
+
+TEST(SampleDecimator, MeanTimeHoldsForTimesNearEitherEnd) {
+  // Four input frames to one output frame, timed one apart from `first`:
+  // their sum passed 64 bits and the mean came out on the other side of zero.
+  struct Timed : IDecimatorSource {
+    HRESULT Pull(BYTE* buffer, UINT size, REFERENCE_TIME* time) override {
+      std::memset(buffer, 0, size);
+      *time = first + pulls++;
+      return S_OK;
+    }
+    REFERENCE_TIME first = 0;
+    int pulls = 0;
+  };
+  constexpr REFERENCE_TIME kLatest = std::numeric_limits<REFERENCE_TIME>::max();
+  constexpr REFERENCE_TIME kEarliest = std::numeric_limits<REFERENCE_TIME>::min();
+  struct Case {
+    REFERENCE_TIME first, mean;
+  };
+  // The mean of the sum truncated towards zero, as for any times.
+  for (const Case& c : {Case{kLatest - 3, kLatest - 2}, Case{kEarliest, kEarliest + 2}}) {
+    Timed source;
+    source.first = c.first;
+    CSampleDecimator d(&source);
+    ASSERT_EQ(d.Configure(1, 8), 0);
+    std::vector<BYTE> out(8);
+    REFERENCE_TIME mean = 0;
+    ASSERT_EQ(d.Pull(out.data(), 8, 4, 1, &mean), 0);
+    EXPECT_EQ(source.pulls, 4);
+    EXPECT_EQ(mean, c.mean) << c.first;
+  }
 }
 
 TEST(SampleDecimator, ConsecutivePullsTakeTheInputContiguously) {
