@@ -4,9 +4,17 @@
 // creeps forward while no time is known.
 #include "ravix_ds_aud_renderer.h"
 
+#include <limits>
+
 namespace {
 constexpr UINT kHoldReads = 300000;
+constexpr REFERENCE_TIME kLatest = std::numeric_limits<REFERENCE_TIME>::max();
+
+// The clock's creep: 100 ns, up to the latest time there is.
+void Creep(REFERENCE_TIME* time) {
+  if (*time < kLatest) ++*time;
 }
+}  // namespace
 
 HRESULT CRavixDSAudRenderer::Notify(UINT offset) {
   if (m_pStreamBuffer == nullptr || m_cfg.notifySize == 0) return E_FAIL;
@@ -36,11 +44,19 @@ REFERENCE_TIME CRavixDSAudRenderer::GetClockTime() {
             SUCCEEDED(m_pStreamBuffer->Buffer()->GetCurrentPosition(&cursor, nullptr)) &&
             cursor <= m_cfg.bufferBytes;
   }
-  if (!known) return m_lastTime++;
+  if (!known) {
+    const REFERENCE_TIME time = m_lastTime;
+    Creep(&m_lastTime);
+    return time;
+  }
 
   const UINT blockStart = m_cfg.notifySize * index;
   const UINT delta = cursor > blockStart ? cursor - blockStart : m_cfg.bufferBytes - blockStart + cursor;
-  REFERENCE_TIME t = entry.time + static_cast<REFERENCE_TIME>(delta) * 10000000 / m_format.nAvgBytesPerSec;
+  const REFERENCE_TIME played = static_cast<REFERENCE_TIME>(delta) * 10000000 / m_format.nAvgBytesPerSec;
+  // A block's time closer to the latest time than what has played of it
+  // stays at the latest time.
+  REFERENCE_TIME t;
+  if (__builtin_add_overflow(entry.time, played, &t)) t = kLatest;
   if (t > m_timeCorrection) t -= m_timeCorrection;
   if (t > m_lastTime) {
     m_lastTime = t;
@@ -49,7 +65,7 @@ REFERENCE_TIME CRavixDSAudRenderer::GetClockTime() {
     m_holdCount = 0;
     m_lastTime = t;
   } else {
-    m_lastTime += 1;
+    Creep(&m_lastTime);
   }
   return m_lastTime;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -580,6 +581,29 @@ TEST_F(RendererTest, ClockReadsTheBlockUnderTheCursor) {
   for (UINT i = 0; i < 4; ++i) A::WriteTable(renderer_, i, 0, false);
   clock->GetTime(&t);
   EXPECT_EQ(t, 100001);
+
+  // A block's time near the latest time plus the bytes played since reach
+  // the latest time, and the clock stays there through the reads that hold
+  // and the creep while nothing is known; the sum overflowed and the clock
+  // crept on from where it was.
+  IRavixAudioRendererControl* control = nullptr;
+  ASSERT_EQ(renderer_->QueryInterface(IID_IRavixAudioRendererControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(control->SetTimeCorrection(0), S_OK);
+  control->Release();
+  constexpr REFERENCE_TIME kLatest = std::numeric_limits<REFERENCE_TIME>::max();
+  for (UINT i = 4; i < 23; ++i) A::WriteTable(renderer_, i, 0, true);
+  for (UINT i = 0; i < 23; ++i) A::WriteTable(renderer_, i, i == 3 ? kLatest - 1000 : 0, true);
+  for (UINT i = 0; i < 4; ++i) A::WriteTable(renderer_, i, 0, true);
+  for (int read = 0; read < 3; ++read) {
+    clock->GetTime(&t);
+    EXPECT_EQ(t, kLatest);
+  }
+  for (UINT i = 4; i < 23; ++i) A::WriteTable(renderer_, i, 0, false);
+  for (UINT i = 0; i < 4; ++i) A::WriteTable(renderer_, i, 0, false);
+  for (int read = 0; read < 3; ++read) {
+    clock->GetTime(&t);
+    EXPECT_EQ(t, kLatest);
+  }
 
   // After Stop the clock starts again from 0.
   ASSERT_EQ(renderer_->Stop(), S_OK);
