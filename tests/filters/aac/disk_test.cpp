@@ -49,7 +49,9 @@ TEST(AacDiskEndToEnd, PlaysTheReferencePcmInRealTimeWithTheRenderersClock) {
   // only creeps. A run too starved to read in time cannot tell.
   const REFERENCE_TIME first = g->Time();
   const REFERENCE_TIME second = g->Time();
-  if (steady_clock::now() - start < 300ms) EXPECT_EQ(second, first + 1);
+  if (steady_clock::now() - start < 300ms) {
+    EXPECT_EQ(second, first + 1);
+  }
 
   // Every read of the clock goes through here: it never goes back.
   REFERENCE_TIME previous = second;

@@ -504,7 +504,9 @@ TEST_F(RendererTest, TheRenderThreadFillsBlocksAsTheyPlay) {
   for (UINT block = 0; block < 4; ++block) {
     now_ += 22;
     output->Advance(4096);
-    if (block > 0) ASSERT_TRUE(WaitFor([&] { return A::LastWrittenBlock(renderer_) == block - 1; }));
+    if (block > 0) {
+      ASSERT_TRUE(WaitFor([&] { return A::LastWrittenBlock(renderer_) == block - 1; }));
+    }
     settle();
   }
   EXPECT_LT(A::Queued(renderer_), before);
@@ -627,7 +629,9 @@ TEST_F(RendererTest, ClockRunsOnSmoothlyOverManyLaps) {
     output->Advance(1024);
     if (step % 4 == 3) {
       const UINT expected = (step / 4 + 23 - 1) % 23;
-      if (step >= 7) ASSERT_TRUE(WaitFor([&] { return A::LastWrittenBlock(renderer_) == expected; })) << step;
+      if (step >= 7) {
+        ASSERT_TRUE(WaitFor([&] { return A::LastWrittenBlock(renderer_) == expected; })) << step;
+      }
       std::this_thread::sleep_for(2ms);
       ASSERT_TRUE(WaitFor([&] { return A::Waiting(renderer_); }));
     }
