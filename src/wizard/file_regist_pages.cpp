@@ -40,9 +40,9 @@ struct SField {
 };
 constexpr SIZE kFieldSize = {349, 33};
 constexpr SField kFields[3] = {
-    {IDC_WZD_ADDRESS, {52, 176}, 32, 127, 50},
-    {IDC_WZD_PORT, {52, 251}, 48, 58, 4},
-    {IDC_WZD_PASSWORD, {52, 326}, 32, 127, 16},
+    {IDC_WZD_ADDRESS, {52, 176}, 32, 127, WZD_REGIST_ADDRESS_MAX},
+    {IDC_WZD_PORT, {52, 251}, 48, 58, WZD_REGIST_PORT_MAX},
+    {IDC_WZD_PASSWORD, {52, 326}, 32, 127, WZD_REGIST_PASSWORD_MAX},
 };
 
 CString FieldText(CWnd& field) {

@@ -41,5 +41,9 @@ std::optional<SWzdRegistFileFields> TlxPcWzdReadRegistFile(const CString& path) 
   fields.strAddress = CString(std::string(domain).c_str());
   fields.strPort.Format("%d", record.port);
   fields.strPassword = CString(std::string(password).c_str());
+  if (fields.strAddress.GetLength() > WZD_REGIST_ADDRESS_MAX || fields.strPort.GetLength() > WZD_REGIST_PORT_MAX ||
+      fields.strPassword.GetLength() > WZD_REGIST_PASSWORD_MAX) {
+    return std::nullopt;
+  }
   return fields;
 }

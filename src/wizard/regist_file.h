@@ -12,6 +12,12 @@
 inline constexpr int WZD_REGIST_FILE_PATH_MAX = 1024;
 inline constexpr long WZD_REGIST_FILE_SIZE_LIMIT = 4096;
 
+// How many characters page 33's fields take: a field cuts a longer text it is
+// given to this length.
+inline constexpr int WZD_REGIST_ADDRESS_MAX = 50;
+inline constexpr int WZD_REGIST_PORT_MAX = 4;
+inline constexpr int WZD_REGIST_PASSWORD_MAX = 16;
+
 // What page 33's fields show of an opened record.
 struct SWzdRegistFileFields {
   CString strAddress;
@@ -23,6 +29,8 @@ struct SWzdRegistFileFields {
 // read, then it is read whole and opened (TlxBcfApi's
 // tlxErdLib_decryptErdInfo). Nothing for a path that is too long, a file
 // that cannot be read, is empty or too large, a record that does not open,
-// and a record whose address or password holds a character that could not
-// be typed into the fields (outside codes 32 to 126).
+// a record whose address or password holds a character that could not be
+// typed into the fields (outside codes 32 to 126), and a record whose
+// address, port or password is longer than its field takes: cut, it would
+// name another base station, port or password.
 std::optional<SWzdRegistFileFields> TlxPcWzdReadRegistFile(const CString& path);

@@ -218,6 +218,13 @@ TEST_F(WizardPages, ADroppedFileFillsTheFieldsOnlyWhenItIsOneGoodRecord) {
   const QString justUnder = files.Write("under.erd", padded);
   const QString notSealed = files.Write("plain.erd", "base.example.net 5021 secret");
   const QString highByte = files.Sealed("high.erd", "base\xC8.example.net", 5021, "secret");
+  // Values longer than their fields take: cut, they would look like others.
+  const std::string address51(51, 'a');
+  const QString longAddress = files.Sealed("address.erd", address51.c_str(), 5021, "secret");
+  const QString longPort = files.Sealed("port.erd", "base.example.net", 59990, "secret");
+  const QString longPassword = files.Sealed("password.erd", "base.example.net", 5021, "sixteen+1 letters");
+  const std::string address50(50, 'a');
+  const QString full = files.Sealed("full.erd", address50.c_str(), 5999, "sixteen  letters");
   RunPages({WZD_PAGE_33}, [&](CTlxPcWzdFrameDlg& f) {
     CWnd& page = *f.pGetPage(WZD_PAGE_33);
     struct Case {
@@ -229,6 +236,9 @@ TEST_F(WizardPages, ADroppedFileFillsTheFieldsOnlyWhenItIsOneGoodRecord) {
         {"4096 bytes", {big}},           {"4095 bytes, not sealed", {justUnder}},
         {"not sealed", {notSealed}},     {"a byte 200 in the domain", {highByte}},
         {"missing", {good + ".gone"}},
+        {"an address of 51 characters", {longAddress}},
+        {"a port of five digits", {longPort}},
+        {"a password of 17 characters", {longPassword}},
     };
     page.GetDlgItem(IDC_WZD_ADDRESS)->SetWindowText(CString("typed.example.net"));
     for (const Case& c : refused) {
@@ -244,6 +254,11 @@ TEST_F(WizardPages, ADroppedFileFillsTheFieldsOnlyWhenItIsOneGoodRecord) {
     EXPECT_EQ(TextOf(page, IDC_WZD_ADDRESS).ToUtf8(), "base.example.net");
     EXPECT_EQ(TextOf(page, IDC_WZD_PORT).ToUtf8(), "5021");
     EXPECT_EQ(TextOf(page, IDC_WZD_PASSWORD).ToUtf8(), "pass word");
+    Drop(page, {full});
+    EXPECT_EQ(boxes_->shown().size(), std::size(refused)) << "values as long as their fields show no message";
+    EXPECT_EQ(TextOf(page, IDC_WZD_ADDRESS).ToUtf8(), address50);
+    EXPECT_EQ(TextOf(page, IDC_WZD_PORT).ToUtf8(), "5999");
+    EXPECT_EQ(TextOf(page, IDC_WZD_PASSWORD).ToUtf8(), "sixteen  letters");
     f.bFinishWizard();
   });
 }
