@@ -4,6 +4,9 @@
 
 namespace {
 
+// The last number the three digit pictures show whole ("C99").
+constexpr int kChDispLastNumber = 199;
+
 std::u16string Decimal(int value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
@@ -14,7 +17,7 @@ std::u16string Decimal(int value) {
 std::u16string ChDispNumberText(int kind, int number) {
   if (kind == kChDispNone) return u"--";
   if (kind != kChDispTv) return {};
-  if (number < 1) return u"--";
+  if (number < 1 || number > kChDispLastNumber) return u"--";
   if (number <= 100) return Decimal(number);
   return u"C" + Decimal(number - 100);
 }

@@ -13,8 +13,9 @@ inline constexpr int kChDispNone = 0;
 inline constexpr int kChDispTv = 1;
 
 // The number text of a channel of `kind`: for a TV channel "--" below 1,
-// "%d" up to 100 and "C%d" of number - 100 above; "--" for kind 0; nothing
-// for the other kinds.
+// "%d" up to 100, "C%d" of number - 100 up to 199 and "--" above, where the
+// three digit pictures could show only the text's beginning; "--" for kind
+// 0; nothing for the other kinds.
 std::u16string ChDispNumberText(int kind, int number);
 
 // The picture of one character of the number text: "0" to "9", "-" and "C";

@@ -4,6 +4,8 @@
 // list-menu texts.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "panel/ch_disp_rules.h"
 #include "panel/channel_panel_rules.h"
 #include "panel/ctrl_bar_layout.h"
@@ -98,8 +100,12 @@ TEST(ChDispRules, TheNumberTextByKind) {
   const struct {
     int kind, number;
     std::u16string text;
-  } cases[] = {{1, 0, u"--"},  {1, -5, u"--"}, {1, 7, u"7"}, {1, 100, u"100"}, {1, 101, u"C1"},
-               {1, 112, u"C12"}, {0, 112, u"--"}, {2, 7, u""}, {3, 7, u""},   {4, 1, u""}};
+  } cases[] = {{1, 0, u"--"},     {1, -5, u"--"},  {1, 7, u"7"},    {1, 100, u"100"},
+               {1, 101, u"C1"},   {1, 112, u"C12"}, {1, 199, u"C99"}, {0, 112, u"--"},
+               {2, 7, u""},       {3, 7, u""},      {4, 1, u""},
+               // Past "C99" the three pictures would show the text's beginning:
+               // 250 as "C15", the number of another channel.
+               {1, 200, u"--"},   {1, 250, u"--"},  {1, 1000, u"--"}, {1, INT_MAX, u"--"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ChDispNumberText(c.kind, c.number), c.text) << c.kind << " " << c.number;
   }
