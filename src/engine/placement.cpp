@@ -69,7 +69,9 @@ PlacementRect ModeSourceRect(int scalingMode, long videoWidth, long videoHeight)
 }
 
 PlacementRect ScaledSourceRect(const PlacementRecord& record, int x, int y, long videoWidth, long videoHeight) {
-  return {x - record.pos_x, y - record.pos_y, record.size_x_den * videoWidth / record.size_x_num,
+  // The position comes from the INI file and may lie anywhere in the int
+  // range, so the corner is moved in long arithmetic.
+  return {long{x} - record.pos_x, long{y} - record.pos_y, record.size_x_den * videoWidth / record.size_x_num,
           record.size_y_den * videoHeight / record.size_y_num};
 }
 

@@ -2,6 +2,8 @@
 // from the codec masks, and the placement of the video in the owner's area.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/codec_choice.h"
 #include "engine/filter_tables.h"
 #include "engine/placement.h"
@@ -110,6 +112,15 @@ TEST(LiveGraphRules, SourceRectangles) {
   EXPECT_EQ(ModeSourceRect(0, 352, 288), (PlacementRect{4, 4, 321, 271}));
   EXPECT_EQ(ModeSourceRect(1, 320, 240), (PlacementRect{12, 8, 296, 224}));
   EXPECT_EQ(ScaledSourceRect(DefaultPlacement(2, 0, false), 10, 20, 352, 288), (PlacementRect{19, 27, 335, 278}));
+}
+
+// An INI position at either end of the int range moves the source as far,
+// with no wrap: the area's corner minus it is worked out in 64 bits.
+TEST(LiveGraphRules, SourceMovedByAPositionAtTheEndOfTheRange) {
+  test::EngineIni ini("[Movie]\npos_x=-2147483648\npos_y=2147483647\nscaling_source=1\n");
+  const PlacementRecord record = ReadMoviePlacement(DefaultPlacement(1, 0, false));
+  EXPECT_EQ(ScaledSourceRect(record, 10, -20, 320, 240),
+            (PlacementRect{10 - long{INT_MIN}, -20 - long{INT_MAX}, 320, 240}));
 }
 
 TEST(LiveGraphRules, MovieSectionOverridesTheRecord) {
