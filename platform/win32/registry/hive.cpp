@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -78,6 +79,7 @@ class Statement {
   // SQLITE_ROW, SQLITE_DONE or an error.
   int Step() { return rc_ == SQLITE_OK ? sqlite3_step(statement_) : rc_; }
 
+  int Type(int column) { return sqlite3_column_type(statement_, column); }
   int64_t Int(int column) { return sqlite3_column_int64(statement_, column); }
   std::string Bytes(int column) {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
@@ -111,6 +113,20 @@ std::string RegistryFolder() {
 }
 
 DWORD ExpectDone(int rc, DWORD fallback) { return rc == SQLITE_DONE ? ERROR_SUCCESS : ErrorFromSqlite(rc, fallback); }
+
+// Takes the value of a row as SetValue writes it: the type an integer that a
+// DWORD holds, the data a blob. Any other row comes from a damaged or foreign
+// file, and reading its low bits or its text as a value would pass it off as
+// a clean one.
+DWORD ValueOfRow(Statement& row, int typeColumn, int dataColumn, Value* value) {
+  const int64_t type = row.Int(typeColumn);
+  if (row.Type(typeColumn) != SQLITE_INTEGER || type < 0 || type > UINT32_MAX || row.Type(dataColumn) != SQLITE_BLOB) {
+    return ERROR_BADDB;
+  }
+  value->type = static_cast<DWORD>(type);
+  value->data = row.Bytes(dataColumn);
+  return ERROR_SUCCESS;
+}
 
 // Steps a query for the index-th row below a key; ERROR_NO_MORE_ITEMS past
 // the last.
@@ -262,9 +278,7 @@ DWORD Hive::QueryValue(KeyId key, std::string_view name, Value* value) {
   Statement query(t.db(), "SELECT type, data FROM vals WHERE key = ? AND folded = ?");
   const int rc = query.Bind(1, key).Bind(2, FoldCase(name)).Step();
   if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ErrorFromSqlite(rc, ERROR_CANTREAD);
-  value->type = static_cast<DWORD>(query.Int(0));
-  value->data = query.Bytes(1);
-  return ERROR_SUCCESS;
+  return ValueOfRow(query, 0, 1, value);
 }
 
 DWORD Hive::SetValue(KeyId key, std::string_view name, DWORD type, std::string_view data) {
@@ -331,9 +345,8 @@ DWORD Hive::EnumValue(KeyId key, DWORD index, std::string* name, Value* value) {
   if (t.error() != ERROR_SUCCESS) return t.error();
   Statement query(t.db(), "SELECT name, type, data FROM vals WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?");
   if (const DWORD error = StepToRow(query, key, index); error != ERROR_SUCCESS) return error;
+  if (const DWORD error = ValueOfRow(query, 1, 2, value); error != ERROR_SUCCESS) return error;
   *name = query.Bytes(0);
-  value->type = static_cast<DWORD>(query.Int(1));
-  value->data = query.Bytes(2);
   return ERROR_SUCCESS;
 }
 

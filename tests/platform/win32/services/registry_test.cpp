@@ -203,6 +203,48 @@ TEST(Registry, TypedReadsFallBackToTheDefault) {
   }
 }
 
+// A value row that no call of the registry writes (another program edited
+// the file, or it is damaged) is refused as a damaged hive, by the query and
+// by the enumeration alike, rather than read as the type of its low bits or
+// with its text or number taken for the data.
+TEST(Registry, ValueRowsTheRegistryCannotWriteAreADamagedHive) {
+  Key key(TestKeyPath());
+  struct Case {
+    const char* name;
+    const char* change;  // the SET clause of an UPDATE of the value's row
+  };
+  const Case cases[] = {
+      {"TypeAbove32Bits", "type = 4294967300"},  // REG_DWORD in its low 32 bits
+      {"NegativeType", "type = -1"},
+      {"FractionalType", "type = 4.5"},
+      {"NumberForData", "data = 1234"},  // four bytes of text
+      {"TextForData", "data = 'abcd'"},
+  };
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((g_registryFolder.path() / "HKEY_CURRENT_USER.db").c_str(), &db));
+  sqlite3_busy_timeout(db, 10000);
+  for (const Case& c : cases) {
+    ASSERT_EQ(kOk, SetDword(key.handle, "DamagedValue", 7));
+    const std::string update = std::string("UPDATE vals SET ") + c.change + " WHERE name = 'DamagedValue'";
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr)) << c.name;
+    DWORD type = 0;
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    EXPECT_EQ(LONG(ERROR_BADDB),
+              RegQueryValueExW(key.handle, u"DamagedValue", nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size))
+        << c.name;
+    EXPECT_EQ(99u, tlx::win32::RegReadDword(key.handle, u"DamagedValue", 99)) << c.name;
+    char16_t name[16];
+    DWORD chars = 16;
+    size = sizeof(data);
+    EXPECT_EQ(LONG(ERROR_BADDB),
+              RegEnumValueW(key.handle, 0, name, &chars, nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size))
+        << c.name;
+    ASSERT_EQ(kOk, RegDeleteValueA(key.handle, "DamagedValue"));
+  }
+  sqlite3_close(db);
+}
+
 TEST(Registry, EnumerationOrderIsStable) {
   Key key(TestKeyPath());
   for (const char* name : {"beta", "Alpha", "gamma"}) Key child(TestKeyPath() + "\\" + name);
