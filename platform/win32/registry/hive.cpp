@@ -112,6 +112,11 @@ std::string RegistryFolder() {
   return XdgConfigHome() + "/tlx-player/registry";
 }
 
+// Keys get ever higher ids and a key is made after its parent, so a child's
+// id is above its parent's. A row that breaks this comes from a damaged or
+// foreign file, and may make a loop of the tree (a key below itself).
+bool IsChildId(KeyId parent, KeyId child) { return child > parent; }
+
 DWORD ExpectDone(int rc, DWORD fallback) { return rc == SQLITE_DONE ? ERROR_SUCCESS : ErrorFromSqlite(rc, fallback); }
 
 // Takes the value of a row as SetValue writes it: the type an integer that a
@@ -184,6 +189,7 @@ class Hive::Transaction {
     Statement query(db_, "SELECT id FROM keys WHERE parent = ? AND folded = ?");
     const int rc = query.Bind(1, parent).Bind(2, FoldCase(name)).Step();
     if (rc == SQLITE_ROW) {
+      if (!IsChildId(parent, query.Int(0))) return ERROR_BADDB;
       *child = query.Int(0);
       return ERROR_SUCCESS;
     }
@@ -334,8 +340,9 @@ DWORD Hive::DeleteKey(KeyId from, const std::vector<std::string>& names) {
 DWORD Hive::EnumKey(KeyId key, DWORD index, std::string* name) {
   Transaction t(*this, false, key);
   if (t.error() != ERROR_SUCCESS) return t.error();
-  Statement query(t.db(), "SELECT name FROM keys WHERE parent = ? ORDER BY folded, name LIMIT 1 OFFSET ?");
+  Statement query(t.db(), "SELECT name, id FROM keys WHERE parent = ? ORDER BY folded, name LIMIT 1 OFFSET ?");
   if (const DWORD error = StepToRow(query, key, index); error != ERROR_SUCCESS) return error;
+  if (!IsChildId(key, query.Int(1))) return ERROR_BADDB;
   *name = query.Bytes(0);
   return ERROR_SUCCESS;
 }

@@ -193,6 +193,13 @@ LSTATUS EnumKey(HKEY key, DWORD index, Char* name, LPDWORD chars, Char* classNam
   if (error == ERROR_SUCCESS) error = Require(open, KEY_ENUMERATE_SUB_KEYS);
   std::string found;
   if (error == ERROR_SUCCESS) error = open.hive->EnumKey(open.id, index, &found);
+  // A name that does not open the key again as one component (empty, with
+  // the separator, too long) comes from a damaged or foreign file.
+  std::vector<std::string> components;
+  if (error == ERROR_SUCCESS &&
+      (SplitPath(found, &components) != ERROR_SUCCESS || components.size() != 1 || components[0] != found)) {
+    error = ERROR_BADDB;
+  }
   if (error == ERROR_SUCCESS) error = NameOut(found, name, chars);
   if (error != ERROR_SUCCESS) return static_cast<LSTATUS>(error);
   if (className != nullptr && classChars != nullptr && *classChars > 0) className[0] = 0;

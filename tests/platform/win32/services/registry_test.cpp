@@ -245,6 +245,41 @@ TEST(Registry, ValueRowsTheRegistryCannotWriteAreADamagedHive) {
   sqlite3_close(db);
 }
 
+// Key rows that no call of the registry writes are refused as a damaged hive
+// too: a name that does not open its key again (empty, with the separator,
+// too long) and a key that is no child of its parent's (a key below itself,
+// where walking the tree would never end).
+TEST(Registry, KeyRowsTheRegistryCannotWriteAreADamagedHive) {
+  Key key(TestKeyPath());
+  Key child(TestKeyPath() + "\\Child");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((g_registryFolder.path() / "HKEY_CURRENT_USER.db").c_str(), &db));
+  sqlite3_busy_timeout(db, 10000);
+  auto exec = [db](const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); };
+  const std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string own = "(SELECT id FROM keys WHERE name = '" + testName + "')";
+  const std::string below = "(SELECT id FROM keys WHERE name = 'Child' AND parent = " + own + ")";
+  auto firstChild = [&child] {
+    char name[300];
+    DWORD chars = sizeof(name);
+    return RegEnumKeyExA(child.handle, 0, name, &chars, nullptr, nullptr, nullptr, nullptr);
+  };
+  for (const std::string& name : {std::string(), std::string("a\\b"), std::string(256, 'x')}) {
+    ASSERT_EQ(SQLITE_OK, exec("INSERT INTO keys(parent, name, folded) VALUES(" + below + ", '" + name + "', upper('" +
+                              name + "'))"));
+    EXPECT_EQ(LONG(ERROR_BADDB), firstChild()) << name.size();
+    ASSERT_EQ(SQLITE_OK, exec("DELETE FROM keys WHERE parent = " + below));
+  }
+  EXPECT_EQ(kNoMoreItems, firstChild());
+
+  // The test's key moved below its own child.
+  ASSERT_EQ(SQLITE_OK, exec("UPDATE keys SET parent = " + below + " WHERE id = " + own));
+  EXPECT_EQ(LONG(ERROR_BADDB), firstChild());
+  HKEY loop = nullptr;
+  EXPECT_EQ(LONG(ERROR_BADDB), RegOpenKeyExA(child.handle, testName.c_str(), 0, KEY_READ, &loop));
+  sqlite3_close(db);
+}
+
 TEST(Registry, EnumerationOrderIsStable) {
   Key key(TestKeyPath());
   for (const char* name : {"beta", "Alpha", "gamma"}) Key child(TestKeyPath() + "\\" + name);

@@ -10,10 +10,10 @@
 // were created with. Subkeys enumerate in name order, values in the order they
 // were first set. REG_SZ data is kept as UTF-16 (with its terminator when the
 // writer included it); the narrow calls convert it to and from UTF-8 and report
-// narrow sizes. Other data is kept as given. A value whose stored form these
-// calls cannot have written (a damaged file, or one another program edited)
-// reads as ERROR_BADDB. An HKEY is valid in its process until RegCloseKey; the
-// calls return Win32 error codes.
+// narrow sizes. Other data is kept as given. A key or value whose stored form
+// these calls cannot have written (a damaged file, or one another program
+// edited) reads as ERROR_BADDB. An HKEY is valid in its process until
+// RegCloseKey; the calls return Win32 error codes.
 #pragma once
 
 #include <string>
