@@ -133,6 +133,14 @@ class WholeProcess : public ::testing::Test {
   // script and log, and the sanitizers' rules for a Qt program and a folder
   // for their reports (a program of the player carries no rules of its own),
   // after any sanitizer options the test was given.
+  //
+  // The leak check at the player's end leaves out the blocks of thread-local
+  // storage that loaded libraries take on demand (intercept_tls_get_addr=0):
+  // the record the sanitizer keeps of them for Qt's pooled threads, still
+  // waiting at the end, sometimes names a block that is no longer there, and
+  // the check's own thread then crashes on it ("Tracer caught signal 11") in
+  // some runs on a busy machine. Leaving them out can only add reports, of
+  // blocks held from there alone, never hide one.
   std::unique_ptr<ChildProcess> StartPlayer() {
     std::ofstream(files_.path() / "script");
     std::ofstream(files_.path() / "lsan.supp") << TLX_QT_LSAN_SUPPRESSIONS;
@@ -145,8 +153,8 @@ class WholeProcess : public ::testing::Test {
     const std::pair<const char*, std::string> own[] = {
         {"TLX_MESSAGE_SCRIPT", (files_.path() / "script").string()},
         {"TLX_MESSAGE_LOG", boxes_.string()},
-        {"LSAN_OPTIONS",
-         options("LSAN_OPTIONS", "suppressions=" + (files_.path() / "lsan.supp").string() + ":print_suppressions=0")},
+        {"LSAN_OPTIONS", options("LSAN_OPTIONS", "suppressions=" + (files_.path() / "lsan.supp").string() +
+                                                     ":print_suppressions=0:intercept_tls_get_addr=0")},
         {"TSAN_OPTIONS",
          options("TSAN_OPTIONS", "suppressions=" + (files_.path() / "tsan.supp").string() + ":" + reports)},
         {"ASAN_OPTIONS", options("ASAN_OPTIONS", reports)},
