@@ -59,8 +59,9 @@ SWzdCurrentRemote TlxPcWzdCurrentRemote(int input) {
 }
 
 BOOL TlxPcWzdSetUpPowerTestButton(CWnd& page, CTlxPcCmnImgBtn& button, int id, int text, int toolTip, POINT at) {
-  const SWzdPageButton look{id,     kTestImageNormal, kTestImageHover, kTestImagePressed, kTestImageDisabled,
-                            kTestImageFocus, text, CTlxPcCmnImgBtn::POS_RIGHT, kTestTextGap, toolTip, at.x, at.y, TRUE};
+  const SWzdPageButton look{static_cast<UINT>(id), kTestImageNormal, kTestImageHover, kTestImagePressed,
+                            kTestImageDisabled, kTestImageFocus, static_cast<UINT>(text), CTlxPcCmnImgBtn::POS_RIGHT,
+                            kTestTextGap, static_cast<UINT>(toolTip), at.x, at.y, TRUE};
   return TlxPcWzdSetUpPageButton(page, button, look);
 }
 

@@ -92,7 +92,9 @@ TEST_P(TvPeerTest, OneRecordInFlightAndOneWaiting) {
     for (size_t i = 0; i < requests.size(); ++i) {
       ASSERT_EQ(12u, requests[i].size());
       EXPECT_EQ(c.sent[i] == 0 ? TV_ACT_PICTURE : TV_ACT_CHANNEL, requests[i][0]) << i;
-      if (c.sent[i] != 0) EXPECT_EQ(c.sent[i], requests[i][2]) << i;
+      if (c.sent[i] != 0) {
+        EXPECT_EQ(c.sent[i], requests[i][2]) << i;
+      }
     }
     TvMgr_Cleanup();
     KACH_Shutdown();
@@ -136,7 +138,9 @@ TEST_P(TvPeerTest, UnansweredRequestsAreResentByTheirCount) {
   EXPECT_EQ(3, stops);
   EXPECT_EQ(TV_ACT_STOP, requests.back()[0]);
   for (int i = 1; i < 12; ++i) {
-    if (i != 6) EXPECT_EQ(-1, requests.back()[i]) << i;
+    if (i != 6) {
+      EXPECT_EQ(-1, requests.back()[i]) << i;
+    }
   }
 }
 

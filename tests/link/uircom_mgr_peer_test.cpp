@@ -373,7 +373,9 @@ TEST_F(UiRcomPeerTest, CaptureAndConfigurationNeedSessionState2) {
   ASSERT_TRUE(peer->running()) << peer->error();
   for (int state : {0, 1}) {
     SCOPED_TRACE(state);
-    if (state == 1) ASSERT_EQ(0, tlxRavixMgr_ChangeState(1));
+    if (state == 1) {
+      ASSERT_EQ(0, tlxRavixMgr_ChangeState(1));
+    }
     EXPECT_EQ(3, tlxUiRcomMgr_StartCapture());
     EXPECT_EQ(0, tlxUiRcomMgr_StopCapture());
     EXPECT_EQ(3, tlxUiRcomMgr_StartLearning(&Calls::Callback, 0, 0));

@@ -2,6 +2,7 @@
 // library's capability records hold it, for the scripted link library.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,8 +17,9 @@ inline TLX_CAP_EQUIP Equip(uint8_t kind, int32_t maker, int32_t model, const std
   equip.kind = kind;
   equip.makerId = maker;
   equip.modelId = model;
-  std::strncpy(equip.makerName, makerName.c_str(), sizeof equip.makerName);
-  std::strncpy(equip.modelName, modelName.c_str(), sizeof equip.modelName);
+  // Fixed-width fields: a name of their whole width has no terminator.
+  std::memcpy(equip.makerName, makerName.data(), std::min(makerName.size(), sizeof equip.makerName));
+  std::memcpy(equip.modelName, modelName.data(), std::min(modelName.size(), sizeof equip.modelName));
   return equip;
 }
 

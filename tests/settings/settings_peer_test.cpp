@@ -128,7 +128,9 @@ TEST_F(SettingsPeer, TheRemoteSettingsReachTheRemoteCommander) {
     const int remotes[4] = {preset, -1, -1, -1};
     manager.vSetRemoconIndex(remotes);
     manager.vNotifyRemoteSettingsToBase();
-    if (functions == 0x1) EXPECT_TRUE(RecordedConfigs(peer).empty());
+    if (functions == 0x1) {
+      EXPECT_TRUE(RecordedConfigs(peer).empty());
+    }
   }
   CTlxPcRemoconIf::bDelete();
   EXPECT_EQ(0, tlxRavixMgr_ChangeState(3));
