@@ -15,13 +15,18 @@ constexpr const char* kMethod = "GET";
 constexpr const char* kResource = "/tlx/speedtest?tm=1";
 // What one receive takes at most.
 constexpr size_t kReadBytes = 1024;
-// "HTTP/1.1 200": the answer's status line as far as its code.
-constexpr size_t kStatusBytes = 12;
+// "HTTP/1.1 200 ": the answer's status line as far as the byte after its code.
+constexpr size_t kStatusBytes = 13;
 
-// The base station granted the request: its answer is "200". A refusal (a
-// 401 with its challenge, a 503 while it is busy) measures nothing, even
-// when the base station closes the connection after it.
-bool bGranted(const std::string& status) { return status.starts_with("HTTP/") && status.substr(8) == " 200"; }
+// The base station granted the request: its answer is "200", the whole code,
+// which a space or the line's end follows (the answer may end there too). A
+// refusal (a 401 with its challenge, a 503 while it is busy) measures
+// nothing, even when the base station closes the connection after it.
+bool bGranted(const std::string& status) {
+  return status.starts_with("HTTP/") && status.substr(8, 4) == " 200" &&
+         (status.size() == kStatusBytes - 1 || status[kStatusBytes - 1] == ' ' ||
+          status[kStatusBytes - 1] == '\r' || status[kStatusBytes - 1] == '\n');
+}
 
 }  // namespace
 
@@ -69,8 +74,9 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
       if (status.size() == kStatusBytes && !bGranted(status)) return kPanelSpeedTestFailed;
     }
   }
-  // An answer that ended before its status line was no measurement.
-  if (status.size() < kStatusBytes) return kPanelSpeedTestFailed;
+  // An answer that ended before its status code was no measurement; one that
+  // ended right after it has its code checked here.
+  if (status.size() < kStatusBytes - 1 || !bGranted(status)) return kPanelSpeedTestFailed;
   const DWORD elapsed = env.dwTickCount() - start;
   if (elapsed == 0) return kPanelSpeedTestFailed;
   rateKbps = TlxPcPanelSpeedRate(total, elapsed);

@@ -104,6 +104,9 @@ TEST(SpeedTest, OnlyAGrantedAnswerIsMeasured) {
       {"HTTP/1.1 20", 11},
       {"", 0},
       {"junk junk junk junk\r\n", 5000},
+      // The code is three digits, followed by a space or the line's end.
+      {"HTTP/1.1 2000 OK\r\n\r\n", 5000},
+      {"HTTP/1.1 200", 5000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -113,6 +116,20 @@ TEST(SpeedTest, OnlyAGrantedAnswerIsMeasured) {
     EXPECT_EQ(TlxPcPanelSpeedTest(u"h", 1, rate, station.Env(0, 2000)), -1);
     sender.join();
     EXPECT_EQ(rate, 0);
+  }
+}
+
+// A 200 ends where its line ends, where a reason follows it, or where the
+// answer ends.
+TEST(SpeedTest, A200IsMeasuredWhateverEndsItsCode) {
+  for (const char* status : {"HTTP/1.1 200\r\n\r\n", "HTTP/1.0 200 OK\n\n", "HTTP/1.1 200"}) {
+    SCOPED_TRACE(status);
+    Station station;
+    std::thread sender = station.SendThenClose(std::string(status).size(), status);
+    int rate = -5;
+    EXPECT_EQ(TlxPcPanelSpeedTest(u"h", 1, rate, station.Env(0, 1)), 200);
+    sender.join();
+    EXPECT_EQ(rate, static_cast<int>(std::string(status).size() * 8));
   }
 }
 
