@@ -217,6 +217,13 @@ TEST_F(RcdStoreErrors, HeaderChecks) {
       {kHeader + "Version: 2.0\r\n", kRcdErrVersion},
       {"Content-Type: application/x-rmc-data;charset=utf-8\r\nName: N\r\nType: TV\r\n", kRcdErrContentType},
       {"", kRcdErrEndOfFile},
+      // A line of a field read whose value holds a NUL byte refuses the
+      // header, as its value would come out cut ("TV", "N", a "hex" chain
+      // without its "c1"); one of a field nobody reads does not.
+      {kHeader + std::string("Type: TV\0x\r\n", 12), kRcdErrContentType},
+      {kHeader + std::string("Name: N\0ame\r\n", 13), kRcdErrContentType},
+      {kHeader + std::string("RCode-Encoding: hex\0+c1\r\n", 26), kRcdErrContentType},
+      {kHeader + std::string("X-Note: a\0b\r\n", 15), kRcdOk},
   };
   for (const auto& [header, error] : cases) {
     SCOPED_TRACE(header);

@@ -185,7 +185,7 @@ def transcript(raw, key):
             out.append("stop 19")
             break
         md5 = hashlib.md5()
-        values = {}
+        values, holds_nul = {}, False
         while at < len(lines):
             c = content(lines[at])
             at += 1
@@ -196,7 +196,8 @@ def transcript(raw, key):
             f = field(t)
             if f and (f[0] in FIELDS or f[0] == b"content-type"):
                 values[f[0]] = f[1]
-        if values.get(b"content-type") != CONTENT_TYPE:
+                holds_nul = holds_nul or b"\0" in f[1]
+        if values.get(b"content-type") != CONTENT_TYPE or holds_nul:
             out.append("stop 16")
             break
         version = version_number(values.get(b"version", b""))
@@ -219,7 +220,7 @@ def transcript(raw, key):
             if not c or c[:1] in (b"#", b";") or not c[:1].isalnum() or c.count(b"\t") < 2:
                 continue
             k, label, code_text = c.split(b"\t", 2)
-            if len(k) >= 42:
+            if len(k) >= 42 or b"\0" in k:
                 out.append("error 21")
                 continue
             code = decode_code(code_text, encoding, key)
@@ -346,6 +347,15 @@ def golden(folder):
     write("long.rcd", [(long_header, long_codes, True)], [(
         "", "header 256|Long|TV||||hex|\ncode LONG|Long|0a0b\ncode AFTER|After|ff\nend 18\n"
             "checksum 3|%s|0\nstop 19\nline-ends crlf" % digest4(long_header + [b""] + long_codes))])
+
+    # A NUL byte refuses the code whose key holds it, and the header whose
+    # field value holds it.
+    nul_header = [b"Content-Type: " + CONTENT_TYPE, b"Name: Nul", b"Type: TV", b"RCode-Encoding: hex"]
+    nul_codes = [b"K\0Y\tCut key\t01", b"OK\tOk\t02"]
+    cut_type = [b"Content-Type: " + CONTENT_TYPE, b"Name: Cut", b"Type: TV\0x", b"RCode-Encoding: hex"]
+    write("nul.rcd", [(nul_header, nul_codes, True), (cut_type, [b"C\tC\t03"], True)], [(
+        "", "header 256|Nul|TV||||hex|\nerror 21\ncode OK|Ok|02\nend 18\nchecksum 3|%s|0\nstop 16\n"
+            "line-ends crlf" % digest4(nul_header + [b""] + nul_codes))])
 
     with open(os.path.join(folder, "cases.txt"), "w", encoding="utf-8") as f:
         for name, key, expected in cases:

@@ -56,7 +56,7 @@ using RcdAgainstTwin = RcdStoreTest;
 TEST_F(RcdAgainstTwin, GoldenFilesReadAsTheTwinExpects) {
   ScratchFolder folder;
   std::vector<GoldenCase> cases = makeGolden(folder);
-  ASSERT_EQ(cases.size(), 5u);
+  ASSERT_EQ(cases.size(), 6u);
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.file + " key '" + c.key + "'");
     EXPECT_EQ(transcript(folder.wide(c.file), c.key), withoutLastLineEnd(readWhole(folder.path() / c.expected)));

@@ -9,7 +9,7 @@
 //     Make-Id, Make-Name, RCode-Encoding and GUID (Name, Description and
 //     Make-Name are UTF-8). Lines starting with '#' or ';' are comments;
 //     lines not starting with a letter, without a colon or of another field
-//     are ignored;
+//     are ignored; a value of these fields holds no NUL byte;
 //   an empty line;
 //   code lines "key<TAB>label<TAB>code": the key 1 to 40 characters from '!'
 //     to '~' without ':', the label UTF-8 (20 UTF-16 units kept), the code

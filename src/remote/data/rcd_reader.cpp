@@ -123,6 +123,7 @@ bool RcdReader::readHeader() {
     if (!nextLine()) return false;
   } while (!parseField(trimRight(content()), name, value) || !equalsNoCase(name, "Content-Type"));
   startChecksum();
+  bool holdsNul = false;
   for (bool first = true;; first = false) {
     if (!first && !nextLine()) {
       if (lastError() == kRcdErrRead) return false;
@@ -152,9 +153,14 @@ bool RcdReader::readHeader() {
       values_.encoding = text;
     } else if (equalsNoCase(name, "GUID")) {
       values_.guid = text;
+    } else {
+      continue;
     }
+    // The values are handed out as zero-terminated text, which would end at
+    // a NUL byte: a header that holds one is not one of this format.
+    holdsNul = holdsNul || text.find('\0') != std::string::npos;
   }
-  if (values_.contentType != kRcdContentType) return fail(kRcdErrContentType);
+  if (values_.contentType != kRcdContentType || holdsNul) return fail(kRcdErrContentType);
   if (version() != 256) return fail(kRcdErrVersion);
   return succeed();
 }
@@ -176,7 +182,11 @@ bool RcdReader::readEntry(std::string& key, std::u16string& label, std::string& 
     size_t tab1 = line.find('\t');
     size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
     if (tab2 == std::string_view::npos) continue;
-    if (tab1 > kRcdMaxKey + 1) return fail(kRcdErrTooLong);
+    // A key holding a NUL byte would be handed out cut: it is refused as a
+    // key too long is.
+    if (tab1 > kRcdMaxKey + 1 || line.substr(0, tab1).find('\0') != std::string_view::npos) {
+      return fail(kRcdErrTooLong);
+    }
     key.assign(line.substr(0, std::min(tab1, kRcdMaxKey)));
     label = tlxUtf16Of(line.substr(tab1 + 1, tab2 - tab1 - 1));
     if (label.size() > kRcdMaxLabel) label.resize(kRcdMaxLabel);

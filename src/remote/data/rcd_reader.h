@@ -16,13 +16,13 @@ class RcdReader : public RcdFile {
   virtual void resetHeader();
   // Skips to the next "Content-Type" line, starts the digest there and reads
   // the header up to its empty line (or the end of the file). Errors 9, 11,
-  // 16, 17, 19.
+  // 16 (also for a value of a field read that holds a NUL byte), 17, 19.
   virtual bool readHeader();
   // The next code line's key (at most 40 characters), label (at most 20
   // units) and code column. Error 18 when a header line ends the list (the
   // line is kept for the checksum step and not digested), 19 at the end of
-  // the file, 11, 9, and 21 for a key of 42 characters or more (the line is
-  // consumed, so reading can go on).
+  // the file, 11, 9, and 21 for a key of 42 characters or more or holding a
+  // NUL byte (the line is consumed, so reading can go on).
   virtual bool readEntry(std::string& key, std::u16string& label, std::string& code);
   // Reads the lines after the list up to an empty line, the next remote's
   // "Content-Type" (kept for the next header) or the end of the file, fills

@@ -32,12 +32,12 @@ enum RcdError : int {
   kRcdErrAccess = 13,       // access denied or read-only medium
   kRcdErrNotFound = 14,     // the file, or a folder of its path, does not exist
   kRcdErrDiskFull = 15,     // disk full
-  kRcdErrContentType = 16,  // wrong "Content-Type"
+  kRcdErrContentType = 16,  // wrong "Content-Type", or a header value holding a NUL byte
   kRcdErrVersion = 17,      // a "Version" other than 1.0
   kRcdErrEndOfList = 18,    // a header line ended the list of codes
   kRcdErrEndOfFile = 19,    // end of the file
   kRcdErrRecordSize = 20,   // the code record's size is too small
-  kRcdErrTooLong = 21,      // a code longer than 512 bytes, or a key too long or not writable
+  kRcdErrTooLong = 21,      // a code longer than 512 bytes, or a key too long, holding a NUL byte or not writable
   kRcdErrChecksum = 22,     // checksum mismatch
 };
 
