@@ -31,6 +31,15 @@ std::vector<CString> Columns(const CString& line, size_t count) {
   return columns;
 }
 
+// Whether an entry's line reads back as the entry: no column of its text
+// holds the TAB between columns or the line feed between lines.
+bool bReadsBack(const CONNECTHISTORY_ENTRY& entry) {
+  for (const CString* column : {&entry.strBaseId, &entry.strIpAddr, &entry.strPortNum}) {
+    if (column->Find(u'\t') >= 0 || column->Find(u'\n') >= 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CTlxPcSetupConnectInfo::CTlxPcSetupConnectInfo() = default;
@@ -78,6 +87,9 @@ BOOL CTlxPcSetupConnectInfo::bSave() {
   CString text;
   for (size_t index = 0; index < m_entries.size(); ++index) {
     const CONNECTHISTORY_ENTRY& entry = m_entries[index];
+    // An entry that would load as other columns or entries is left out with
+    // its record; it stays in the list in memory.
+    if (!bReadsBack(entry)) continue;
     CString line;
     line.Format(u"%s\t%s\t%s\t%d\t%d\n", static_cast<const WCHAR*>(entry.strBaseId),
                 static_cast<const WCHAR*>(entry.strIpAddr), static_cast<const WCHAR*>(entry.strPortNum), entry.nExtra,

@@ -85,6 +85,54 @@ TEST_F(ConnectHistory, SaveWritesTheTextAndTheRecords) {
   EXPECT_TRUE(record.strNickName == bases[1].record.strNickName);
 }
 
+// A TAB or a line feed in an id, address or port would read back as other
+// columns or another entry: such an entry and its record are not written,
+// the others are, and the list in memory keeps it. A CR reads back as it is.
+TEST_F(ConnectHistory, AnEntryThatWouldNotReadBackIsLeftOut) {
+  struct Row {
+    const char* what;
+    Base middle;
+    bool written;
+  };
+  const Row rows[] = {
+      {"TAB in the id", MakeBase(u"I\tD", u"10.0.0.2", u"55"), false},
+      {"entry in the id", MakeBase(u"X\n10.9.9.9\t1\t0\t0", u"10.0.0.2", u"55"), false},
+      {"LF in the address", MakeBase(u"M", u"10.0.0.2\n", u"55"), false},
+      {"TAB in the port", MakeBase(u"M", u"10.0.0.2", u"55\t9"), false},
+      {"CR in the address", MakeBase(u"M", u"10.0.0.2\r", u"55"), true},
+  };
+  const Base first = MakeBase(u"A", u"10.0.0.1", u"55");
+  const Base last = MakeBase(u"C", u"10.0.0.3", u"80", 4, true);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CTlxPcSetupConnectInfo history;
+    for (const Base* base : {&first, &row.middle, &last}) history.bAddHistory(base->entry, base->record);
+    const std::vector<std::string> listed = Entries(history);
+    ASSERT_TRUE(history.bSave());
+    EXPECT_EQ(listed, Entries(history));
+
+    CTlxPcSetupConnectInfo reread;
+    ASSERT_TRUE(reread.bLoad());
+    std::vector<std::string> expected = listed;
+    if (!row.written) expected.erase(expected.begin() + 1);
+    EXPECT_EQ(expected, Entries(reread));
+    CONNECTHISTORY_ENTRY entry;
+    BASESETINFO record;
+    for (int i = 0; reread.bGetHistory(i, entry, nullptr); ++i) {
+      ASSERT_TRUE(reread.bGetHistory(i, entry, &record)) << i;
+      EXPECT_TRUE(record.strNickName == CString(u"nick of ") + entry.strBaseId + entry.strIpAddr) << i;
+    }
+    // The record of an entry left out is not written either.
+    int subkeys = 0;
+    for (int i = 0; i < CONNECTHISTORY_MAX; ++i) {
+      CString name;
+      name.Format(u"set%d", i);
+      subkeys += std::unique_ptr<CTlxPcCmnRegKey>(ApplicationKey().OpenKey(name, KEY_READ)) != nullptr;
+    }
+    EXPECT_EQ(static_cast<int>(expected.size()), subkeys);
+  }
+}
+
 // An eleventh base drops the oldest and releases its record; the next save
 // leaves no trace of it.
 TEST_F(ConnectHistory, AnEleventhBaseDropsTheOldest) {

@@ -39,9 +39,11 @@ class CTlxPcSetupConnectInfo {
   // each subkey that loads with an address. FALSE only when the application
   // key cannot be opened.
   BOOL bLoad();
-  // Writes the entries and their records: the subkeys are made anew. Whether
-  // the "ConnectHistory" value was written; FALSE when the application key
-  // cannot be opened.
+  // Writes the entries and their records: the subkeys are made anew. An
+  // entry whose base id, address or port holds a TAB or a line feed would
+  // not read back as written: it is left out with its record, and stays in
+  // the list. Whether the "ConnectHistory" value was written; FALSE when the
+  // application key cannot be opened.
   BOOL bSave();
 
   // Entry `index` (0 the most recent); with `record`, also the record kept
