@@ -25,13 +25,13 @@ bool RegisterControlClass(const ControlClass& controlClass) {
 const ControlClass* FindControlClass(const QString& name) {
   if (name.isEmpty()) return nullptr;
   for (const ControlClass& c : Classes()) {
-    if (name.compare(QString::fromUtf16(c.name), Qt::CaseInsensitive) == 0) return &c;
+    if (name.compare(FromWide(c.name), Qt::CaseInsensitive) == 0) return &c;
   }
   return nullptr;
 }
 
 const ControlClass* ControlClassOf(const CWnd* wnd) {
-  return FindControlClass(QString::fromUtf16(wnd->GetWindowClassName()));
+  return FindControlClass(FromWide(wnd->GetWindowClassName()));
 }
 
 }  // namespace tlx::mfc

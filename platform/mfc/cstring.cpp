@@ -1,5 +1,6 @@
 #include "mfc/cstring.h"
 
+#include <QStringDecoder>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,7 @@ QString FormatUtf8(const QString& format, va_list args) {
         text = narrow == nullptr ? QStringLiteral("(null)") : QString::fromUtf8(narrow);
       } else {
         const WCHAR* wide = va_arg(args, const WCHAR*);
-        text = wide == nullptr ? QStringLiteral("(null)") : QString::fromUtf16(wide);
+        text = wide == nullptr ? QStringLiteral("(null)") : tlx::mfc::FromWide(wide);
       }
       // Width and precision count characters, not UTF-8 bytes.
       bool left = flags.find('-') != std::string::npos;
@@ -91,7 +92,9 @@ QString FormatUtf8(const QString& format, va_list args) {
     (void)n;
     out += buf.data();
   }
-  return QString::fromStdString(out);
+  // A leading U+FEFF is text of the format or of an argument, not a mark.
+  QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return toText(out);
 }
 
 }  // namespace
@@ -99,7 +102,7 @@ QString FormatUtf8(const QString& format, va_list args) {
 void CString::Format(const WCHAR* format, ...) {
   va_list args;
   va_start(args, format);
-  s_ = FormatUtf8(QString::fromUtf16(format), args);
+  s_ = FormatUtf8(tlx::mfc::FromWide(format), args);
   va_end(args);
 }
 
@@ -132,9 +135,9 @@ CString& CString::TrimRight() {
 }
 
 int CString::Replace(const WCHAR* oldText, const WCHAR* newText) {
-  QString from = QString::fromUtf16(oldText);
+  QString from = tlx::mfc::FromWide(oldText);
   if (from.isEmpty()) return 0;
   int count = static_cast<int>(s_.count(from));
-  s_.replace(from, QString::fromUtf16(newText));
+  s_.replace(from, tlx::mfc::FromWide(newText));
   return count;
 }

@@ -85,7 +85,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
   size_t len = 0;
   while (len < LF_FACESIZE && lf->lfFaceName[len] != 0) ++len;
   // Face names go to fontconfig, which substitutes the nearest installed one.
-  if (len > 0) font.setFamily(QString::fromUtf16(lf->lfFaceName, static_cast<qsizetype>(len)));
+  if (len > 0) font.setFamily(tlx::mfc::FromWide(lf->lfFaceName, static_cast<qsizetype>(len)));
   if (lf->lfHeight < 0) {
     font.setPixelSize(-lf->lfHeight);
   } else if (lf->lfHeight > 0) {

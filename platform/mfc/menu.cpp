@@ -200,7 +200,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const WCHAR* text) {
   MenuItem item;
   item.separator = (flags & MF_SEPARATOR) != 0;
   item.id = static_cast<UINT>(id);
-  item.text = text == nullptr ? QString() : QString::fromUtf16(text);
+  item.text = text == nullptr ? QString() : FromWide(text);
   item.checked = (flags & MF_CHECKED) != 0;
   item.grayed = (flags & MF_GRAYED) != 0;
   data_->items.push_back(item);
@@ -276,7 +276,7 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT_PTR newId, const WCHAR* text)
   if (found == nullptr) return FALSE;
   found->separator = (flags & MF_SEPARATOR) != 0;
   if (!found->popup) found->id = static_cast<UINT>(newId);
-  if (text != nullptr) found->text = QString::fromUtf16(text);
+  if (text != nullptr) found->text = FromWide(text);
   found->checked = (flags & MF_CHECKED) != 0;
   found->grayed = (flags & MF_GRAYED) != 0;
   return TRUE;

@@ -51,7 +51,7 @@ HWND FindWindowOfOtherProcess(const WCHAR* title) {
   }
   WindowState state;
   state.topLevel = false;
-  state.text = QString::fromUtf16(title);
+  state.text = FromWide(title);
   auto window = std::make_unique<OtherProcessWindow>(nullptr);
   const HWND handle = RegisterWindow(window.get(), state);
   window->m_hWnd = handle;

@@ -212,10 +212,10 @@ BOOL UnregisterHotKey(HWND hwnd, int id) {
 void tlx::mfc::SetShellOpener(ShellOpener opener) { g_opener = std::move(opener); }
 
 INT_PTR ShellExecute(HWND, const WCHAR* verb, const WCHAR* file, const WCHAR*, const WCHAR*, int) {
-  if (file == nullptr || (verb != nullptr && QString::fromUtf16(verb).compare("open", Qt::CaseInsensitive) != 0)) {
+  if (file == nullptr || (verb != nullptr && FromWide(verb).compare("open", Qt::CaseInsensitive) != 0)) {
     return SE_ERR_NOASSOC;
   }
-  QString target = QString::fromUtf16(file);
+  QString target = FromWide(file);
   QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
   if (!url.isValid()) return SE_ERR_NOASSOC;
   bool opened = g_opener ? g_opener(url) : QDesktopServices::openUrl(url);

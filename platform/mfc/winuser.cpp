@@ -24,7 +24,7 @@ std::optional<QString> NameArg(const char* name) {
 }
 std::optional<QString> NameArg(const WCHAR* name) {
   if (name == nullptr) return std::nullopt;
-  return QString::fromUtf16(name);
+  return FromWide(name);
 }
 
 template <typename Char>

@@ -121,18 +121,18 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
   widget->setMouseTracking(true);
   m_pWidget = widget;
   // A control shows its text; other windows take it as their title.
-  if (cs.lpszName != nullptr) ApplyText(QString::fromUtf16(cs.lpszName));
+  if (cs.lpszName != nullptr) ApplyText(FromWide(cs.lpszName));
 
   WindowState state;
   state.parent = child ? parentWnd->m_hWnd : nullptr;
   state.topLevel = !child;
   state.enabled = (m_dwStyle & WS_DISABLED) == 0;
-  state.text = cs.lpszName != nullptr ? QString::fromUtf16(cs.lpszName) : QString();
+  state.text = cs.lpszName != nullptr ? FromWide(cs.lpszName) : QString();
   const WCHAR* ownClass = GetWindowClassName();
   if (ownClass[0] != 0) {
-    state.className = QString::fromUtf16(ownClass);
+    state.className = FromWide(ownClass);
   } else if (cs.lpszClass != nullptr) {
-    state.className = QString::fromUtf16(cs.lpszClass);
+    state.className = FromWide(cs.lpszClass);
   }
   m_hWnd = RegisterWindow(this, state);
   RecordState();
@@ -276,7 +276,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(m_pFont);
     case WM_SETTEXT: {
-      QString text = lParam == 0 ? QString() : QString::fromUtf16(reinterpret_cast<const WCHAR*>(lParam));
+      QString text = lParam == 0 ? QString() : FromWide(reinterpret_cast<const WCHAR*>(lParam));
       UpdateWindowState(m_hWnd, [&](WindowState& s) { s.text = text; });
       if (m_pWidget != nullptr) ApplyText(text);
       return TRUE;

@@ -42,7 +42,7 @@ bool SplitStringIntoWords(const WCHAR* text, std::vector<CString>& words) {
     return false;
   }
   auto piece = [&](size_t from, size_t to) {
-    return CString(QString::fromUtf16(kept.data() + from, static_cast<qsizetype>(to - from)));
+    return CString(tlx::mfc::FromWide(kept.data() + from, static_cast<qsizetype>(to - from)));
   };
   size_t s = 0;
   for (size_t i = 0; i < kept.size(); ++i) {

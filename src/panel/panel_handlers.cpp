@@ -261,7 +261,7 @@ BOOL CTlxPcPanelThread::bNumberCommand(const SPanelEvent& event, BOOL hide, BOOL
   const WCHAR* label = record->m_szLabel;
   const WCHAR* end = std::find(label, label + CTlxPcCmnWmNotifySetChNumber::kLabelLength, u'\0');
   vSelect(record->m_nIndex, record->m_nChNumber, record->m_nSecondChNumber,
-          CString(QString::fromUtf16(label, end - label)), TRUE);
+          CString(tlx::mfc::FromWide(label, end - label)), TRUE);
   const int index = byRecord ? record->m_nIndex : nGetChIndex();
   vChangeState(bPanelVideoIndex(index) ? PANEL_STATE_VIDEO_HIDDEN : PANEL_STATE_TV_HIDDEN);
   return TRUE;

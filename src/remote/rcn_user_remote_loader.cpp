@@ -5,6 +5,7 @@
 
 #include "common/tlx_pc_cmn_ms_installer.h"
 #include "common/tlx_pc_cmn_reg_key.h"
+#include "mfc/cstring.h"
 #include "mfc/shell.h"
 #include "remote/remocon_log.h"
 
@@ -46,7 +47,7 @@ BOOL RcnUserRemoteLoader::bLaunch(const WCHAR* path) {
   if (path == nullptr || *path == u'\0') return FALSE;
   if (IsLibraryPath(path)) return Load(path) ? TRUE : FALSE;
   // The path is the program itself, not a command line: blanks stay in it.
-  return tlx::mfc::StartDetachedProgram(QString::fromUtf16(path), {}) ? TRUE : FALSE;
+  return tlx::mfc::StartDetachedProgram(tlx::mfc::FromWide(path), {}) ? TRUE : FALSE;
 }
 
 int RcnUserRemoteLoader::tlxRcnOpenUserRemote(int x, int y) {

@@ -77,6 +77,7 @@ TEST(DrawTextWords, SplitAtSpacesLineFeedsAndWidthClassChanges) {
             (W{u"ab", u"\u3042\u3044", u"\u6f22\u5b57", u"\uff71cd"}));
   EXPECT_EQ(Split(u"\u3042\u3000\u3044"), (W{u"\u3042\u3000", u"\u3044"}));  // the ideographic space ends a word
   EXPECT_EQ(Split(u"\U00020BB7\U00020BB7"), (W{u"\U00020BB7\U00020BB7"}));    // a pair is never cut
+  EXPECT_EQ(Split(u"\ufffeab \ufeffcd"), (W{u"\ufffe", u"ab ", u"\ufeff", u"cd"}));  // no byte-order marks in text
   EXPECT_TRUE(Split(u"").empty());
   std::vector<CString> words;
   EXPECT_FALSE(SplitStringIntoWords(nullptr, words));

@@ -1,8 +1,10 @@
 // The handlers of the controller's table, each through its thread message in
 // the state that runs it: what the streams, the bar, the display and the
 // channel panel are told, the state that follows, the volume and the mute.
+#include <algorithm>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "panel_fixture.h"
 
@@ -182,6 +184,7 @@ TEST_F(PanelHandlers, AChannelNumberRecordSelectsWithoutChangingTheIndex) {
     int number;
     int nextState;
     const char* effects;
+    std::u16string label = u"Seven";
   };
   const Case cases[] = {
       {"hiding by the record", 0x100, 12, 0, 0x111,
@@ -194,6 +197,8 @@ TEST_F(PanelHandlers, AChannelNumberRecordSelectsWithoutChangingTheIndex) {
        "b.vEnableMultiSound(0) d.vSetChannel(1,7,1) p.bSelect(5)"},
       {"hidden, a number", 0x111, 5, 111, 0x101,
        "r.bSetSelectChannel(0,3,111,1) b.vEnableMultiSound(0) d.vSetChannel(1,7,1) p.bSelect(5)"},
+      {"a label that starts with U+FFFE is shown as it is", 0x111, 5, 111, 0x101,
+       "r.bSetSelectChannel(0,3,111,1) b.vEnableMultiSound(0) d.vSetChannel(1,7,1) p.bSelect(5)", u"\ufffeSeven"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,14 +208,14 @@ TEST_F(PanelHandlers, AChannelNumberRecordSelectsWithoutChangingTheIndex) {
     record->m_nIndex = c.recordIndex;
     record->m_nChNumber = c.number;
     record->m_nSecondChNumber = 7;
-    std::copy_n(u"Seven", 5, record->m_szLabel);
+    std::copy(c.label.begin(), c.label.end(), record->m_szLabel);
     ASSERT_TRUE(panel.bNotifySetChNumber(record));
     ASSERT_TRUE(Sync());
     EXPECT_EQ(Controller().nGetState(), c.nextState) << std::hex << Controller().nGetState();
     EXPECT_EQ(Effects(collab), c.effects);
     EXPECT_EQ(panel.nGetChIndex(), 3);
     if (c.recordIndex != 12) {
-      EXPECT_EQ(collab.windows.chDisp->Log().CallsOf("vSetChannel")[0].text, u"Seven");
+      EXPECT_EQ(collab.windows.chDisp->Log().CallsOf("vSetChannel")[0].text, c.label);
     }
   }
   // Without a record nothing happens.

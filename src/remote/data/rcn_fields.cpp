@@ -3,6 +3,7 @@
 #include <QString>
 #include <limits>
 
+#include "mfc/cstring.h"
 #include "remote/data/hex_text.h"
 
 namespace {
@@ -86,5 +87,5 @@ uint32_t tlxRcnHex(std::u16string_view text) {
 }
 
 std::u16string tlxRcnLower(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdU16String();
+  return tlx::mfc::FromWide(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdU16String();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "mfc/cstring.h"
 #include "support/fixture_module.h"
 
@@ -12,6 +14,34 @@ TEST(CStringText, FormatTakesWideAndNarrowTextAndWindowsWidths) {
   s.Format("%-4s|%3d|%x", u"\u00e9", 7, 255u);
   EXPECT_EQ(s, CString(u"\u00e9   |  7|ff"));
   EXPECT_EQ(s.ToUtf8(), "\xc3\xa9   |  7|ff");
+}
+
+// A leading U+FEFF or U+FFFE is a character of the program's text like any
+// other, never a byte-order mark: every way wide text comes in keeps it.
+TEST(CStringText, ALeadingFeffOrFffeStaysACharacterOfTheText) {
+  for (const std::u16string text : {u"\ufffeCh 1", u"\ufeffCh 1", u"\ufffe", u"\ufeff\ufeffx"}) {
+    SCOPED_TRACE(static_cast<int>(text[0]));
+    const auto units = [](const CString& s) { return std::u16string(s.GetString()); };
+    const CString s(text.c_str());
+    EXPECT_EQ(units(s), text);
+    EXPECT_EQ(s.Compare(text.c_str()), 0);
+    EXPECT_EQ(s.CompareNoCase(text.c_str()), 0);
+    EXPECT_EQ(CString((u"<" + text + u">").c_str()).Find(text.c_str()), 1);
+
+    CString formatted;
+    formatted.Format(u"%s", text.c_str());
+    EXPECT_EQ(units(formatted), text);
+    formatted.Format(u"[%ls|%-3s]", text.c_str(), u"a");
+    EXPECT_EQ(units(formatted), u"[" + text + u"|a  ]");
+    formatted.Format((text + u"%d").c_str(), 5);
+    EXPECT_EQ(units(formatted), text + u"5");
+
+    CString replaced(u"a-b");
+    EXPECT_EQ(replaced.Replace(u"-", text.c_str()), 1);
+    EXPECT_EQ(units(replaced), u"a" + text + u"b");
+    EXPECT_EQ(replaced.Replace(text.c_str(), u"="), 1);
+    EXPECT_EQ(units(replaced), u"a=b");
+  }
 }
 
 TEST(CStringText, PiecesSearchesTrimAndCase) {

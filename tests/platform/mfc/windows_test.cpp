@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStringView>
 #include <QTest>
 #include <QWidget>
 
@@ -425,6 +426,27 @@ TEST(Windows, AttachTakesAWindowOverUntilDetachGivesItBack) {
   }
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(owner.m_hWnd, nullptr);
+}
+
+// A window's text that starts with U+FEFF or U+FFFE keeps it, whether given
+// at creation or set later, and is found by it.
+TEST(Windows, AWindowTextKeepsALeadingFeffOrFffe) {
+  mfc_test::EnsureApp();
+  for (const std::u16string text : {u"\ufffeTitle", u"\ufeffTitle"}) {
+    SCOPED_TRACE(static_cast<int>(text[0]));
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, text.c_str(), WS_POPUP, 0, 0, 50, 50, nullptr, 0));
+    EXPECT_EQ(std::u16string(wnd.GetWindowTextString().GetString()), text);
+    EXPECT_EQ(wnd.GetWidget()->windowTitle(), QStringView(text).toString());
+    EXPECT_EQ(FindWindowW(nullptr, text.c_str()), wnd.m_hWnd);
+    const std::u16string other = text + u"2";
+    ::SendMessage(wnd.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(other.c_str()));
+    WCHAR back[16] = {};
+    EXPECT_EQ(GetWindowTextW(wnd.m_hWnd, back, 16), static_cast<int>(other.size()));
+    EXPECT_EQ(std::u16string(back), other);
+    EXPECT_EQ(wnd.GetWidget()->windowTitle(), QStringView(other).toString());
+    wnd.DestroyWindow();
+  }
 }
 
 TEST(Windows, AWindowDetachedFromItsObjectLivesOnUntilDestroyed) {

@@ -1,5 +1,5 @@
 // CString: UTF-16 text over QString with the members the windows use. Text
-// that leaves as 8-bit is UTF-8.
+// that leaves as 8-bit is UTF-8; wide text becomes a QString through FromWide.
 #pragma once
 
 #include <QString>
@@ -8,10 +8,22 @@
 
 #include "win32/types.h"
 
+namespace tlx::mfc {
+
+// UTF-16 text of the program as a QString, every unit as given: a leading
+// U+FEFF or U+FFFE is a character of the text, not a byte-order mark to drop
+// or to swap the rest by (as QString::fromUtf16 takes it). Null gives a null
+// string; a negative length reads up to the terminating zero.
+inline QString FromWide(const WCHAR* text, qsizetype length = -1) {
+  return QString(reinterpret_cast<const QChar*>(text), length);
+}
+
+}  // namespace tlx::mfc
+
 class CString {
  public:
   CString() = default;
-  CString(const WCHAR* text) : s_(text == nullptr ? QString() : QString::fromUtf16(text)) {}
+  CString(const WCHAR* text) : s_(tlx::mfc::FromWide(text)) {}
   CString(const char* utf8) : s_(QString::fromUtf8(utf8)) {}
   CString(const QString& text) : s_(text) {}
   CString(WCHAR ch, int repeat = 1) : s_(repeat, QChar(ch)) {}
@@ -40,7 +52,7 @@ class CString {
   // Index of the first match at or after `start`, -1 when there is none.
   int Find(WCHAR ch, int start = 0) const { return static_cast<int>(s_.indexOf(QChar(ch), Clamp(start))); }
   int Find(const WCHAR* sub, int start = 0) const {
-    return static_cast<int>(s_.indexOf(QString::fromUtf16(sub), Clamp(start)));
+    return static_cast<int>(s_.indexOf(tlx::mfc::FromWide(sub), Clamp(start)));
   }
   int ReverseFind(WCHAR ch) const { return static_cast<int>(s_.lastIndexOf(QChar(ch))); }
   CString& Trim() {
@@ -58,9 +70,9 @@ class CString {
     return *this;
   }
   int Replace(const WCHAR* oldText, const WCHAR* newText);
-  int Compare(const WCHAR* other) const { return QString::compare(s_, QString::fromUtf16(other)); }
+  int Compare(const WCHAR* other) const { return QString::compare(s_, tlx::mfc::FromWide(other)); }
   int CompareNoCase(const WCHAR* other) const {
-    return QString::compare(s_, QString::fromUtf16(other), Qt::CaseInsensitive);
+    return QString::compare(s_, tlx::mfc::FromWide(other), Qt::CaseInsensitive);
   }
 
   CString& operator+=(const CString& other) {
