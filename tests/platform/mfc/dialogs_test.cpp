@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "support/fixture_module.h"
 #include "support/gui_app.h"
@@ -651,6 +654,73 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
 // (lower 100, upper 0) the up arrow reports -1. At an end the position stays
 // there, or wraps to the other end with the wrap style; every press
 // notifies.
+// An edit's limit holds back what the user types or pastes, cutting it to
+// what fits beside the text that stays; text the program sets, and text there
+// before the limit, stay whole, and the user can still take from them.
+TEST_F(Dialogs, AnEditsLimitRestrainsTheUserAndNotTheProgram) {
+  FixtureDialog dlg;
+  ASSERT_TRUE(dlg.Create(kFixture));
+  dlg.ShowWindow(SW_SHOW);
+  dlg.GetWidget()->activateWindow();
+  dlg.m_edit.SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dlg.Widget(21); }));
+  auto* line = static_cast<QLineEdit*>(dlg.Widget(21));
+  const auto text = [&dlg] { return std::u16string(dlg.m_edit.GetWindowTextString().GetString()); };
+
+  dlg.m_edit.SetWindowText(CString(u"abcdef"));
+  dlg.m_edit.LimitText(4);
+  EXPECT_EQ(text(), u"abcdef");
+  dlg.m_edit.SetWindowText(CString(u"0123456789"));
+  EXPECT_EQ(text(), u"0123456789");
+  ::SendMessage(dlg.m_edit.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ghijkl"));
+  EXPECT_EQ(text(), u"ghijkl");
+  EXPECT_EQ(line->text(), QStringLiteral("ghijkl"));
+
+  struct Case {
+    const char* what;
+    const char16_t* before;  // set by the program
+    int selStart;
+    int selEnd;
+    const char* typed;   // typed, or else pasted
+    const char* pasted;
+    const char16_t* after;
+    int cursor;
+  } cases[] = {
+      {"typing into a full text puts nothing in", u"abcd", 4, 4, "e", nullptr, u"abcd", 4},
+      {"a paste is cut to what fits", u"ab", 2, 2, nullptr, "123456", u"ab12", 4},
+      {"a paste in the middle keeps what follows", u"ab", 1, 1, nullptr, "123", u"a12b", 3},
+      {"a paste over a selection fits beside the rest", u"abcd", 1, 3, nullptr, "XYZ", u"aXYd", 3},
+      {"a longer text takes nothing more", u"abcdef", 6, 6, "x", nullptr, u"abcdef", 6},
+      {"a selection typed over goes, and nothing comes in", u"abcdef", 1, 3, "x", nullptr, u"adef", 1},
+      {"a paste over enough of a longer text fits", u"abcdef", 1, 4, nullptr, "XYZ", u"aXef", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dlg.m_edit.SetWindowText(CString(c.before));
+    dlg.m_edit.SetSel(c.selStart, c.selEnd);
+    dlg.Take(WM_COMMAND);
+    if (c.typed != nullptr) {
+      QTest::keyClicks(line, c.typed);
+    } else {
+      QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+      QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(text(), c.after);
+    EXPECT_EQ(line->cursorPosition(), c.cursor);
+    // A change is told as one; a refused one is not told.
+    const auto commands = dlg.Take(WM_COMMAND);
+    const auto changes = std::count_if(commands.begin(), commands.end(),
+                                       [](const Notice& n) { return n.code == static_cast<int>(EN_CHANGE); });
+    EXPECT_EQ(changes, std::u16string(c.before) == c.after ? 0 : 1);
+  }
+
+  // The user deletes from a longer text as from any other.
+  dlg.m_edit.SetWindowText(CString(u"abcdef"));
+  dlg.m_edit.SetSel(6, 6);
+  QTest::keyClick(line, Qt::Key_Backspace);
+  EXPECT_EQ(text(), u"abcde");
+}
+
 TEST_F(Dialogs, TheSpinsArrowsStepTowardTheirEndOfTheRangeAndWrapWithTheWrapStyle) {
   FixtureDialog dlg;
   ASSERT_TRUE(dlg.Create(kFixture));
