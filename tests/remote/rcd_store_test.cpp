@@ -207,6 +207,7 @@ TEST_F(RcdStoreErrors, OpenAndWriteFailures) {
 }
 
 TEST_F(RcdStoreErrors, HeaderChecks) {
+  using namespace std::string_literals;
   ScratchFolder folder;
   const std::pair<std::string, int> cases[] = {
       {kHeader, kRcdOk},
@@ -220,10 +221,10 @@ TEST_F(RcdStoreErrors, HeaderChecks) {
       // A line of a field read whose value holds a NUL byte refuses the
       // header, as its value would come out cut ("TV", "N", a "hex" chain
       // without its "c1"); one of a field nobody reads does not.
-      {kHeader + std::string("Type: TV\0x\r\n", 12), kRcdErrContentType},
-      {kHeader + std::string("Name: N\0ame\r\n", 13), kRcdErrContentType},
-      {kHeader + std::string("RCode-Encoding: hex\0+c1\r\n", 26), kRcdErrContentType},
-      {kHeader + std::string("X-Note: a\0b\r\n", 15), kRcdOk},
+      {kHeader + "Type: TV\0x\r\n"s, kRcdErrContentType},
+      {kHeader + "Name: N\0ame\r\n"s, kRcdErrContentType},
+      {kHeader + "RCode-Encoding: hex\0+c1\r\n"s, kRcdErrContentType},
+      {kHeader + "X-Note: a\0b\r\n"s, kRcdOk},
   };
   for (const auto& [header, error] : cases) {
     SCOPED_TRACE(header);

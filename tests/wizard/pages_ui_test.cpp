@@ -113,7 +113,9 @@ struct CheckHost {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    if (listening) EXPECT_EQ(listen(socket.get(), 8), 0);
+    if (listening) {
+      EXPECT_EQ(listen(socket.get(), 8), 0);
+    }
     socklen_t length = sizeof address;
     getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
     setting = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
