@@ -200,7 +200,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const WCHAR* text) {
   MenuItem item;
   item.separator = (flags & MF_SEPARATOR) != 0;
   item.id = static_cast<UINT>(id);
-  item.text = text == nullptr ? QString() : FromWide(text);
+  item.text = FromWide(text);
   item.checked = (flags & MF_CHECKED) != 0;
   item.grayed = (flags & MF_GRAYED) != 0;
   data_->items.push_back(item);

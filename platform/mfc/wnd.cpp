@@ -127,7 +127,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
   state.parent = child ? parentWnd->m_hWnd : nullptr;
   state.topLevel = !child;
   state.enabled = (m_dwStyle & WS_DISABLED) == 0;
-  state.text = cs.lpszName != nullptr ? FromWide(cs.lpszName) : QString();
+  state.text = FromWide(cs.lpszName);
   const WCHAR* ownClass = GetWindowClassName();
   if (ownClass[0] != 0) {
     state.className = FromWide(ownClass);
@@ -276,7 +276,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(m_pFont);
     case WM_SETTEXT: {
-      QString text = lParam == 0 ? QString() : FromWide(reinterpret_cast<const WCHAR*>(lParam));
+      QString text = FromWide(reinterpret_cast<const WCHAR*>(lParam));
       UpdateWindowState(m_hWnd, [&](WindowState& s) { s.text = text; });
       if (m_pWidget != nullptr) ApplyText(text);
       return TRUE;
