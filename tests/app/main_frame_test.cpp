@@ -295,7 +295,9 @@ TEST_F(MainFrame, APanelFailureShowsItsRecordAndClosesAndAStandbyFailureClosesQu
     Settle();
     const std::vector<PanelCall> runs = windows.busy->Log().CallsOf("nRun");
     EXPECT_EQ(!runs.empty(), n.standby) << n.message << " " << n.event;
-    if (!runs.empty()) EXPECT_EQ(runs[0].values.at(0), 3) << "disconnected";
+    if (!runs.empty()) {
+      EXPECT_EQ(runs[0].values.at(0), 3) << "disconnected";
+    }
   }
   ASSERT_NE(Frame(), nullptr);
   EXPECT_TRUE(Shown().empty());

@@ -203,7 +203,9 @@ TEST_F(StartUp, ASavedPlacementComesBackMaximizedWithItsNormalPlaceOrVisible) {
     CMainFrame* frame = Frame();
     ASSERT_NE(frame, nullptr);
     const std::string label = std::to_string(c.normal.left) + "," + std::to_string(c.normal.top);
-    if (c.zoomed) ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(frame->m_hWnd) != FALSE; })) << label;
+    if (c.zoomed) {
+      ASSERT_TRUE(mfc_test::PumpUntil([&] { return IsZoomed(frame->m_hWnd) != FALSE; })) << label;
+    }
     EXPECT_EQ(IsZoomed(frame->m_hWnd) != FALSE, c.zoomed) << label;
     WINDOWPLACEMENT now{};
     frame->GetWindowPlacement(&now);

@@ -271,7 +271,9 @@ TEST_F(ImgButtons, AJapaneseCaptionIsDrawnInTheRegionsFace) {
   QRawFont raw = QRawFont::fromFont(font.qfont());
   EXPECT_EQ(raw.familyName(), QString::fromUtf16(face));
   for (char16_t c : u"ほ漢A") {
-    if (c != 0) EXPECT_TRUE(raw.supportsCharacter(QChar(c))) << static_cast<int>(c);
+    if (c != 0) {
+      EXPECT_TRUE(raw.supportsCharacter(QChar(c))) << static_cast<int>(c);
+    }
   }
 
   CTlxPcCmnImgBtn& push = dlg_.m_push;

@@ -158,8 +158,10 @@ TEST(ImgListBoxLook, TheRowsLooksAndMarkIcons) {
     RowState row{c.action, c.selected, c.source, c.hasMark, c.lastX, 100};
     std::optional<RowDraw> normal = RowNormalDraw(row);
     ASSERT_EQ(normal.has_value(), c.normal);
-    if (normal) EXPECT_EQ(normal->look, RowLook::kNormal);
-    if (normal) EXPECT_EQ(normal->markIcon, 1);
+    if (normal) {
+      EXPECT_EQ(normal->look, RowLook::kNormal);
+      EXPECT_EQ(normal->markIcon, 1);
+    }
     std::optional<RowDraw> over = RowSelectedDraw(row);
     ASSERT_EQ(over.has_value(), c.over.has_value());
     if (over) {

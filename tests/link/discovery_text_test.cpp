@@ -278,7 +278,9 @@ TEST(IdentityFormat, TextsBinaryAndTheEditionLetter) {
                                 static_cast<int>(c.value.size()), c.size, buffer.data()),
               c.result)
         << c.value;
-    if (c.result == 0) EXPECT_STREQ(buffer.data(), c.text) << c.value;
+    if (c.result == 0) {
+      EXPECT_STREQ(buffer.data(), c.text) << c.value;
+    }
   }
 }
 

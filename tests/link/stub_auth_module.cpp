@@ -84,10 +84,13 @@ HRESULT TlxRavixRegistration(const char* code, const char* alias, const char* ho
 // null restores the stub's own answers.
 extern "C" TLX_EXPORT void StubAuthSetRegValues(const char* const* pairs) {
   std::lock_guard guard(lock);
-  regValues.reset();
-  if (pairs == nullptr) return;
-  regValues.emplace();
-  for (; pairs[0] != nullptr; pairs += 2) (*regValues)[pairs[0]] = pairs[1];
+  if (pairs == nullptr) {
+    regValues.reset();
+    return;
+  }
+  std::map<std::string, std::string> values;
+  for (; pairs[0] != nullptr; pairs += 2) values[pairs[0]] = pairs[1];
+  regValues = std::move(values);
 }
 
 const char* TlxRavixGetRegValue(const char* key) {

@@ -29,7 +29,7 @@ class Group final : public TLXMsg {
 
  protected:
   const void* payload() override { return bytes_.data(); }
-  int handleMsg(const TLX_MSG_HEADER& header, const uint8_t* payload) override {
+  int handleMsg(const TLX_MSG_HEADER& header, const uint8_t*) override {
     std::lock_guard guard(lock_);
     handled_.emplace_back(header.name);
     return header.type == -1 ? -1 : 0;

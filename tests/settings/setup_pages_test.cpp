@@ -325,7 +325,9 @@ TEST_F(SetUpPages, TheRemoteCommanderPage) {
     EXPECT_EQ(Shown(page, CTlxPcSetUpRcnVideoDlg::kOtherDeviceId), ResourceText(22132).ToUtf8());
     ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
     for (const Step& step : steps) {
-      if (step.from == 8) ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo2Device1));
+      if (step.from == 8) {
+        ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo2Device1));
+      }
       ASSERT_EQ(window.nGetCurrentTopic(), step.from);
       Click(page, CTlxPcSetUpRcnVideoDlg::kOtherDeviceId);
       EXPECT_EQ(window.nGetCurrentTopic(), step.to);

@@ -90,7 +90,7 @@ class RecordingVideoRenderer final : public FakeRenderer,
     if (hr != S_OK) return hr;
     if ((IsNullOutput(args) || ...)) return E_POINTER;
     const std::vector<long> values = Values(method, (0 + ... + (kIsOutput<Args> ? 1 : 0)));
-    size_t next = 0;
+    [[maybe_unused]] size_t next = 0;  // unused by a call without arguments
     (Fill(args, values, next), ...);
     return S_OK;
   }

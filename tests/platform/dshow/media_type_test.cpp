@@ -41,8 +41,8 @@ TEST(MediaType, FormatBlocksMustCoverTheirType) {
     ULONG size;
     WORD waveExtra;
     bool valid;
-    WORD waveTag;
-    DWORD compression;
+    WORD waveTag = 0;
+    DWORD compression = 0;
   } cases[] = {
       {"video info", FORMAT_VideoInfo, 88, 0, true},
       {"video info one byte short", FORMAT_VideoInfo, 87, 0, false},

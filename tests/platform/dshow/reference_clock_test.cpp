@@ -161,7 +161,9 @@ TEST(AdviseThread, AnUnadviseReturnsOnlyOnceAnAdviseBeingSignalledIsSignalled) {
     while (WaitForSingleObject(events[0], 0) != WAIT_OBJECT_0) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     for (int i = kAdvises - 1; i > 0; --i) {
       const HRESULT withdrawn = ref->Unadvise(cookies[i]);
-      if (withdrawn == S_FALSE) ASSERT_EQ(WaitForSingleObject(events[i], 0), WAIT_OBJECT_0) << round << " " << i;
+      if (withdrawn == S_FALSE) {
+        ASSERT_EQ(WaitForSingleObject(events[i], 0), WAIT_OBJECT_0) << round << " " << i;
+      }
     }
   }
   for (HANDLE event : events) CloseHandle(event);

@@ -182,7 +182,9 @@ TEST(Shell, AWindowLetsTheMouseGoWhenItCanNoLongerTakeIt) {
     c.act(top, holder, sibling);
     EXPECT_EQ(GetCapture(), nullptr) << c.what;
     EXPECT_EQ(holder.lostTo, std::vector<HWND>{nullptr}) << c.what;
-    if (c.after != 0) EXPECT_EQ(holder.order, (std::vector<UINT>{WM_CAPTURECHANGED, c.after})) << c.what;
+    if (c.after != 0) {
+      EXPECT_EQ(holder.order, (std::vector<UINT>{WM_CAPTURECHANGED, c.after})) << c.what;
+    }
     top.DestroyWindow();
   }
 }

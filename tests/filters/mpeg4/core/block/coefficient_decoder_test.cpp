@@ -130,7 +130,9 @@ void RoundTrip(Syntax syntax, bool intra, uint32_t seed) {
     ASSERT_TRUE(std::equal(got, got + 64, expected)) << "block " << b << " quantiser " << state.quantiser;
   }
   EXPECT_EQ(stream.consumed(), writer.bitCount());
-  if (checkDirect) EXPECT_EQ(directStream.consumed(), writer.bitCount());
+  if (checkDirect) {
+    EXPECT_EQ(directStream.consumed(), writer.bitCount());
+  }
 }
 
 TEST(CoefficientDecoder, RoundTripsEveryCodeAndEscape) {

@@ -53,7 +53,7 @@ std::vector<uint8_t> Swscale(const Planes& p, int width, int height) {
 
 TEST(PlanarOutput, Yuy2EqualsSwscaleForEvenSizes) {
   std::mt19937 random(31);
-  for (const auto [width, height] : {std::pair{176, 144}, {352, 288}, {184, 136}, {720, 576}, {18, 2}, {2, 4}}) {
+  for (const auto& [width, height] : {std::pair{176, 144}, {352, 288}, {184, 136}, {720, 576}, {18, 2}, {2, 4}}) {
     const Planes p = RandomPlanes(width, height, random);
     const std::vector<uint8_t> expected = Swscale(p, width, height);
     for (PackYuy2Kernel pack : {PackYuy2, PackYuy2Sse2}) {
@@ -90,7 +90,7 @@ TEST(PlanarOutput, Yuy2OddSizesWriteEveryByteOfTheArea) {
 
 TEST(PlanarOutput, CopyPlanarWritesUnpaddedPlanes) {
   std::mt19937 random(33);
-  for (const auto [width, height] : {std::pair{176, 144}, {7, 5}}) {
+  for (const auto& [width, height] : {std::pair{176, 144}, {7, 5}}) {
     const Planes p = RandomPlanes(width, height, random);
     const int cw = (width + 1) / 2, ch = (height + 1) / 2;
     const size_t size = size_t(width * height + 2 * cw * ch);
