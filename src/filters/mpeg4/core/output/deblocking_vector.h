@@ -352,7 +352,7 @@ TLX_DEBLOCK_INLINE void CopyRows(const Plane& p, int from, int to) {
 // destination rows y - 4 .. y + 3; a 256-bit walk ends in 128-bit steps.
 template <typename V>
 TLX_DEBLOCK_INLINE void HorizontalEdge(const Plane& p, int y, const Thresholds<V>& thresholds,
-                                       const Thresholds<__m128i>& narrow) {
+                                       const Thresholds<Vector128>& narrow) {
   uint8_t* out = p.Row(y - 4);
   const uint8_t* first = p.Row(y - 5);
   const uint8_t* in = p.SourceRow(y - 4);
@@ -502,7 +502,7 @@ TLX_DEBLOCK_INLINE void DeblockPlaneOf(const Plane& p, int thr1, int thr2) {
     return Thresholds<W>{Splat8(W{}, uint8_t(thr1)), Splat8(W{}, uint8_t(std::clamp(thr2, 0, 10) - 1))};
   };
   const Thresholds<V> thresholds = thresholdsOf(V{});
-  const Thresholds<__m128i> narrow = thresholdsOf(__m128i{});
+  const Thresholds<Vector128> narrow = thresholdsOf(Vector128{});
   constexpr int kBand = int(sizeof(V));
   // Rows 0-3 are copies; each horizontal edge writes the eight rows around
   // it; a band is final once the edge at its end is done (the next edge

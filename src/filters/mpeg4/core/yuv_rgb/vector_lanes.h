@@ -16,6 +16,13 @@
 
 namespace tlx::mpeg4::vector {
 
+// The vector types to name as class template arguments (TermsOf<Vector128>).
+// __m128i and __m256i carry a may_alias attribute that a template argument
+// drops, which GCC warns about; these are the types the drop leaves, so the
+// template is the same one __m128i would give, and values pass to and from
+// the __m128i and __m256i operations as they are.
+typedef long long Vector128 __attribute__((vector_size(16)));
+
 TLX_LANES_INLINE __m128i Zero(__m128i) { return _mm_setzero_si128(); }
 TLX_LANES_INLINE __m128i Splat8(__m128i, uint8_t value) { return _mm_set1_epi8(char(value)); }
 TLX_LANES_INLINE __m128i Splat16(__m128i, int16_t value) { return _mm_set1_epi16(value); }
@@ -66,6 +73,8 @@ TLX_LANES_INLINE __m128i Unpack64Low(__m128i a, __m128i b) { return _mm_unpacklo
 TLX_LANES_INLINE __m128i Unpack64High(__m128i a, __m128i b) { return _mm_unpackhi_epi64(a, b); }
 
 #if defined(__AVX2__)
+typedef long long Vector256 __attribute__((vector_size(32)));
+
 TLX_LANES_INLINE __m256i Zero(__m256i) { return _mm256_setzero_si256(); }
 TLX_LANES_INLINE __m256i Splat8(__m256i, uint8_t value) { return _mm256_set1_epi8(char(value)); }
 TLX_LANES_INLINE __m256i Splat16(__m256i, int16_t value) { return _mm256_set1_epi16(value); }

@@ -15,8 +15,10 @@ namespace tlx::mpeg4 {
 namespace {
 
 using vector::PixelCoefficients;
-using Terms = vector::TermsOf<__m128i>;
-using Lanes = vector::TermsOf<__m256i>;
+using vector::Vector128;
+using vector::Vector256;
+using Terms = vector::TermsOf<Vector128>;
+using Lanes = vector::TermsOf<Vector256>;
 
 // Row 1's terms in the low lane, row 2's in the high one.
 [[gnu::always_inline]] inline Lanes Join(const Terms& first, const Terms& second) {
@@ -40,7 +42,7 @@ template <int kLane>
 // to destination2.
 template <int kParts>
 [[gnu::always_inline]] inline void StoreRows(uint8_t* destination1, uint8_t* destination2,
-                                             const vector::PixelBytes<__m256i, kParts>& pixels) {
+                                             const vector::PixelBytes<Vector256, kParts>& pixels) {
 #pragma GCC unroll 4
   for (int i = 0; i < kParts; ++i) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination1 + 16 * i), _mm256_castsi256_si128(pixels.part[i]));
@@ -50,12 +52,12 @@ template <int kParts>
 
 // Both rows' chunk j from its terms and the next chunk's.
 template <RgbFormat kFormat>
-[[gnu::always_inline]] inline void ConvertChunk(const PixelCoefficients<__m256i>& pixel, uint8_t* destination1,
+[[gnu::always_inline]] inline void ConvertChunk(const PixelCoefficients<Vector256>& pixel, uint8_t* destination1,
                                                 uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2,
                                                 int j, const Lanes& terms, const Lanes& next) {
   const __m256i luma = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(luma2 + 16 * j),
                                            reinterpret_cast<const __m128i*>(luma1 + 16 * j));
-  const vector::SplitChannels<__m256i> channels =
+  const vector::SplitChannels<Vector256> channels =
       vector::PixelChannels(pixel, luma, terms, vector::FollowingTerms(terms, next));
   constexpr int kChunkBytes = 16 * kRgbPixelBytes[int(kFormat)];
   StoreRows(destination1 + kChunkBytes * j, destination2 + kChunkBytes * j, vector::FormatPixels<kFormat>(channels));
@@ -64,8 +66,8 @@ template <RgbFormat kFormat>
 // Chunk c's terms (x) and, where they are needed, chunk c + 1's (y), made
 // from chroma for chunks up to `last`; `before` holds chunk c - 1's.
 template <RowBlend kBlend>
-[[gnu::always_inline]] inline void MakeTerms(const vector::ChromaCoefficients<__m256i>& chroma,
-                                             const vector::ChromaCoefficients<__m128i>& chroma128,
+[[gnu::always_inline]] inline void MakeTerms(const vector::ChromaCoefficients<Vector256>& chroma,
+                                             const vector::ChromaCoefficients<Vector128>& chroma128,
                                              const TermLines& lines, const uint8_t* cb, const uint8_t* cr,
                                              int groups, int last, int c, const Lanes& before, Lanes& x, Lanes& y) {
   if (c + 1 <= last) {
@@ -92,9 +94,9 @@ template <RgbFormat kFormat, RowBlend kBlend>
 void ConvertPairsOf(const ColourState& colour, const TermLines& lines, uint8_t* destination1,
                     uint8_t* destination2, const uint8_t* luma1, const uint8_t* luma2, const uint8_t* cb,
                     const uint8_t* cr, int groups, bool edge) {
-  const vector::ChromaCoefficients<__m256i> chroma(colour);
-  const vector::ChromaCoefficients<__m128i> chroma128(colour);
-  const PixelCoefficients<__m256i> pixel(colour);
+  const vector::ChromaCoefficients<Vector256> chroma(colour);
+  const vector::ChromaCoefficients<Vector128> chroma128(colour);
+  const PixelCoefficients<Vector256> pixel(colour);
   const int last = edge ? groups - 1 : groups;
   Lanes current = {}, following = {};
   MakeTerms<kBlend>(chroma, chroma128, lines, cb, cr, groups, last, 0, current, current, following);

@@ -10,17 +10,18 @@
 namespace tlx::mpeg4 {
 namespace {
 
-using ChromaCoefficients = vector::ChromaCoefficients<__m128i>;
 using vector::PixelCoefficients;
 using vector::SplitChannels;
 using vector::Terms;
+using vector::Vector128;
+using ChromaCoefficients = vector::ChromaCoefficients<Vector128>;
 
 void StoreBytes(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // The colour state's vectors, loaded once per call.
 struct Coefficients {
   ChromaCoefficients chroma;
-  PixelCoefficients<__m128i> pixel;
+  PixelCoefficients<Vector128> pixel;
   explicit Coefficients(const ColourState& colour) : chroma(colour), pixel(colour) {}
 };
 
@@ -30,7 +31,7 @@ struct Coefficients {
 
 // 16 pixels of split channel bytes in the format's layout.
 template <RgbFormat kFormat>
-[[gnu::always_inline]] inline void StorePixels(uint8_t* destination, const SplitChannels<__m128i>& split) {
+[[gnu::always_inline]] inline void StorePixels(uint8_t* destination, const SplitChannels<Vector128>& split) {
   const auto pixels = vector::FormatPixels<kFormat>(split);
 #pragma GCC unroll 4
   for (int i = 0; i < vector::kPixelParts<kFormat>; ++i) StoreBytes(destination + 16 * i, pixels.part[i]);
@@ -38,7 +39,7 @@ template <RgbFormat kFormat>
 
 template <RgbFormat kFormat>
 void Pack16Of(const ColourState& colour, uint8_t* destination, const uint8_t* luma, const int16_t* window) {
-  const PixelCoefficients<__m128i> k(colour);
+  const PixelCoefficients<Vector128> k(colour);
   StorePixels<kFormat>(destination, vector::PixelChannels(k, LoadLuma(luma), vector::LoadWindow(window),
                                                           vector::LoadWindow(window + 1)));
 }
@@ -67,7 +68,7 @@ struct BlockTerms {
 // The pixels of `count` chunks of one row from the row's block terms: the
 // terms t[k] and t[k + 1] of chunk i are the entries at 8i and 8i + 1.
 template <RgbFormat kFormat>
-[[gnu::always_inline]] inline void PackBlockRow(const PixelCoefficients<__m128i>& pixel, const BlockTerms& block,
+[[gnu::always_inline]] inline void PackBlockRow(const PixelCoefficients<Vector128>& pixel, const BlockTerms& block,
                                                 uint8_t* destination, const uint8_t* luma, int count) {
   constexpr int kChunkBytes = 16 * kRgbPixelBytes[int(kFormat)];
   for (int i = 0; i < count; ++i) {

@@ -61,7 +61,7 @@ template <typename V>
 struct TermsOf {
   V r, g, b;
 };
-using Terms = TermsOf<__m128i>;
+using Terms = TermsOf<Vector128>;
 
 TLX_VECTOR_INLINE Terms LoadWindow(const int16_t* window) {
   return {Load(window), Load(window + kWindowRun), Load(window + 2 * kWindowRun)};
@@ -108,7 +108,7 @@ TLX_VECTOR_INLINE __m128i LoadLine(__m128i, const int16_t* p) { return Load(p); 
 
 // Stores the chunks of t whose index is below `chunks` (only a positive
 // count stores) at the term lines' `position`.
-TLX_VECTOR_INLINE void StoreLines(const TermLines& lines, int position, const TermsOf<__m128i>& t, int chunks) {
+TLX_VECTOR_INLINE void StoreLines(const TermLines& lines, int position, const TermsOf<Vector128>& t, int chunks) {
   if (chunks <= 0) return;
   Store(lines.r + position, t.r);
   Store(lines.g + position, t.g);
@@ -136,7 +136,7 @@ TLX_VECTOR_INLINE __m256i LoadLine(__m256i, const int16_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-TLX_VECTOR_INLINE void StoreLines(const TermLines& lines, int position, const TermsOf<__m256i>& t, int chunks) {
+TLX_VECTOR_INLINE void StoreLines(const TermLines& lines, int position, const TermsOf<Vector256>& t, int chunks) {
   if (chunks >= 2) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lines.r + position), t.r);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lines.g + position), t.g);
