@@ -219,6 +219,26 @@ function(tlx_add_headers name)
   target_link_libraries(${name} INTERFACE ${H_LIBS})
 endfunction()
 
+# tlx_add_test_headers()
+# The headers every test program includes (GoogleTest, GoogleMock and the
+# standard library), compiled once, in the target tlx_test_headers, for every
+# tlx_add_gtest program: parsing them is a quarter of a test source's build. A
+# compiled header is only taken by a compile with the same code-generation
+# options, so test code is built position-independent (-fPIC) throughout, as
+# its Qt users must be; a compile that cannot take it says so (-Winvalid-pch)
+# and reads the headers instead. Called once, where the test folders' compile
+# options are set.
+function(tlx_add_test_headers)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tlx_test_headers.cpp "")
+  add_library(tlx_test_headers OBJECT ${CMAKE_CURRENT_BINARY_DIR}/tlx_test_headers.cpp)
+  target_link_libraries(tlx_test_headers PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_options(tlx_test_headers PRIVATE -fPIC)
+  target_precompile_headers(tlx_test_headers PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
+    <functional> <map> <memory> <mutex> <optional> <set> <string> <thread> <vector>)
+endfunction()
+
 # tlx_add_gtest(NAME <target> PREFIX <folder> SOURCES ... [LIBS ...] [LABELS ...]
 #               [PROPERTIES ...])
 # Builds one GoogleTest program and registers each of its tests with CTest as
@@ -231,6 +251,8 @@ function(tlx_add_gtest)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_options(${T_NAME} PRIVATE -fPIC)
+  target_precompile_headers(${T_NAME} REUSE_FROM tlx_test_headers)
   tlx_reach_internal_headers(${T_NAME} PRIVATE ${T_LIBS})
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX ${T_PREFIX}.
