@@ -650,10 +650,6 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   EXPECT_EQ(progress->GetPos(), 40);
 }
 
-// The arrows step toward their end of the range: under the default range
-// (lower 100, upper 0) the up arrow reports -1. At an end the position stays
-// there, or wraps to the other end with the wrap style; every press
-// notifies.
 // An edit's limit holds back what the user types or pastes, cutting it to
 // what fits beside the text that stays; text the program sets, and text there
 // before the limit, stay whole, and the user can still take from them.
@@ -721,6 +717,10 @@ TEST_F(Dialogs, AnEditsLimitRestrainsTheUserAndNotTheProgram) {
   EXPECT_EQ(text(), u"abcde");
 }
 
+// The arrows step toward their end of the range: under the default range
+// (lower 100, upper 0) the up arrow reports -1. At an end the position stays
+// there, or wraps to the other end with the wrap style; every press
+// notifies.
 TEST_F(Dialogs, TheSpinsArrowsStepTowardTheirEndOfTheRangeAndWrapWithTheWrapStyle) {
   FixtureDialog dlg;
   ASSERT_TRUE(dlg.Create(kFixture));
