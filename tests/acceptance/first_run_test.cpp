@@ -376,7 +376,16 @@ class FirstRun : public ::testing::Test {
     EXPECT_EQ(easy, 1);
     EXPECT_EQ(RecordEvents(*peer_, "identity_learned").size(), 1u);
     // The session ran and was stopped at the end: played, torn down, the
-    // tunnel and the link closed by the player.
+    // tunnel and the link closed by the player. The TEARDOWN goes out without
+    // its answer awaited and the closes are the player's last words, so the
+    // peer may still be reading them: its records are whole once it has
+    // finished with both tunnel connections and the link.
+    PlayerDriver::WaitUntil([&] {
+      for (const char* closed : {"tunnel_post_closed", "tunnel_closed", "vexlink_closed"}) {
+        if (RecordEvents(*peer_, closed).empty()) return false;
+      }
+      return true;
+    }, kShows);
     const std::vector<std::string> rtsp = RecordEvents(*peer_, "rtsp_response");
     EXPECT_TRUE(std::any_of(rtsp.begin(), rtsp.end(), [](const std::string& r) {
       return RecordField(r, "method") == "PLAY" && RecordField(r, "status") == "200";

@@ -336,7 +336,7 @@ void ExpectChannelPanel(const Shot& shot) {
 // Keeps the grab in the build tree and says where.
 void Keep(const QImage& image, const char* name) {
   std::filesystem::create_directories(TLX_ARTIFACT_DIR);
-  const std::string path = std::string(TLX_ARTIFACT_DIR) + "/" + name;
+  const std::string path = (std::filesystem::path(TLX_ARTIFACT_DIR) / name).string();
   EXPECT_TRUE(image.save(QString::fromStdString(path))) << path;
   std::cout << "grab kept: " << path << std::endl;
 }
@@ -451,6 +451,9 @@ TEST(InProcess, PlaysTheColourBarsUnderThePinnedPanelAndClosesWithZero) {
   });
   EXPECT_EQ(result, 0) << "the entry's result after SC_CLOSE";
   EXPECT_EQ(RtspRequests(peer, "PLAY"), 1);
+  // The TEARDOWN goes out without its answer awaited: the peer may still be
+  // reading it.
+  PlayerDriver::WaitUntil([&] { return RtspRequests(peer, "TEARDOWN") > 0; }, milliseconds(10000));
   EXPECT_EQ(RtspRequests(peer, "TEARDOWN"), 1) << "the session stopped at the close";
   tlx::messages::SetPresenter(previous);
   EXPECT_TRUE(presenter->shown().empty()) << presenter->shown().size() << " message boxes";

@@ -63,7 +63,13 @@ class FfmpegClientTest(unittest.TestCase):
         command = ["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "http", "-i", url]
         for stream_map, fmt, name in outputs:
             command += ["-map", stream_map, "-c", "copy", "-f", fmt, os.path.join(workdir, name)]
-        return subprocess.run(command, capture_output=True, text=True, timeout=60)
+        result = subprocess.run(command, capture_output=True, text=True, timeout=60)
+        # ffmpeg sends its TEARDOWN without waiting for the answer, so the peer
+        # may still be reading it: what it recorded is whole once it has
+        # finished with both tunnel connections.
+        for tunnel in peer.events("tunnel"):
+            peer.wait_closed(tunnel["conn"], timeout=10)
+        return result
 
     def test_ffmpeg_receives_the_fixtures_byte_for_byte(self):
         peer = Peer(clear_stream())
@@ -312,8 +318,13 @@ class StreamSwitchesTest(unittest.TestCase):
 
     def test_raw_access_units_paced_in_real_time(self):
         import time
-        peer, player = self.session(adts=False, pacing="realtime")
+        peer = Peer(clear_stream(inband_header=True, adts=False, pacing="realtime"))
+        self.addCleanup(peer.close)
+        # Taken before the PLAY: the peer's pacing starts after it, so no
+        # delay in this process can make the stream look faster than it was.
         start = time.monotonic()
+        player = Player(peer)
+        self.addCleanup(player.close)
         packets = player.frames(limit=40)
         elapsed = time.monotonic() - start
         with open(fixture("audio_24000.aac"), "rb") as f:
@@ -325,7 +336,7 @@ class StreamSwitchesTest(unittest.TestCase):
         # Forty packets span several hundred milliseconds of media.
         video = frames_of(packets, 2)
         self.assertGreater(len(video), 3)
-        self.assertGreaterEqual(elapsed, (len(video) - 1) / 30 - 0.05)
+        self.assertGreaterEqual(elapsed, (len(video) - 1) / 30)
 
     def test_get_status(self):
         peer, player = self.session(faults={"get_status": 503})
