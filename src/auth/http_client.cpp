@@ -19,7 +19,11 @@ namespace {
 
 using tlx::win32::Deadline;
 
-Deadline SendDeadline() { return tlx::win32::DeadlineAfter(kTlxHttpTimeoutSeconds * 1000); }
+Deadline DeadlineAfterSeconds(int seconds) {
+  return tlx::win32::DeadlineAfter(static_cast<uint32_t>(seconds) * 1000);
+}
+
+Deadline SendDeadline() { return DeadlineAfterSeconds(kTlxHttpTimeoutSeconds); }
 
 // Sends all of the text within the HTTP time-out.
 bool SendText(int socket, std::string_view text) {
@@ -62,7 +66,7 @@ tlx::win32::Descriptor tlxHttpConnectTagged(const char* host, int port, const ch
     return {};
   }
   const int error = tlx::win32::ConnectWithin(socket.get(), addresses->ai_addr, addresses->ai_addrlen,
-                                              tlx::win32::DeadlineAfter(kTlxHttpTimeoutSeconds * 1000));
+                                              DeadlineAfterSeconds(kTlxHttpTimeoutSeconds));
   freeaddrinfo(addresses);
   if (error != 0) {
     tlxAuthLog("%scan't connect to server\n\n", tag);
@@ -120,12 +124,14 @@ int SendHTTP_chunk(int length, int socket, const char* data) {
   return 0;
 }
 
-int ReceiveSocket(char* buffer, int socket, int size, const char* terminator, int timeoutSeconds) {
+namespace {
+
+// ReceiveSocket with the moment it gives up in place of its time-out.
+int ReceiveUntil(char* buffer, int socket, int size, const char* terminator, Deadline deadline) {
   if (buffer == nullptr || size < 2) return 0;
   std::memset(buffer, 0, static_cast<size_t>(size));
   const std::string_view term = terminator != nullptr ? terminator : "";
   const size_t capacity = static_cast<size_t>(size) - 1;
-  const Deadline deadline = tlx::win32::DeadlineAfter(static_cast<uint32_t>(timeoutSeconds) * 1000);
   size_t stored = 0;
   while (stored < capacity) {
     const int ready = tlx::win32::WaitReady(socket, POLLIN, deadline);
@@ -167,15 +173,24 @@ int ReceiveSocket(char* buffer, int socket, int size, const char* terminator, in
   return static_cast<int>(stored);
 }
 
-int tlxHttpReadChunked(int socket, char* out, int capacity) {
+}  // namespace
+
+int ReceiveSocket(char* buffer, int socket, int size, const char* terminator, int timeoutSeconds) {
+  return ReceiveUntil(buffer, socket, size, terminator, DeadlineAfterSeconds(timeoutSeconds));
+}
+
+int tlxHttpReadChunked(int socket, char* out, int capacity, int timeoutSeconds) {
   if (out == nullptr || capacity <= 3) return -1;
+  // One deadline for the whole body: a sender trickling small chunks, each in
+  // time, would otherwise keep the caller waiting for hours.
+  const Deadline deadline = DeadlineAfterSeconds(timeoutSeconds);
   // A body without data is the empty text.
   out[0] = '\0';
   int total = 0;
   int left = capacity;
   for (;;) {
     char line[8];
-    const int lineLength = ReceiveSocket(line, socket, sizeof line, "\r\n", kTlxHttpTimeoutSeconds);
+    const int lineLength = ReceiveUntil(line, socket, sizeof line, "\r\n", deadline);
     if (lineLength < 3 || line[lineLength - 2] != '\r' || line[lineLength - 1] != '\n') return -1;
     long size = 0;
     for (int i = 0; i < lineLength - 2; ++i) {
@@ -184,12 +199,12 @@ int tlxHttpReadChunked(int socket, char* out, int capacity) {
                                                                              : std::tolower(line[i]) - 'a' + 10);
     }
     if (size == 0) {
-      const int end = ReceiveSocket(line, socket, sizeof line, "\r\n", kTlxHttpTimeoutSeconds);
+      const int end = ReceiveUntil(line, socket, sizeof line, "\r\n", deadline);
       return end == 2 ? total : -1;
     }
     if (left < size + 3) return -1;
     char* data = out + total;
-    const int got = ReceiveSocket(data, socket, static_cast<int>(size) + 3, nullptr, kTlxHttpTimeoutSeconds);
+    const int got = ReceiveUntil(data, socket, static_cast<int>(size) + 3, nullptr, deadline);
     if (got != size + 2 || data[size] != '\r' || data[size + 1] != '\n') return -1;
     data[size] = '\0';
     total += static_cast<int>(size);

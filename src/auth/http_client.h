@@ -47,9 +47,10 @@ int SendHTTP_chunk(int length, int socket, const char* data);
 // The number of bytes stored; 0 when size < 2; -1 on time-out, close or error.
 int ReceiveSocket(char* buffer, int socket, int size, const char* terminator, int timeoutSeconds);
 
-// Reads a chunked body into out (at most capacity bytes with the NUL). The
-// number of data bytes, or -1.
-int tlxHttpReadChunked(int socket, char* out, int capacity);
+// Reads a chunked body into out (at most capacity bytes with the NUL); the
+// whole body must arrive within timeoutSeconds. The number of data bytes, or
+// -1.
+int tlxHttpReadChunked(int socket, char* out, int capacity, int timeoutSeconds);
 
 // A response header block split in place; the pointers point into the text
 // and are null for an absent header.

@@ -243,7 +243,7 @@ int ReadReplyBody(int socket, const tlxHttpResponse& response, char (&body)[kTlx
   const char* encoding = response.transferEncoding;
   if (encoding != nullptr) encoding += std::strspn(encoding, " \t");
   if (encoding != nullptr && std::strcmp(encoding, "chunked") == 0) {
-    const int length = tlxHttpReadChunked(socket, body, sizeof body);
+    const int length = tlxHttpReadChunked(socket, body, sizeof body, kTlxHttpTimeoutSeconds);
     if (length < 0) tlxAuthLog("invalid chunked response body\n\n");
     return length;
   }

@@ -222,7 +222,7 @@ TEST_F(ParserFuzz, MutatedAnswersGiveResultsNotFaults) {
       const int capacity = round % 3 == 0 ? kTlxHttpHeaderSize : 4 + round % 40;
       auto out = std::make_unique<char[]>(static_cast<size_t>(capacity));
       Answer chunked(text);
-      const int length = tlxHttpReadChunked(chunked.socket(), out.get(), capacity);
+      const int length = tlxHttpReadChunked(chunked.socket(), out.get(), capacity, 1);
       ASSERT_LT(length, capacity);
       if (length >= 0) {
         ASSERT_EQ(out[length], '\0');

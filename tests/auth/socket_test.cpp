@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -170,7 +171,7 @@ TEST_F(SocketPair, ChunkedBodies) {
       shutdown(feedSocket, SHUT_WR);
     });
     std::vector<char> out(static_cast<size_t>(c.capacity) + 16, '#');
-    const int result = tlxHttpReadChunked(pair.ends[0].get(), out.data(), c.capacity);
+    const int result = tlxHttpReadChunked(pair.ends[0].get(), out.data(), c.capacity, kTlxHttpTimeoutSeconds);
     feeder.join();
     EXPECT_EQ(result, c.result);
     if (result >= 0) {
@@ -178,6 +179,31 @@ TEST_F(SocketPair, ChunkedBodies) {
     }
     EXPECT_TRUE(std::all_of(out.begin() + c.capacity, out.end(), [](char b) { return b == '#'; }));
   }
+}
+
+TEST(HttpChunked, ATrickledBodyEndsAtTheWholeBodysTimeOut) {
+  // One-byte chunks, each well within any single read's time-out, for far
+  // longer than the body's: the read gives up part-way, where one time-out
+  // per read would take every chunk and wait for more.
+  constexpr int kChunks = 5000;
+  const Pair pair;
+  std::atomic<bool> done{false};
+  std::atomic<int> sent{0};
+  std::thread feeder([&, socket = pair.ends[1].get()] {
+    for (int i = 0; i < kChunks && !done; ++i) {
+      if (send(socket, "1\r\na\r\n", 6, MSG_NOSIGNAL) != 6) break;
+      ++sent;
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  std::vector<char> out(2 * kChunks);
+  const int result = tlxHttpReadChunked(pair.ends[0].get(), out.data(), static_cast<int>(out.size()), 1);
+  const int sentBeforeTheEnd = sent;
+  done = true;
+  feeder.join();
+  EXPECT_EQ(result, -1);
+  EXPECT_GT(sentBeforeTheEnd, 0);
+  EXPECT_LT(sentBeforeTheEnd, kChunks);
 }
 
 TEST_F(SocketPair, SendsAreByteExact) {
