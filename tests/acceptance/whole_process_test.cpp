@@ -291,18 +291,25 @@ TEST_F(WholeProcess, ASessionSteeredFromOutsideAndItsEnd) {
   player->Signal(SIGTERM);
   EXPECT_EQ(255, player->Wait(15000));
   EXPECT_EQ("Notify:type=Ravix,action=disconnected", follower->ReadLine(10000));
-  const std::vector<std::string> record = peer_.RecordLines();
+  std::vector<std::string> record;
   const auto after_term = [&](const std::function<bool(const std::string&)>& match) {
     const auto found = std::find_if(record.begin() + static_cast<long>(recorded), record.end(), match);
     return found - record.begin();
   };
+  const auto is_close = [](const std::string& line) {
+    return line.find("\"event\": \"vexlink_closed") != std::string::npos;
+  };
+  // The link's close is the player's last word: the peer may still be
+  // reading it when the process has gone.
+  WaitUntil([&] {
+    record = peer_.RecordLines();
+    return after_term(is_close) < static_cast<long>(record.size());
+  }, 10000ms);
   const long stop = after_term([](const std::string& line) {
     return line.find("\"tv_record\"") != std::string::npos && line.find("\"type\": 0") != std::string::npos &&
            line.find("\"words\": [1,") != std::string::npos;
   });
-  const long closed = after_term([](const std::string& line) {
-    return line.find("\"event\": \"vexlink_closed") != std::string::npos;
-  });
+  const long closed = after_term(is_close);
   EXPECT_LT(stop, static_cast<long>(record.size())) << "no stop action";
   EXPECT_LT(closed, static_cast<long>(record.size())) << "the link was not closed";
   EXPECT_LT(stop, closed) << "the stop action comes before the link's close";
