@@ -5,14 +5,18 @@
 // link), and small recorders of events, group messages and peer records.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,21 +165,35 @@ class RecordingGroup final : public TLXMsg {
   std::vector<std::string> received_;
 };
 
-// Free UDP ports for the player's and the base's sockets, found once per
-// process by binding port 0.
-inline std::vector<uint16_t> FreePorts(int count) {
-  std::vector<std::unique_ptr<SocketForVxWorks>> held;
+// UDP ports for the player's and the base's sockets, held for the life of
+// this process. A port found free by binding port 0 and then let go could be
+// handed to a test running beside this one before the peer or the player
+// binds it. These lie below the kernel's ephemeral range, which port-0 binds
+// draw from, and a lock on the byte of a shared file at each one's number
+// keeps every other test process that asks here off it; each is checked free
+// by binding it.
+inline std::vector<uint16_t> ReservedPorts(int count) {
+  constexpr int kFirst = 20000;
+  constexpr int kLast = 32767;
+  // Kept open: the locks go with the process.
+  static const int locks = open((std::filesystem::temp_directory_path() / "tlx-test-ports.lock").c_str(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   std::vector<uint16_t> ports;
-  for (int i = 0; i < count; ++i) {
-    auto socket = std::make_unique<SocketForVxWorks>();
-    socket->open(SOCK_DGRAM);
-    socket->bind(nullptr, 0);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(socket->handle(), reinterpret_cast<sockaddr*>(&address), &length);
-    ports.push_back(ntohs(address.sin_port));
-    held.push_back(std::move(socket));
+  std::mt19937 pick(std::random_device{}());
+  for (int tries = 0; locks >= 0 && static_cast<int>(ports.size()) < count && tries < 10000; ++tries) {
+    const auto port = static_cast<uint16_t>(std::uniform_int_distribution<int>(kFirst, kLast)(pick));
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = port;
+    range.l_len = 1;
+    if (std::find(ports.begin(), ports.end(), port) != ports.end() || fcntl(locks, F_OFD_SETLK, &range) != 0) continue;
+    SocketForVxWorks probe;
+    probe.open(SOCK_DGRAM);
+    if (probe.bind(nullptr, port) != 0) continue;  // in use elsewhere: its byte stays locked, unused
+    ports.push_back(port);
   }
+  EXPECT_EQ(static_cast<int>(ports.size()), count) << "no free ports to reserve";
   return ports;
 }
 
@@ -184,7 +202,7 @@ class LinkPeerTest : public LinkTest {
   static void SetUpTestSuite() {
     UseTestEnvironment();
     static const bool set = [] {
-      const std::vector<uint16_t> p = FreePorts(6);
+      const std::vector<uint16_t> p = ReservedPorts(6);
       const std::string ports = "hnet_recv=" + std::to_string(p[0]) + ",hnet_send=" + std::to_string(p[1]) +
                                 ",base_hnet=" + std::to_string(p[2]) + ",kach_server=" + std::to_string(p[3]) +
                                 ",kach_client=" + std::to_string(p[4]) + ",base_kach=" + std::to_string(p[5]);
