@@ -47,8 +47,8 @@ using tlx::test::RecordField;
 using tlx::test::TempFolder;
 
 // The link library's search and reply ports of this program.
-constexpr int kSearchPort = 47811;
-constexpr char kLinkPorts[] = "search=47811,reply=47812";
+constexpr int kSearchPort = 17811;
+constexpr char kLinkPorts[] = "search=17811,reply=17812";
 constexpr char kBaseId[] = "BASE-0065";
 constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 

@@ -46,8 +46,8 @@ constexpr char kBaseId[] = "BASE-0065";
 constexpr int kJapaneseModelId = 0x301;
 // The link library's search and reply ports in this test, apart from the
 // other tests' and the machine's.
-constexpr int kSearchPort = 47795;
-constexpr int kReplyPort = 47796;
+constexpr int kSearchPort = 17795;
+constexpr int kReplyPort = 17796;
 // The channel the driver selects, as the channel panel's fourth button does.
 constexpr int kSelectedIndex = 3;
 

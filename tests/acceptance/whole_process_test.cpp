@@ -46,8 +46,8 @@ constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 constexpr int kJapaneseModelId = 0x301;
 // The link library's search and reply ports, for the test process and the
 // player alike, away from the production ports other programs may hold.
-constexpr int kSearchPort = 47793;
-constexpr char kLinkPorts[] = "search=47793,reply=47794";
+constexpr int kSearchPort = 17793;
+constexpr char kLinkPorts[] = "search=17793,reply=17794";
 // The code the base station's receiver learned, as the capture hands it on.
 constexpr char kLearnedCode[] = "4e0a1bff00c3";
 

@@ -1,7 +1,7 @@
 // Discovery against the test peer on loopback: the injected interface
 // 127.0.0.2/8 with the extra range 127.0.0.0/8 sends the SEARCH to the
 // directed broadcast 127.255.255.255, where the peer listens on the search
-// port. The program's ports: search 47777, reply 47778 (TLX_LINK_PORTS).
+// port. The program's ports: search 17777, reply 17778 (TLX_LINK_PORTS).
 #include "link/discovery/discovery.h"
 
 #include <arpa/inet.h>

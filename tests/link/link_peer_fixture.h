@@ -171,7 +171,7 @@ class RecordingGroup final : public TLXMsg {
 // binds it. These lie below the kernel's ephemeral range, which port-0 binds
 // draw from, and a lock on the byte of a shared file at each one's number
 // keeps every other test process that asks here off it; each is checked free
-// by binding it.
+// by binding it. (Tests with ports of their own keep them below 20000.)
 inline std::vector<uint16_t> ReservedPorts(int count) {
   constexpr int kFirst = 20000;
   constexpr int kLast = 32767;

@@ -22,8 +22,8 @@
 
 namespace settings_test {
 
-inline constexpr int kSearchPort = 47787;
-inline constexpr char kLinkPorts[] = "search=47787,reply=47788";
+inline constexpr int kSearchPort = 17787;
+inline constexpr char kLinkPorts[] = "search=17787,reply=17788";
 // The JP edition's model, which the JP bundle's region row gives the link
 // library.
 inline constexpr int kJapaneseModelId = 0x301;

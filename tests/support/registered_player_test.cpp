@@ -38,7 +38,7 @@ TEST(RegisteredPlayer, RegisteredWithAutomaticConnectionAndOneHistoryEntry) {
   static const tlx::test::TempFolder shared;
   setenv("ALLUSERSPROFILE", shared.path().c_str(), 1);
   setenv("TLX_RESOURCE_DIR", TLX_REGION_FIXTURE_DIR, 1);
-  setenv("TLX_LINK_PORTS", "search=47791,reply=47792", 1);
+  setenv("TLX_LINK_PORTS", "search=17791,reply=17792", 1);
   setenv("TLX_DISCOVERY_IFACES", "127.0.0.2/8", 1);
   setenv("TLX_DISCOVERY_RANGES", "127.0.0.0/8", 1);
   tlx::test::ProcessRegistryFolder();
@@ -46,7 +46,7 @@ TEST(RegisteredPlayer, RegisteredWithAutomaticConnectionAndOneHistoryEntry) {
   // The region's bundle, as the shell makes it the resource handle.
   const tlx::test::RegionBundle bundle;
   ASSERT_TRUE(bundle.Loaded());
-  tlx::test::PeerProcess peer(Scenario(47791));
+  tlx::test::PeerProcess peer(Scenario(17791));
   ASSERT_TRUE(peer.running()) << peer.error();
   EXPECT_EQ("", tlx::test::RegisterPlayer(peer, u"BASE-0042", kJapaneseModelId));
 

@@ -55,8 +55,8 @@ bool IsAnswerCopy(size_t size) {
 
 namespace {
 
-constexpr int kSearchPort = 47797;
-constexpr char kLinkPorts[] = "search=47797,reply=47798";
+constexpr int kSearchPort = 17797;
+constexpr char kLinkPorts[] = "search=17797,reply=17798";
 // The JP edition's model, as the stream engine starts the link library.
 constexpr int kJapaneseModelId = 0x301;
 

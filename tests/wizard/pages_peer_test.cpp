@@ -23,8 +23,8 @@
 namespace wizard_test {
 namespace {
 
-constexpr int kSearchPort = 47797;
-constexpr char kLinkPorts[] = "search=47797,reply=47798";
+constexpr int kSearchPort = 17797;
+constexpr char kLinkPorts[] = "search=17797,reply=17798";
 // The JP edition's model, as the region gives it to the link library.
 constexpr int kJapaneseModelId = 0x301;
 
