@@ -203,6 +203,7 @@ class LinkPeerTest : public LinkTest {
     UseTestEnvironment();
     static const bool set = [] {
       const std::vector<uint16_t> p = ReservedPorts(6);
+      if (p.size() != 6) return false;
       const std::string ports = "hnet_recv=" + std::to_string(p[0]) + ",hnet_send=" + std::to_string(p[1]) +
                                 ",base_hnet=" + std::to_string(p[2]) + ",kach_server=" + std::to_string(p[3]) +
                                 ",kach_client=" + std::to_string(p[4]) + ",base_kach=" + std::to_string(p[5]);
