@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -176,8 +177,9 @@ inline std::vector<uint16_t> ReservedPorts(int count) {
   constexpr int kFirst = 20000;
   constexpr int kLast = 32767;
   // Kept open: the locks go with the process.
-  static const int locks = open((std::filesystem::temp_directory_path() / "tlx-test-ports.lock").c_str(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  static const std::filesystem::path lockPath = std::filesystem::temp_directory_path() / "tlx-test-ports.lock";
+  static const int locks = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  EXPECT_GE(locks, 0) << "cannot open " << lockPath << ": " << std::strerror(errno);
   std::vector<uint16_t> ports;
   std::mt19937 pick(std::random_device{}());
   for (int tries = 0; locks >= 0 && static_cast<int>(ports.size()) < count && tries < 10000; ++tries) {
@@ -193,7 +195,7 @@ inline std::vector<uint16_t> ReservedPorts(int count) {
     if (probe.bind(nullptr, port) != 0) continue;  // in use elsewhere: its byte stays locked, unused
     ports.push_back(port);
   }
-  EXPECT_EQ(static_cast<int>(ports.size()), count) << "no free ports to reserve";
+  EXPECT_TRUE(locks < 0 || static_cast<int>(ports.size()) == count) << "no free ports to reserve";
   return ports;
 }
 
