@@ -21,7 +21,7 @@ using tlx::test::TempFolder;
 
 // True when the process holds the stub module of that file name.
 bool Loaded(const char* file) {
-  void* module = dlopen((std::string(LINK_STUB_FOLDER) + "/" + file).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* module = dlopen((std::filesystem::path(LINK_STUB_FOLDER) / file).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (module != nullptr) dlclose(module);
   return module != nullptr;
 }

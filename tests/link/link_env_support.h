@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ inline std::string ReadText(const std::string& path, const char* name) {
 // now) by its absolute path.
 template <typename Function>
 Function StubEntry(const char* file, const char* name) {
-  void* module = dlopen((std::string(LINK_STUB_FOLDER) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen((std::filesystem::path(LINK_STUB_FOLDER) / file).c_str(), RTLD_NOW | RTLD_LOCAL);
   return module == nullptr ? nullptr : reinterpret_cast<Function>(dlsym(module, name));
 }
 
