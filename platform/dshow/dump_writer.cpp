@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dshow/base_pin.h"
+#include "win32/files.h"
 #include "win32/text.h"
 
 namespace tlx::dshow {
@@ -131,7 +132,7 @@ class DumpWriter final : public CBaseFilter, public IFileSinkFilter {
     CAutoLock lock(&writeLock_);
     if (name_.empty()) return;
     path_ = win32::Utf16ToUtf8(name_);
-    file_.reset(std::fopen(path_.c_str(), "wb"));
+    file_.reset(win32::OpenFileStream(path_, "wb"));
     // Unbuffered: each sample reaches the file, or fails, as it arrives.
     if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     if (!file_) {

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
+
+#include "win32/files.h"
 
 namespace tlx::win32 {
 namespace {
@@ -11,9 +13,10 @@ constexpr char kMarker[] = "580317264";
 constexpr size_t kMarkerDigits = sizeof kMarker - 1;
 
 bool Wanted(const std::filesystem::path& folder) {
-  std::ifstream marker(folder / kMarker, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> marker(OpenFileStream(folder / kMarker, "rb"), std::fclose);
   char digits[kMarkerDigits] = {};
-  return marker.read(digits, sizeof digits) && std::memcmp(digits, kMarker, kMarkerDigits) == 0;
+  return marker && std::fread(digits, 1, sizeof digits, marker.get()) == sizeof digits &&
+         std::memcmp(digits, kMarker, kMarkerDigits) == 0;
 }
 
 }  // namespace
@@ -27,7 +30,7 @@ std::filesystem::path DebugLogFolder() {
 
 bool DebugLog::Open(const std::filesystem::path& folder, const char* name) {
   std::lock_guard lock(lock_);
-  if (file_ == nullptr && Wanted(folder)) file_ = std::fopen((folder / name).c_str(), "w");
+  if (file_ == nullptr && Wanted(folder)) file_ = OpenFileStream(folder / name, "w");
   return file_ != nullptr;
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "win32/files.h"
 #include "win32/paths.h"
 #include "win32/synch.h"
 #include "win32/text.h"
@@ -25,13 +27,12 @@ std::string_view Trim(std::string_view text) {
 std::optional<std::string> ReadProfile(const std::string& fileName) {
   const std::string path = FindFileNoCase(fileName);
   if (path.empty()) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileStream(path, "rb"), std::fclose);
   if (!file) return std::nullopt;
   std::string bytes;
   bytes.resize(kProfileMaxFileSize + 1);
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(file.gcount()));
-  if (bytes.size() > kProfileMaxFileSize) return std::nullopt;
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get()) || bytes.size() > kProfileMaxFileSize) return std::nullopt;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::u16string wide((bytes.size() - 2) / 2, u'\0');

@@ -9,6 +9,7 @@
 
 #include "common/common_log.h"
 #include "common/tlx_pc_cmn_http.h"
+#include "win32/files.h"
 #include "win32/paths.h"
 #include "win32/sockets.h"
 #include "win32/text.h"
@@ -184,7 +185,7 @@ std::optional<std::string> Fetch(const HttpUrl& url) {
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = tlx::win32::OpenFileStream(path, "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;

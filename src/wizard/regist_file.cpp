@@ -1,11 +1,13 @@
 #include "wizard/regist_file.h"
 
-#include <QFile>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "link/tlx_bcf_api.h"
+#include "win32/files.h"
 
 namespace {
 
@@ -26,12 +28,12 @@ bool Typable(std::string_view text) {
 
 std::optional<SWzdRegistFileFields> TlxPcWzdReadRegistFile(const CString& path) {
   if (path.IsEmpty() || path.GetLength() > WZD_REGIST_FILE_PATH_MAX) return std::nullopt;
-  QFile file(path.qstring());
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const qint64 size = file.size();
-  if (size <= 0 || size >= WZD_REGIST_FILE_SIZE_LIMIT) return std::nullopt;
-  std::vector<char> bytes(static_cast<size_t>(size));
-  if (file.read(bytes.data(), size) != size) return std::nullopt;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(tlx::win32::OpenFileStream(path.ToUtf8(), "rb"),
+                                                              std::fclose);
+  if (!file) return std::nullopt;
+  std::vector<char> bytes(WZD_REGIST_FILE_SIZE_LIMIT);
+  const size_t size = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (std::ferror(file.get()) || size == 0 || size >= bytes.size()) return std::nullopt;
   TLX_ERD_INFO record{};
   if (TlxBcfApi().tlxErdLib_decryptErdInfo(bytes.data(), static_cast<int>(size), &record) != 0) return std::nullopt;
   const std::string_view domain = FieldText(record.domain, sizeof record.domain);

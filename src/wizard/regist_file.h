@@ -25,10 +25,11 @@ struct SWzdRegistFileFields {
   CString strPassword;
 };
 
-// The fields from the file at `path`: its size is checked before it is
-// read, then it is read whole and opened (TlxBcfApi's
+// The fields from the file at `path`: it is read whole, but never more than
+// WZD_REGIST_FILE_SIZE_LIMIT bytes, and opened (TlxBcfApi's
 // tlxErdLib_decryptErdInfo). Nothing for a path that is too long, a file
-// that cannot be read, is empty or too large, a record that does not open,
+// that cannot be read, is not a regular file (a named pipe, a device), is
+// empty or too large, a record that does not open,
 // a record whose address or password holds a character that could not be
 // typed into the fields (outside codes 32 to 126), and a record whose
 // address, port or password is longer than its field takes: cut, it would

@@ -4,6 +4,7 @@
 
 #include "common/tlx_pc_cmn_http.h"
 #include "http_test_support.h"
+#include "support/named_pipe.h"
 
 namespace {
 
@@ -60,6 +61,19 @@ TEST(HttpDownload, ANotFoundLeavesTheFileAlone) {
   EXPECT_EQ(0, TlxPcCmnGetFileByHttp(server.Url("/missing.bin").c_str(),
                                      tlx::win32::Utf8ToUtf16(target.string()).c_str()));
   EXPECT_EQ(kOldContent, ReadFileBytes(target));
+}
+
+TEST(HttpDownload, ALocalNamedPipeNoOneReadsIsNotWaitedOn) {
+  TempFolder served, local;
+  WriteFileBytes(served.path() / "table.bin", BinaryBody());
+  HttpTestServer server({"files", served.path().string()});
+  ASSERT_NE(0, server.port());
+  tlx::test::NamedPipe pipe(local.path() / "table.bin");
+  int result = -1;
+  EXPECT_TRUE(pipe.ReturnsAlone([&] {
+    result = TlxPcCmnGetFileByHttp(server.Url("/table.bin").c_str(), tlx::win32::Utf8ToUtf16(pipe.name()).c_str());
+  }));
+  EXPECT_EQ(0, result) << "nothing was written";
 }
 
 // Answers written raw: what is malformed, cut short or not 200 gives 0 and

@@ -16,6 +16,7 @@
 #include "link_env_support.h"
 #include "link_test_support.h"
 #include "support/child_process.h"
+#include "support/named_pipe.h"
 #include "win32/modules.h"
 
 namespace tlx::link {
@@ -145,6 +146,11 @@ TEST_F(CfgTest, CategoryFilesSetRunTimeValues) {
   EXPECT_EQ("<missing>", ReadText(kUsRoot + "\\common\\lf", "a"));
   EXPECT_EQ(-1, tlxCfgLoadCategory("", 0));
   EXPECT_EQ(0, tlxCfgLoadCategory((folder.path() / "missing.cfg").c_str(), 0));
+  // A named pipe is read as a missing file, not waited on.
+  tlx::test::NamedPipe pipe(folder.path() / "pipe.cfg");
+  int loaded = -1;
+  EXPECT_TRUE(pipe.ReturnsAlone([&] { loaded = tlxCfgLoadCategory(pipe.name().c_str(), 0); }));
+  EXPECT_EQ(0, loaded);
 }
 
 TEST_F(CfgTest, RelativeCategoryFilesAreReadBelowTheModuleFolder) {

@@ -10,6 +10,7 @@
 #include "remote/data/rcd_reader.h"
 #include "remote/data/rcd_writer.h"
 #include "rcd_test_support.h"
+#include "support/named_pipe.h"
 
 namespace {
 
@@ -180,6 +181,15 @@ TEST_F(RcdStoreErrors, OpenAndWriteFailures) {
   EXPECT_EQ(tlxRcdGetLastError(), kRcdErrOpen);
   EXPECT_EQ(tlxRcdOpenRead(tlxUtf16Of(folder.path().string()).c_str()), nullptr);
   EXPECT_EQ(tlxRcdGetLastError(), kRcdErrOpen);
+  // Nor is a named pipe that no one else opens: it is refused, not waited on.
+  tlx::test::NamedPipe pipe(folder.path() / "pipe.rcd");
+  for (auto open : {tlxRcdOpenRead, tlxRcdOpenWrite}) {
+    RcdHandle handle = nullptr;
+    EXPECT_TRUE(pipe.ReturnsAlone([&] { handle = open(tlxUtf16Of(pipe.name()).c_str()); }));
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(tlxRcdGetLastError(), kRcdErrOpen);
+    if (handle != nullptr) tlxRcdClose(handle);
+  }
   if (geteuid() != 0) {
     std::filesystem::create_directory(folder.path() / "locked");
     std::filesystem::permissions(folder.path() / "locked", std::filesystem::perms::owner_read |

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "rcn_database_fixture.h"
+#include "support/named_pipe.h"
 
 namespace {
 
@@ -287,6 +288,10 @@ TEST_F(RcnQueries, NewFilesAreThoseNotReadYetUpToTheFirstReadFileWhichCountsWhen
   EXPECT_EQ(find(""), std::vector<std::string>{"kept"});
   std::vector<std::u16string> names;
   EXPECT_FALSE(db_.bFindNewCustomFile(u"/nonexistent/list.txt", names));
+  EXPECT_TRUE(names.empty());
+  // A named pipe is not a file with lines: it is not waited on.
+  tlx::test::NamedPipe pipe(store_.path() / "pipe.txt");
+  EXPECT_TRUE(pipe.ReturnsAlone([&] { db_.bFindNewCustomFile(tlxUtf16Of(pipe.name()).c_str(), names); }));
   EXPECT_TRUE(names.empty());
 }
 

@@ -14,17 +14,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <optional>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "mfc/drop_files.h"
 #include "remote/scoped_env.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "settings/tv_tables_fixture.h"
+#include "support/named_pipe.h"
 #include "win32/sockets.h"
 #include "wizard/check_page.h"
 #include "wizard/file_regist_pages.h"
 #include "wizard/page_creators.h"
 #include "wizard/page_ids.h"
+#include "wizard/regist_file.h"
 #include "wizard/registration_rules.h"
 #include "wizard/tv_area_page.h"
 #include "wizard/wizard_ids.h"
@@ -182,8 +185,9 @@ TEST_F(WizardPages, Page03FillsWhileLeftAndIsDoneOnReturnAlsoWhenTheCheckHostRef
 // A registration-info file in a folder of the test's.
 class RegistFiles {
  public:
+  QString Path(const char* name) const { return dir_.filePath(name); }
   QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
+    const QString path = Path(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -227,6 +231,12 @@ TEST_F(WizardPages, ADroppedFileFillsTheFieldsOnlyWhenItIsOneGoodRecord) {
   const QString longPassword = files.Sealed("password.erd", "base.example.net", 5021, "sixteen+1 letters");
   const std::string address50(50, 'a');
   const QString full = files.Sealed("full.erd", address50.c_str(), 5999, "sixteen  letters");
+  // What is not a file: a named pipe is not waited on (that would stop the
+  // wizard), a device not read.
+  tlx::test::NamedPipe pipe(files.Path("pipe.erd").toStdString());
+  std::optional<SWzdRegistFileFields> fromPipe;
+  ASSERT_TRUE(pipe.ReturnsAlone([&] { fromPipe = TlxPcWzdReadRegistFile(CString(pipe.name().c_str())); }));
+  EXPECT_FALSE(fromPipe);
   RunPages({WZD_PAGE_33}, [&](CTlxPcWzdFrameDlg& f) {
     CWnd& page = *f.pGetPage(WZD_PAGE_33);
     struct Case {
@@ -238,6 +248,9 @@ TEST_F(WizardPages, ADroppedFileFillsTheFieldsOnlyWhenItIsOneGoodRecord) {
         {"4096 bytes", {big}},           {"4095 bytes, not sealed", {justUnder}},
         {"not sealed", {notSealed}},     {"a byte 200 in the domain", {highByte}},
         {"missing", {good + ".gone"}},
+        {"a named pipe", {QString::fromStdString(pipe.name())}},
+        {"a device", {"/dev/zero"}},
+        {"a folder", {files.Path(".")}},
         {"an address of 51 characters", {longAddress}},
         {"a port of five digits", {longPort}},
         {"a password of 17 characters", {longPassword}},

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "link/config/tlx_auth_fns.h"
 #include "link/os/event_mgr.h"
 #include "link/os/tlx_log.h"
+#include "win32/files.h"
 #include "win32/modules.h"
 #include "win32/paths.h"
 #include "win32/registry.h"
@@ -284,12 +285,13 @@ int tlxCfgLoadCategory(const char* fileName, int) {
   if (fileName == nullptr || *fileName == '\0') return -1;
   std::string path = win32::NativePath(fileName);
   if (path[0] != '/') path = tlxCfgGet("module_path") + path;
-  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(win32::OpenFileStream(path, "rb"), std::fclose);
   if (!file) return 0;
   std::vector<std::pair<std::string, std::string>> values;
   std::string line;
   bool tooLong = false;
-  for (char c; file.get(c);) {
+  for (int got; (got = std::getc(file.get())) != EOF;) {
+    const char c = static_cast<char>(got);
     if (c != '\r' && c != '\n') {
       if (line.size() < kCfgLineMax) {
         line += c;

@@ -53,8 +53,9 @@ bool tlxCfgScopedKey(const char* key, std::string* out);
 // name is taken below "module_path" (never the current directory); an
 // absolute one as it stands. A line needs a line end (CR or LF) and an '='
 // (the value is the text after the first one); a line longer than
-// kCfgLineMax characters is skipped whole. 0, also for a missing file; -1 for
-// an empty name.
+// kCfgLineMax characters is skipped whole. 0, also for a missing file and
+// for what is not a regular file (a named pipe, a device: nothing is read);
+// -1 for an empty name.
 int tlxCfgLoadCategory(const char* fileName, int unused);
 // Copies a file over any existing target ('\' read as '/') and leaves the
 // copy writable. 0 or -1.

@@ -5,6 +5,7 @@
 
 #include "remote/data/hex_text.h"
 #include "remote/rcd_access.h"
+#include "win32/files.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void RcdFile::startChecksum() { check(EVP_DigestInit_ex(digest_.get(), EVP_md5()
 bool RcdFile::openFile(const std::string& path, const char* mode) {
   if (file_ != nullptr) return fail(kRcdErrAlreadyOpen);
   errno = 0;
-  file_ = std::fopen(path.c_str(), mode);
+  file_ = tlx::win32::OpenFileStream(path, mode);
   if (file_ == nullptr) return fail(rcdErrorOfErrno(errno, kRcdErrOpen));
   lastError_ = 0;
   return true;

@@ -96,7 +96,9 @@ class RcdFile {
     lastError_ = 0;
     return true;
   }
-  // Opens the file with an fopen mode; false with the error set.
+  // Opens the file with the mode "rb" or "wb"; false with the error set,
+  // kRcdErrOpen when reading what is not a regular file (a folder, a named
+  // pipe) or writing to a named pipe that no one reads.
   bool openFile(const std::string& path, const char* mode);
   // Feeds bytes to the running digest.
   void feed(const void* bytes, size_t n);

@@ -64,7 +64,7 @@ bool RcdReader::open(const std::string& path) {
   if (!openFile(path, "rb")) return false;
   pushedBack_ = false;
   if (!nextLine()) {
-    // What cannot be read from its first byte (a folder) is not a file.
+    // A file that cannot be read from its first byte did not open.
     if (lastError() == kRcdErrRead) {
       close();
       return fail(kRcdErrOpen);

@@ -9,6 +9,7 @@
 #include "remote/data/rcn_kind_table.h"
 #include "remote/data/rcn_read_data.h"
 #include "remote/data/utf_text.h"
+#include "win32/files.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ constexpr size_t kListFields = 9;
 // Reads a text file's lines with a buffer of `room` bytes (a longer line
 // comes in pieces), skipping lines that begin with '#' and cutting trailing
 // blanks and control characters, until `line` returns false. A file that
-// cannot be opened has no lines.
+// cannot be opened, and what is not a regular file, has no lines.
 template <typename Line>
 void readTextLines(const char16_t* path, size_t room, Line line) {
   if (path == nullptr) return;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(tlxUtf8Of(path).c_str(), "rb"), std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(tlx::win32::OpenFileStream(tlxUtf8Of(path), "rb"), std::fclose);
   if (!file) return;
   std::vector<char> buffer(room);
   while (std::fgets(buffer.data(), static_cast<int>(room), file.get()) != nullptr) {

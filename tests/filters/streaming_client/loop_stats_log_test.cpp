@@ -15,6 +15,7 @@
 #include "filters/streaming_client/streaming_qos.h"
 #include "filters/streaming_client/tlx_stream_source_control.h"
 #include "rtsp/reception_stats.h"
+#include "support/named_pipe.h"
 #include "win32/sockets.h"
 
 namespace {
@@ -198,6 +199,24 @@ TEST_F(DebugLogs, AnyOtherMarkerOrNoneOpensNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "ts.log"));
     EXPECT_FALSE(std::filesystem::exists(folder / "TlxStreamingClientDbg.log"));
   }
+}
+
+// Anyone may leave names in the shared temporary folder: a named pipe as the
+// marker or as a log must neither stop the player nor be written to.
+TEST_F(DebugLogs, NamedPipesAreNotWaitedOn) {
+  StreamDebugLog log;
+  bool opened = true;
+  {
+    tlx::test::NamedPipe marker(folder / "580317264");
+    EXPECT_TRUE(marker.ReturnsAlone([&] { opened = log.Open(folder); }));
+    EXPECT_FALSE(opened);
+  }
+  Marker("580317264");
+  tlx::test::NamedPipe sink(folder / "ts.log");
+  opened = true;
+  EXPECT_TRUE(sink.ReturnsAlone([&] { opened = log.Open(folder); }));
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(std::filesystem::exists(folder / "TlxStreamingClientDbg.log"));
 }
 
 }  // namespace

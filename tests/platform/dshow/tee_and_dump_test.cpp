@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "graph_fixture.h"
+#include "support/named_pipe.h"
 
 namespace tlx::dshow::test {
 namespace {
@@ -183,11 +184,17 @@ TEST_F(TeeAndDump, AWriterThatCannotWriteLetsTheGraphPlayOn) {
   EXPECT_EQ(sink->GetCurFile(&name, nullptr), E_FAIL) << "no file named yet";
   EXPECT_EQ(name, nullptr);
 
-  for (const char16_t* file : {u"/dev/full", u"/nonexistent-folder/rawaudio.aac"}) {
+  // A named pipe that no one reads is not waited on.
+  tlx::test::NamedPipe pipe(std::filesystem::path(folder) / "rawaudio.aac");
+  const std::string name8 = pipe.name();
+  const std::u16string pipeName(name8.begin(), name8.end());
+  for (const char16_t* file : {u"/dev/full", u"/nonexistent-folder/rawaudio.aac", pipeName.c_str()}) {
     ASSERT_EQ(sink->SetFileName(file, nullptr), S_OK);
     source->SetScript({ScriptItem::Sample(Bytes({1, 2}), 0, 10 * kMs), ScriptItem::Sample(Bytes({3}), 0, 10 * kMs),
                        ScriptItem::EndOfStream()});
-    ASSERT_EQ(control->Run(), S_OK);
+    HRESULT ran = E_FAIL;
+    ASSERT_TRUE(pipe.ReturnsAlone([&] { ran = control->Run(); }));
+    ASSERT_EQ(ran, S_OK);
     EXPECT_EQ(NextEvent(2000), EC_COMPLETE);
     ASSERT_EQ(control->Stop(), S_OK);
   }

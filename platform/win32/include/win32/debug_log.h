@@ -3,7 +3,9 @@
 // folder, TLX_DEBUG_LOG_DIR (default: the system's temporary folder), and a
 // log is opened only when that folder holds the marker file "580317264"
 // whose first nine bytes are those digits; otherwise nothing is opened and a
-// write does nothing.
+// write does nothing. A marker that is not a regular file, and a log that is
+// a named pipe no one reads, are never opened: such a name left in a shared
+// temporary folder cannot stop the player.
 #pragma once
 
 #include <cstdarg>

@@ -8,8 +8,9 @@
 // file gives the default. Lines starting with ';' are comments; a line without
 // '=' outside a section header is skipped. Files may be UTF-8 (with or without
 // a byte-order mark) or UTF-16 with its byte-order mark. A file larger than
-// kProfileMaxFileSize counts as missing. The path may use '\' or '/', and its
-// file name is matched without regard to case.
+// kProfileMaxFileSize, and what is not a regular file (a named pipe, a
+// device), count as missing. The path may use '\' or '/', and its file name
+// is matched without regard to case.
 #pragma once
 
 #include "win32/types.h"

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/named_pipe.h"
 #include "win32/text.h"
 
 namespace {
 
+using tlx::test::NamedPipe;
 using tlx::test::TempFolder;
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -132,6 +134,13 @@ TEST(Profile, ReadsOtherEncodingsAndSurvivesMalformedFiles) {
   const std::string big = (folder.path() / "big.ini").string();
   WriteFile(big, "[s]\nk=v\n" + std::string(kProfileMaxFileSize, ' '));
   EXPECT_EQ("dflt", ReadString("s", "k", big)) << "an oversized file counts as missing";
+
+  // A named pipe would wait for a writer, a device could be read for ever.
+  NamedPipe pipe(folder.path() / "pipe.ini");
+  std::string value;
+  EXPECT_TRUE(pipe.ReturnsAlone([&] { value = ReadString("s", "k", pipe.name()); }));
+  EXPECT_EQ("dflt", value) << "a named pipe counts as missing";
+  EXPECT_EQ("dflt", ReadString("s", "k", "/dev/zero")) << "a device counts as missing";
 }
 
 }  // namespace
