@@ -1,6 +1,7 @@
 #include "file_stream_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "dshow/guids.h"
 #include "graph_inspection.h"
@@ -41,7 +42,7 @@ void FileStreamTest::TearDown() {
   CoUninitialize();
 }
 
-std::string FileStreamTest::Fixture(const char* name) { return std::string(MP4_FIXTURE_DIR) + "/" + name; }
+std::string FileStreamTest::Fixture(const char* name) { return std::filesystem::path(MP4_FIXTURE_DIR) / name; }
 
 void FileStreamTest::OnRestart(int reason, void* user) {
   auto* self = static_cast<FileStreamTest*>(user);
