@@ -83,7 +83,7 @@ HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* mt) {
 HRESULT CBasePin::TryMediaTypes(IPin* receivePin, const CMediaType* partial, IEnumMediaTypes* types) {
   if (FAILED(types->Reset())) return VFW_E_NO_ACCEPTABLE_TYPES;
   HRESULT result = VFW_E_NO_ACCEPTABLE_TYPES;
-  for (;;) {
+  for (int read = 0; read < kMostMediaTypesRead; ++read) {
     AM_MEDIA_TYPE* next = nullptr;
     ULONG fetched = 0;
     if (types->Next(1, &next, &fetched) != S_OK || fetched != 1 || next == nullptr) break;

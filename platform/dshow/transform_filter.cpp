@@ -454,7 +454,9 @@ void CTransInPlaceOutputPin::AskUpstream() {
   if (upstream != nullptr && SUCCEEDED(upstream->EnumMediaTypes(&list)) && list != nullptr) {
     AM_MEDIA_TYPE* next = nullptr;
     ULONG fetched = 0;
-    while (list->Next(1, &next, &fetched) == S_OK && fetched == 1 && next != nullptr) {
+    for (int read = 0;
+         read < kMostMediaTypesRead && list->Next(1, &next, &fetched) == S_OK && fetched == 1 && next != nullptr;
+         ++read) {
       CMediaType type(*next);
       DeleteMediaType(next);
       if (upstream->QueryAccept(&type) == S_OK) offered.push_back(std::move(type));

@@ -72,12 +72,10 @@ HRESULT CVideoRenderer::CheckMediaType(const CMediaType* mt) {
 }
 
 bool CVideoRenderer::OffersCheaperType(IPin* pin, PixelLayout layout) {
-  // A pin offers a handful of types; a longer list is not read to its end.
-  constexpr int kMostTypesRead = 64;
   IEnumMediaTypes* types = nullptr;
   if (FAILED(pin->EnumMediaTypes(&types)) || types == nullptr) return false;
   bool found = false;
-  for (int read = 0; !found && read < kMostTypesRead; ++read) {
+  for (int read = 0; !found && read < kMostMediaTypesRead; ++read) {
     AM_MEDIA_TYPE* next = nullptr;
     ULONG fetched = 0;
     if (types->Next(1, &next, &fetched) != S_OK || fetched != 1 || next == nullptr) break;

@@ -53,6 +53,34 @@ TEST(PinConnection, NegotiatesTypesOrRefuses) {
   }
 }
 
+// A faulty upstream filter whose list of types never ends: a connection
+// reads a bounded part of it and is refused, directly and through an
+// in-place filter that offers what its upstream offers.
+TEST(PinConnection, AListOfTypesThatNeverEndsIsReadOnlyInPart) {
+  constexpr int kListEnd = 10000;  // far beyond what a connection reads
+  for (const bool throughInPlace : {false, true}) {
+    SCOPED_TRACE(throughInPlace ? "through an in-place filter" : "directly");
+    HRESULT hr = S_OK;
+    auto* source = new ScriptedSource(nullptr, &hr);
+    ComPtr<IBaseFilter> s = Adopt<IBaseFilter>(source, IID_IBaseFilter);
+    auto* marker = new InPlaceMarker(nullptr, &hr);
+    ComPtr<IBaseFilter> m = Adopt<IBaseFilter>(marker, IID_IBaseFilter);
+    auto* renderer = new RecordingRenderer(nullptr, &hr);
+    ComPtr<IBaseFilter> r = Adopt<IBaseFilter>(renderer, IID_IBaseFilter);
+    source->SetMediaTypes(
+        {SimpleType(MEDIATYPE_Video, MEDIASUBTYPE_RGB32), SimpleType(MEDIATYPE_Video, MEDIASUBTYPE_YUY2)});
+    source->RepeatTypesUntil(kListEnd);
+    renderer->SetAcceptedTypes({{MEDIATYPE_Audio, MEDIASUBTYPE_PCM}});
+    ComPtr<IPin> out = PinOf(s.Get(), u"1");
+    if (throughInPlace) {
+      ASSERT_EQ(out->Connect(PinOf(m.Get(), u"In").Get(), nullptr), S_OK);
+      out = PinOf(m.Get(), u"Out");
+    }
+    EXPECT_EQ(out->Connect(PinOf(r.Get(), u"In").Get(), nullptr), VFW_E_NO_ACCEPTABLE_TYPES);
+    EXPECT_LT(source->HighestTypeAsked(), kMostMediaTypesRead);
+  }
+}
+
 TEST_F(GraphFixture, RefusesWrongDirectionsRepeatsAndActiveGraphs) {
   Build(false);
   ComPtr<IPin> out = PinOf(sourceFilter.Get(), u"1");

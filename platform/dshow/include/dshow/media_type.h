@@ -12,6 +12,11 @@
 using REFERENCE_TIME = LONGLONG;  // 100-ns units
 using REFTIME = double;           // seconds
 
+// Another pin's list of media types is read to at most this many entries: a
+// pin offers a handful, and a list that never ends must not stop a
+// connection.
+inline constexpr int kMostMediaTypesRead = 64;
+
 struct AM_MEDIA_TYPE {
   GUID majortype;
   GUID subtype;

@@ -93,6 +93,10 @@ class ScriptedSourcePin final : public CSourceStream {
   HRESULT GetMediaType(int position, CMediaType* mt) override {
     if (position < 0) return E_INVALIDARG;
     std::lock_guard lock(scriptLock_);
+    highestTypeAsked_ = std::max(highestTypeAsked_, position);
+    if (repeatTypesUntil_ > 0 && position < repeatTypesUntil_) {
+      return mt->Set(types_[static_cast<size_t>(position) % types_.size()]);
+    }
     if (static_cast<size_t>(position) >= types_.size()) return VFW_S_NO_MORE_ITEMS;
     return mt->Set(types_[static_cast<size_t>(position)]);
   }
@@ -118,6 +122,14 @@ class ScriptedSourcePin final : public CSourceStream {
   void SetTypes(std::vector<CMediaType> types) {
     std::lock_guard lock(scriptLock_);
     types_ = std::move(types);
+  }
+  void RepeatTypesUntil(int end) {
+    std::lock_guard lock(scriptLock_);
+    repeatTypesUntil_ = end;
+  }
+  int HighestTypeAsked() {
+    std::lock_guard lock(scriptLock_);
+    return highestTypeAsked_;
   }
   void SetBuffers(LONG count, LONG size) {
     bufferCount_ = count;
@@ -265,6 +277,8 @@ class ScriptedSourcePin final : public CSourceStream {
 
   std::mutex scriptLock_;
   std::vector<CMediaType> types_;
+  int repeatTypesUntil_ = 0;  // 0: the list ends with its last type
+  int highestTypeAsked_ = -1;
   std::vector<ScriptItem> script_;
   size_t next_ = 0;
   LONG played_ = 0;
@@ -295,6 +309,8 @@ HRESULT ScriptedSource::SetMediaTypes(std::vector<CMediaType> types) {
   pin_->SetTypes(std::move(types));
   return S_OK;
 }
+void ScriptedSource::RepeatTypesUntil(int end) { pin_->RepeatTypesUntil(end); }
+int ScriptedSource::HighestTypeAsked() { return pin_->HighestTypeAsked(); }
 HRESULT ScriptedSource::SetBuffers(LONG count, LONG size) {
   if (count < 1 || size < 1) return E_INVALIDARG;
   pin_->SetBuffers(count, size);

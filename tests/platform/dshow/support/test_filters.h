@@ -158,6 +158,11 @@ class ScriptedSource final : public StateLogging<CSource>, public IScriptedSourc
   LONG Played() override;
 
   ScriptedSourcePin* Pin() { return pin_; }
+  // Offers the list of types again and again, as a faulty filter may, up to
+  // the position `end` (which only ends a list that is read to there).
+  void RepeatTypesUntil(int end);
+  // The highest position of the list asked for so far; -1 before any.
+  int HighestTypeAsked();
 
  private:
   ScriptedSourcePin* pin_;
