@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "win32/files.h"
 
@@ -13,7 +12,7 @@ constexpr char kMarker[] = "580317264";
 constexpr size_t kMarkerDigits = sizeof kMarker - 1;
 
 bool Wanted(const std::filesystem::path& folder) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> marker(OpenFileStream(folder / kMarker, "rb"), std::fclose);
+  const OwnedFileStream marker = OpenOwnedFileStream(folder / kMarker, "rb");
   char digits[kMarkerDigits] = {};
   return marker && std::fread(digits, 1, sizeof digits, marker.get()) == sizeof digits &&
          std::memcmp(digits, kMarker, kMarkerDigits) == 0;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,7 +26,7 @@ std::string_view Trim(std::string_view text) {
 std::optional<std::string> ReadProfile(const std::string& fileName) {
   const std::string path = FindFileNoCase(fileName);
   if (path.empty()) return std::nullopt;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileStream(path, "rb"), std::fclose);
+  const OwnedFileStream file = OpenOwnedFileStream(path, "rb");
   if (!file) return std::nullopt;
   std::string bytes;
   bytes.resize(kProfileMaxFileSize + 1);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +27,7 @@ bool Typable(std::string_view text) {
 
 std::optional<SWzdRegistFileFields> TlxPcWzdReadRegistFile(const CString& path) {
   if (path.IsEmpty() || path.GetLength() > WZD_REGIST_FILE_PATH_MAX) return std::nullopt;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(tlx::win32::OpenFileStream(path.ToUtf8(), "rb"),
-                                                              std::fclose);
+  const tlx::win32::OwnedFileStream file = tlx::win32::OpenOwnedFileStream(path.ToUtf8(), "rb");
   if (!file) return std::nullopt;
   std::vector<char> bytes(WZD_REGIST_FILE_SIZE_LIMIT);
   const size_t size = std::fread(bytes.data(), 1, bytes.size(), file.get());

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
@@ -285,7 +284,7 @@ int tlxCfgLoadCategory(const char* fileName, int) {
   if (fileName == nullptr || *fileName == '\0') return -1;
   std::string path = win32::NativePath(fileName);
   if (path[0] != '/') path = tlxCfgGet("module_path") + path;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(win32::OpenFileStream(path, "rb"), std::fclose);
+  const win32::OwnedFileStream file = win32::OpenOwnedFileStream(path, "rb");
   if (!file) return 0;
   std::vector<std::pair<std::string, std::string>> values;
   std::string line;

@@ -1,7 +1,6 @@
 // The text files the remote control reads beside its database: the list of
 // remote-code files on offer and files of keyed values.
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "remote/data/hex_text.h"
@@ -24,7 +23,7 @@ constexpr size_t kListFields = 9;
 template <typename Line>
 void readTextLines(const char16_t* path, size_t room, Line line) {
   if (path == nullptr) return;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(tlx::win32::OpenFileStream(tlxUtf8Of(path), "rb"), std::fclose);
+  const tlx::win32::OwnedFileStream file = tlx::win32::OpenOwnedFileStream(tlxUtf8Of(path), "rb");
   if (!file) return;
   std::vector<char> buffer(room);
   while (std::fgets(buffer.data(), static_cast<int>(room), file.get()) != nullptr) {

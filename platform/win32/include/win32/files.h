@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace tlx::win32 {
@@ -19,5 +20,11 @@ namespace tlx::win32 {
 //              named pipe without a reader is refused (ENXIO), not waited for.
 // Nothing, with errno set, when it cannot be opened; EINVAL for another mode.
 std::FILE* OpenFileStream(const std::string& path, const char* mode);
+
+// A stream of OpenFileStream that closes when its owner goes.
+using OwnedFileStream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+inline OwnedFileStream OpenOwnedFileStream(const std::string& path, const char* mode) {
+  return OwnedFileStream(OpenFileStream(path, mode), std::fclose);
+}
 
 }  // namespace tlx::win32

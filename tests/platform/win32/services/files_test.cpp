@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "support/child_process.h"
@@ -19,13 +18,13 @@ namespace {
 using tlx::test::NamedPipe;
 using tlx::test::TempFolder;
 using tlx::win32::OpenFileStream;
-
-using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using tlx::win32::OpenOwnedFileStream;
+using Stream = tlx::win32::OwnedFileStream;
 
 // Opens as OpenFileStream does, and the errno of a refusal (0 when opened).
 Stream Open(const std::filesystem::path& path, const char* mode, int* error) {
   errno = 0;
-  Stream stream(OpenFileStream(path.string(), mode), std::fclose);
+  Stream stream = OpenOwnedFileStream(path.string(), mode);
   *error = stream ? 0 : errno;
   return stream;
 }
