@@ -3,6 +3,7 @@
 // through their readers line for line as their texts give them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class RcnBundle : public testing::Test {
 }  // namespace
 
 TEST_F(RcnBundle, AScrambledTableReadsBackThroughTheScrambledReaderOnly) {
-  const std::vector<std::string> expected = sourceLines(std::string(TLX_REMOTE_TABLES) + "/scrambled/TLXPC_RCN_SET_FILE/7001.txt");
+  const std::vector<std::string> expected = sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "scrambled/TLXPC_RCN_SET_FILE/7001.txt");
   ASSERT_EQ(expected.size(), 4u);
   RcnSetTextReader scrambled;
   EXPECT_EQ(tableLines(module_, "TLXPC_RCN_SET_FILE", 7001, scrambled), expected);
@@ -37,7 +38,7 @@ TEST_F(RcnBundle, AScrambledTableReadsBackThroughTheScrambledReaderOnly) {
 }
 
 TEST_F(RcnBundle, APlainTableReadsBackThroughThePlainReader) {
-  const std::vector<std::string> expected = sourceLines(std::string(TLX_REMOTE_TABLES) + "/plain/TLXPC_SETUP_SET_FILE/7002.txt");
+  const std::vector<std::string> expected = sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "plain/TLXPC_SETUP_SET_FILE/7002.txt");
   ASSERT_EQ(expected.size(), 3u);
   RcnTextReader plain;
   EXPECT_EQ(tableLines(module_, "TLXPC_SETUP_SET_FILE", 7002, plain), expected);

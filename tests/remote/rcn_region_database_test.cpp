@@ -4,6 +4,8 @@
 // equipment", the user's maker with one slot per kind with a layout, and no
 // code bytes and no kind pair at all. Also the rules the region's names and
 // markers keep so the tables and the remote-code files read as they should.
+#include <filesystem>
+
 #include "rcd_test_support.h"
 #include "rcn_table_lines.h"
 #include "rcn_region_bundle.h"
@@ -30,7 +32,7 @@ std::vector<std::string> tableLines(HINSTANCE module, int id) {
 }
 
 std::vector<std::string> regionSourceLines(const std::string& path) {
-  return sourceLines(std::string(TLX_REGION_TABLES) + "/scrambled/TLXPC_RCN_SET_FILE/" + path);
+  return sourceLines(std::filesystem::path(TLX_REGION_TABLES) / "scrambled/TLXPC_RCN_SET_FILE" / path);
 }
 
 // A key text as the remote-code files and the tables need it: printable

@@ -697,7 +697,7 @@ TEST_F(DataManagerTest, TheCallWrapperAndTheMonitorPortInfo) {
     info.nPort = 5100;
     info.strBaseId = u"BASE-1";
     fake_.SetResult("tlxAnetMgrAPI_GetConfig", 1);
-    fake_.SetConfigRecord(2, 6, std::string(4, '\0') + "5021" + std::string(8, '\0') + "10.0.0.2");
+    fake_.SetConfigRecord(2, 6, std::string("\0\0\0\0" "5021" "\0\0\0\0\0\0\0\0" "10.0.0.2", 24));
     manager.vSetMonitorRavixPortInfo(info);
     EXPECT_EQ(0, fake_.CountCalls("tlxAnetMgrAPI_SetConfig"));  // no wrapper yet
     EXPECT_EQ(5100, manager.objGetMonitorRavixPortInfo().nPort);

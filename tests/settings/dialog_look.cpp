@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QRawFont>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "mfc/controls.h"
 #include "mfc/resources.h"
@@ -196,7 +197,7 @@ QSize TemplateSize(UINT templateId) {
 
 void SaveGrab(const QImage& grab, const std::string& name) {
   QDir().mkpath(TLX_TEST_OUTPUT_DIR);
-  grab.save(QString::fromStdString(std::string(TLX_TEST_OUTPUT_DIR) + "/" + name + ".png"));
+  grab.save(QString::fromStdString(std::filesystem::path(TLX_TEST_OUTPUT_DIR) / (name + ".png")));
 }
 
 }  // namespace settings_test

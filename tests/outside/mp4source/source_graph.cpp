@@ -1,5 +1,6 @@
 #include "source_graph.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,7 +12,7 @@ extern "C" {
 
 namespace tlx::mp4source::test {
 
-std::string FixturePath(const std::string& name) { return std::string(MP4_FIXTURE_DIR) + "/" + name; }
+std::string FixturePath(const std::string& name) { return std::filesystem::path(MP4_FIXTURE_DIR) / name; }
 
 std::vector<BYTE> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -86,7 +86,7 @@ class ShellLibrary : public LoadedLibrary {
   ShellLibrary() : LoadedLibrary("TlxPcApplication.dll") {}
 };
 
-std::string FixturePath(const char* relative) { return std::string(TLX_FIXTURE_DIR) + "/" + relative; }
+std::string FixturePath(const char* relative) { return std::filesystem::path(TLX_FIXTURE_DIR) / relative; }
 
 TEST(Resources, EachTypeIsFoundByIdAndMissedCleanly) {
   UiLanguage english(1033);
@@ -360,8 +360,8 @@ TEST(Resources, TheShellLibraryBringsItsTableInItsSevenLanguages) {
   {
     ShellLibrary library;
     for (const LANGID language : {1028, 1031, 1033, 1036, 1041, 1042, 2057}) {
-      const QByteArray json = FileBytes(std::string(TLX_SHELL_RESOURCE_DIR) + "/strings/" +
-                                        std::to_string(language) + ".json");
+      const QByteArray json =
+          FileBytes(std::filesystem::path(TLX_SHELL_RESOURCE_DIR) / "strings" / (std::to_string(language) + ".json"));
       const QJsonObject table = QJsonDocument::fromJson(json).object();
       UiLanguage ui(language);
       for (const UINT id : {256u, 257u, 259u, 57344u}) {

@@ -14,7 +14,8 @@ namespace {
 // and returns what it printed.
 std::string VariantsUnder(const char* mask) {
   std::string command = mask != nullptr ? std::string("TLX_CPU_FEATURES=") + mask + " " : "env -u TLX_CPU_FEATURES ";
-  command += std::string(MPEG4_VARIANT_REPORTER) + " 2>&1";
+  command += MPEG4_VARIANT_REPORTER;
+  command += " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[256];
