@@ -72,12 +72,16 @@ TEST(PinConnection, AListOfTypesThatNeverEndsIsReadOnlyInPart) {
     source->RepeatTypesUntil(kListEnd);
     renderer->SetAcceptedTypes({{MEDIATYPE_Audio, MEDIASUBTYPE_PCM}});
     ComPtr<IPin> out = PinOf(s.Get(), u"1");
+    ComPtr<IPin> markerIn = PinOf(m.Get(), u"In");
     if (throughInPlace) {
-      ASSERT_EQ(out->Connect(PinOf(m.Get(), u"In").Get(), nullptr), S_OK);
+      ASSERT_EQ(out->Connect(markerIn.Get(), nullptr), S_OK);
       out = PinOf(m.Get(), u"Out");
     }
     EXPECT_EQ(out->Connect(PinOf(r.Get(), u"In").Get(), nullptr), VFW_E_NO_ACCEPTABLE_TYPES);
     EXPECT_LT(source->HighestTypeAsked(), kMostMediaTypesRead);
+    // Connected pins hold each other: parted, the filters can go.
+    PinOf(s.Get(), u"1")->Disconnect();
+    markerIn->Disconnect();
   }
 }
 
