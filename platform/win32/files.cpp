@@ -31,9 +31,10 @@ std::FILE* OpenFileStream(const std::string& path, const char* mode) {
     error = EISDIR;
   } else if (reading && !S_ISREG(status.st_mode)) {
     error = EINVAL;
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  } else {
     // Once open, reads and writes wait as they would on any stream.
-    error = errno;
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
   }
   std::FILE* file = error == 0 ? fdopen(fd, mode) : nullptr;
   if (file == nullptr) {

@@ -29,9 +29,9 @@ struct SWzdRegistFileFields {
 // WZD_REGIST_FILE_SIZE_LIMIT bytes, and opened (TlxBcfApi's
 // tlxErdLib_decryptErdInfo). Nothing for a path that is too long, a file
 // that cannot be read, is not a regular file (a named pipe, a device), is
-// empty or too large, a record that does not open,
-// a record whose address or password holds a character that could not be
-// typed into the fields (outside codes 32 to 126), and a record whose
-// address, port or password is longer than its field takes: cut, it would
-// name another base station, port or password.
+// empty or too large, a record that does not open, a record whose address
+// or password holds a character that could not be typed into the fields
+// (outside codes 32 to 126), and a record whose address, port or password is
+// longer than its field takes: cut, it would name another base station, port
+// or password.
 std::optional<SWzdRegistFileFields> TlxPcWzdReadRegistFile(const CString& path);

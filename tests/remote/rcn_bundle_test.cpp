@@ -29,7 +29,8 @@ class RcnBundle : public testing::Test {
 }  // namespace
 
 TEST_F(RcnBundle, AScrambledTableReadsBackThroughTheScrambledReaderOnly) {
-  const std::vector<std::string> expected = sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "scrambled/TLXPC_RCN_SET_FILE/7001.txt");
+  const std::vector<std::string> expected =
+      sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "scrambled/TLXPC_RCN_SET_FILE/7001.txt");
   ASSERT_EQ(expected.size(), 4u);
   RcnSetTextReader scrambled;
   EXPECT_EQ(tableLines(module_, "TLXPC_RCN_SET_FILE", 7001, scrambled), expected);
@@ -38,7 +39,8 @@ TEST_F(RcnBundle, AScrambledTableReadsBackThroughTheScrambledReaderOnly) {
 }
 
 TEST_F(RcnBundle, APlainTableReadsBackThroughThePlainReader) {
-  const std::vector<std::string> expected = sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "plain/TLXPC_SETUP_SET_FILE/7002.txt");
+  const std::vector<std::string> expected =
+      sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "plain/TLXPC_SETUP_SET_FILE/7002.txt");
   ASSERT_EQ(expected.size(), 3u);
   RcnTextReader plain;
   EXPECT_EQ(tableLines(module_, "TLXPC_SETUP_SET_FILE", 7002, plain), expected);
