@@ -219,24 +219,120 @@ function(tlx_add_headers name)
   target_link_libraries(${name} INTERFACE ${H_LIBS})
 endfunction()
 
+# The headers most sources include, compiled once for each kind of code
+# (tlx_add_test_headers, tlx_share_compiled_headers): the standard library's,
+# and Qt's string, URL, image, colour, font and path classes, which the window
+# layer's public headers bring to the sources of every window.
+set(TLX_STD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
+  <functional> <map> <memory> <mutex> <optional> <set> <string> <thread> <vector>)
+set(TLX_QT_HEADERS
+  <QString> <QStringList> <QByteArray> <QUrl> <QImage> <QColor> <QFont> <QPainterPath>)
+
 # tlx_add_test_headers()
 # The headers every test program includes (GoogleTest, GoogleMock and the
-# standard library), compiled once, in the target tlx_test_headers, for every
-# tlx_add_gtest program: parsing them is a quarter of a test source's build. A
-# compiled header is only taken by a compile with the same code-generation
-# options, so test code is built position-independent (-fPIC) throughout, as
-# its Qt users must be; a compile that cannot take it says so (-Winvalid-pch)
-# and reads the headers instead. Called once, where the test folders' compile
-# options are set.
+# standard library), compiled once, in the target tlx_test_headers, and with
+# Qt's (TLX_QT_HEADERS) in tlx_window_test_headers, for the test programs
+# that link Qt Widgets (tlx_share_compiled_headers): parsing them is a
+# quarter of a test source's build. A compiled header is only taken by a
+# compile with the same code-generation options, so test code is built
+# position-independent (-fPIC) throughout, as its Qt users must be; a compile
+# that cannot take it says so (-Winvalid-pch) and reads the headers instead.
+# Called once, where the test folders' compile options are set.
 function(tlx_add_test_headers)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tlx_test_headers.cpp "")
-  add_library(tlx_test_headers OBJECT ${CMAKE_CURRENT_BINARY_DIR}/tlx_test_headers.cpp)
-  target_link_libraries(tlx_test_headers PRIVATE GTest::gtest GTest::gmock Threads::Threads)
-  target_compile_options(tlx_test_headers PRIVATE -fPIC)
+  foreach(target tlx_test_headers tlx_window_test_headers)
+    add_library(${target} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/tlx_test_headers.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endforeach()
+  target_link_libraries(tlx_window_test_headers PRIVATE Qt6::Widgets)
   target_precompile_headers(tlx_test_headers PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
-    <functional> <map> <memory> <mutex> <optional> <set> <string> <thread> <vector>)
+    <gtest/gtest.h> <gmock/gmock.h> ${TLX_STD_HEADERS})
+  target_precompile_headers(tlx_window_test_headers PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> ${TLX_STD_HEADERS} ${TLX_QT_HEADERS})
+endfunction()
+
+# tlx_compiles_with(<out> <target> <library>)
+# TRUE in <out> when <target>'s sources compile with <library>'s usage
+# requirements: the target links <library>, or a library it links passes
+# <library> on to its users. A link-only entry ($<LINK_ONLY:...>) passes
+# nothing to a compile and is not followed.
+function(tlx_compiles_with out target library)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen)
+  set(found FALSE)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item STREQUAL library)
+      set(found TRUE)
+      break()
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND pending ${next})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# tlx_reuse_compiled_headers(<target> <headers target>)
+# <target>'s sources take the header compiled by <headers target>, except a
+# source built with options of its own (the AVX2 kernels): a compiled header
+# is only taken under the options it was made with.
+function(tlx_reuse_compiled_headers target headers)
+  target_precompile_headers(${target} REUSE_FROM ${headers})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+    get_source_file_property(options ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(options)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
+# tlx_share_compiled_headers()
+# Called once every target is defined. The player's code that links Qt
+# Widgets (its windows, and what their headers reach) takes the standard
+# library's and Qt's headers (TLX_STD_HEADERS, TLX_QT_HEADERS) compiled once,
+# in tlx_window_headers: a window's source spends most of its build reading
+# them. Each test program (tlx_add_gtest) takes tlx_test_headers, or
+# tlx_window_test_headers when it links Qt Widgets.
+function(tlx_share_compiled_headers)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tlx_window_headers.cpp "")
+  add_library(tlx_window_headers OBJECT ${CMAKE_CURRENT_BINARY_DIR}/tlx_window_headers.cpp)
+  target_link_libraries(tlx_window_headers PRIVATE Qt6::Widgets)
+  target_precompile_headers(tlx_window_headers PRIVATE ${TLX_STD_HEADERS} ${TLX_QT_HEADERS})
+  tlx_targets_below(code "OBJECT_LIBRARY|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE"
+                    platform outside src)
+  foreach(target IN LISTS code)
+    tlx_compiles_with(windows ${target} Qt6::Widgets)
+    if(windows)
+      tlx_reuse_compiled_headers(${target} tlx_window_headers)
+    endif()
+  endforeach()
+  tlx_targets_below(programs EXECUTABLE tests)
+  foreach(target IN LISTS programs)
+    get_target_property(gtest ${target} TLX_GTEST)
+    if(gtest)
+      tlx_compiles_with(windows ${target} Qt6::Widgets)
+      if(windows)
+        tlx_reuse_compiled_headers(${target} tlx_window_test_headers)
+      else()
+        tlx_reuse_compiled_headers(${target} tlx_test_headers)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # tlx_add_gtest(NAME <target> PREFIX <folder> SOURCES ... [LIBS ...] [LABELS ...]
@@ -252,7 +348,8 @@ function(tlx_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_options(${T_NAME} PRIVATE -fPIC)
-  target_precompile_headers(${T_NAME} REUSE_FROM tlx_test_headers)
+  # Its compiled header is chosen once every target is defined.
+  set_property(TARGET ${T_NAME} PROPERTY TLX_GTEST ON)
   tlx_reach_internal_headers(${T_NAME} PRIVATE ${T_LIBS})
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX ${T_PREFIX}.
