@@ -49,8 +49,10 @@ class Peer:
     def events(self, event=None):
         if not os.path.exists(self.record_path):
             return []
+        # The peer may be halfway through appending a line: only whole lines
+        # are read, the rest comes at the next call.
         with open(self.record_path, encoding="utf-8") as f:
-            records = [json.loads(line) for line in f]
+            records = [json.loads(line) for line in f if line.endswith("\n")]
         return [r for r in records if event is None or r["event"] == event]
 
     def wait_closed(self, conn, timeout=5):

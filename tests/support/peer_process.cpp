@@ -44,7 +44,9 @@ PeerProcess::~PeerProcess() {
 std::vector<std::string> PeerProcess::RecordLines() const {
   std::vector<std::string> lines;
   std::ifstream in(folder_.path() / "record.jsonl");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // The peer may be halfway through appending a line: a last line without
+  // its end is left for the next call.
+  for (std::string line; std::getline(in, line) && !in.eof();) lines.push_back(line);
   return lines;
 }
 

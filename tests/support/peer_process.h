@@ -26,7 +26,7 @@ class PeerProcess {
   int port() const { return port_; }
   // The folder that holds the scenario and the record; removed with the object.
   std::string folder() const { return folder_.path().string(); }
-  // Lines of the peer's record file so far (JSON objects).
+  // Whole lines of the peer's record file so far (JSON objects).
   std::vector<std::string> RecordLines() const;
   // Sends one command (a JSON object on one line) and returns the peer's
   // answer: "done", "error <text>", or "" when none came in time.
