@@ -33,8 +33,8 @@ std::FILE* OpenFileStream(const std::string& path, const char* mode) {
     error = EINVAL;
   } else {
     // Once open, reads and writes wait as they would on any stream.
-    const int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+    const int current = fcntl(fd, F_GETFL);
+    if (current < 0 || fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) error = errno;
   }
   std::FILE* file = error == 0 ? fdopen(fd, mode) : nullptr;
   if (file == nullptr) {
