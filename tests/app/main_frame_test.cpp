@@ -40,12 +40,6 @@ namespace {
 using tlx::test::PanelCall;
 using tlx::test::PanelCallLog;
 
-CRect WindowRect(CWnd* wnd) {
-  CRect rect;
-  wnd->GetWindowRect(&rect);
-  return rect;
-}
-
 CRect ScreenRect() {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   return CRect(screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height());

@@ -28,6 +28,13 @@
 
 namespace app_test {
 
+// The window's rectangle on the screen.
+inline CRect WindowRect(CWnd* wnd) {
+  CRect rect;
+  wnd->GetWindowRect(&rect);
+  return rect;
+}
+
 using tlx::messages::MessageBoxRequest;
 using tlx::messages::ScriptedPresenter;
 using tlx::test::TempFolder;

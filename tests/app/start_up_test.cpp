@@ -19,12 +19,6 @@ namespace {
 
 using StartUp = ShellFixture;
 
-CRect WindowRect(CWnd* wnd) {
-  CRect rect;
-  wnd->GetWindowRect(&rect);
-  return rect;
-}
-
 TEST_F(StartUp, AStartShowsTheFrameCentredWithThePanelOverItsMovieWindow) {
   ASSERT_TRUE(Start());
   CMainFrame* frame = Frame();

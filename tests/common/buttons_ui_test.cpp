@@ -20,7 +20,7 @@ namespace {
 
 using mfc_test::PumpUntil;
 
-constexpr UINT kDialog = 300;
+constexpr UINT kButtonsDialog = 300;
 constexpr UINT kTipText = 301;
 constexpr UINT kImageBase = 61000;  // kImageBase + slot: a solid image per slot
 // Not IDOK or IDCANCEL, which would end the dialog.
@@ -33,7 +33,7 @@ const QColor kSlot[IMG_COUNT] = {
     QColor(0x20, 0x20, 0xD0), QColor(0x10, 0x10, 0x70), QColor(0x90, 0x90, 0x90), QColor(0x50, 0x50, 0x50),
     QColor(0xE0, 0xE0, 0x20), QColor(0x70, 0x70, 0x10), QColor(0xD0, 0x20, 0xD0)};
 
-QByteArray Template() {
+QByteArray ButtonsTemplate() {
   auto control = [](int id, DWORD style, int y) {
     return "{\"id\": " + QByteArray::number(id) + ", \"class\": \"Button\", \"text\": \"Go\", \"rect\": [10, " +
            QByteArray::number(y) + ", " + QByteArray::number(kWidth) + ", " + QByteArray::number(kHeight) +
@@ -58,7 +58,7 @@ void Leave(QWidget* w) {
 
 class ButtonsDialog : public CDialog {
  public:
-  ButtonsDialog() : CDialog(kDialog) {}
+  ButtonsDialog() : CDialog(kButtonsDialog) {}
   CTlxPcCmnImgBtn m_push, m_check, m_radioA, m_radioB, m_radioC, m_after;
   CTlxPcCmnToolTipBtn m_tip;
   CTlxPcCmnImgBtn* Buttons[6] = {&m_push, &m_check, &m_radioA, &m_radioB, &m_radioC, &m_after};
@@ -80,7 +80,7 @@ class ImgButtons : public ::testing::Test {
   void SetUp() override {
     mfc_test::EnsureApp();
     tlx::resources::ModuleBuilder builder;
-    builder.Resource("dialogs", kDialog, Template());
+    builder.Resource("dialogs", kButtonsDialog, ButtonsTemplate());
     builder.String(kTipText, "Switch the input");
     for (int slot = 0; slot < IMG_COUNT; ++slot) {
       QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -88,7 +88,7 @@ class ImgButtons : public ::testing::Test {
       builder.Resource("IMAGE", kImageBase + slot, mfc_test::Png(image));
     }
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
-    ASSERT_TRUE(OpenDialog(dlg_, kDialog));
+    ASSERT_TRUE(OpenDialog(dlg_, kButtonsDialog));
     dlg_.m_tip.SetFocus();  // no image button has the focus
   }
   void TearDown() override {
@@ -250,7 +250,7 @@ TEST_F(ImgButtons, TheTooltipHoldsItsStringAndHidesOnLeave) {
   ASSERT_TRUE(PumpUntil([] { return QToolTip::isVisible(); }));
   Leave(w);
   EXPECT_TRUE(PumpUntil([] { return !QToolTip::isVisible(); }));
-  ASSERT_TRUE(tip.bSetToolTipText(kDialog));  // no such string: an empty tip
+  ASSERT_TRUE(tip.bSetToolTipText(kButtonsDialog));  // no such string: an empty tip
   EXPECT_TRUE(w->toolTip().isEmpty());
 }
 

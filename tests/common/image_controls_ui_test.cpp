@@ -23,7 +23,7 @@ namespace {
 using mfc_test::PumpFor;
 using mfc_test::PumpUntil;
 
-constexpr UINT kDialog = 340;
+constexpr UINT kImageDialog = 340;
 constexpr int kSlider = 11, kProgress = 12, kText = 13, kSend = 14, kOther = 15;
 constexpr UINT kNotify = WM_APP + 5;
 constexpr int kCommand = 21;
@@ -50,7 +50,7 @@ QImage Solid(int width, int height, const QColor& colour) {
   return image;
 }
 
-QByteArray Template() {
+QByteArray ImageTemplate() {
   return R"({"id": 340, "caption": "Images", "size": [260, 200],
              "font": {"face": "DejaVu Sans", "size": 14, "weight": 400},
              "controls": [
@@ -63,7 +63,7 @@ QByteArray Template() {
 
 class ImagesDialog : public CDialog {
  public:
-  ImagesDialog() : CDialog(kDialog) {}
+  ImagesDialog() : CDialog(kImageDialog) {}
   CTlxPcCmnImgSliderCtrl m_slider;
   CTlxPcCmnImgProgressCtrl m_progress;
   CTlxPcCmnImgTxtBtn m_text;
@@ -114,7 +114,7 @@ class ImageControls : public ::testing::Test {
   void SetUp() override {
     mfc_test::EnsureApp();
     tlx::resources::ModuleBuilder builder;
-    builder.Resource("dialogs", kDialog, Template());
+    builder.Resource("dialogs", kImageDialog, ImageTemplate());
     builder.String(19115, "Volume");
     builder.String(20951, "DejaVu Sans");
     auto image = [&](UINT id, const QImage& picture) { builder.Resource("IMAGE", id, mfc_test::Png(picture)); };
@@ -146,7 +146,7 @@ class ImageControls : public ::testing::Test {
     image(kInsideYellow, Solid(10, 10, kYellow));
     image(kInsideWhite, Solid(8, 8, kWhite));
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
-    ASSERT_TRUE(OpenDialog(dlg_, kDialog));
+    ASSERT_TRUE(OpenDialog(dlg_, kImageDialog));
     dlg_.m_other.SetFocus();
   }
   void TearDown() override {

@@ -16,7 +16,7 @@ namespace {
 
 using mfc_test::PumpUntil;
 
-constexpr UINT kDialog = 320;
+constexpr UINT kListDialog = 320;
 constexpr int kList = 21;
 constexpr int kRowWidth = 200, kRowHeight = 32;
 constexpr int kIconX = 4, kTextX = 40, kTextWidth = 100, kMarkX = 150;
@@ -32,7 +32,7 @@ const QColor kFamily2Colour[3] = {QColor(0x10, 0xC0, 0xC0), QColor(0x80, 0x10, 0
 const QColor kMarkColour[5] = {QColor(0x11, 0x22, 0x33), QColor(0x44, 0x55, 0x66), QColor(0x77, 0x88, 0x99),
                                QColor(0xAA, 0xBB, 0xCC), QColor(0xDD, 0xEE, 0xFF)};
 
-QByteArray Solid(int width, int height, const QColor& colour) {
+QByteArray SolidBitmap(int width, int height, const QColor& colour) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(colour);
   return mfc_test::Png(image);
@@ -40,7 +40,7 @@ QByteArray Solid(int width, int height, const QColor& colour) {
 
 class ListDialog : public CDialog {
  public:
-  ListDialog() : CDialog(kDialog) {}
+  ListDialog() : CDialog(kListDialog) {}
   CTlxPcCmnImgListBox m_list;
   int selChanges = 0;
 
@@ -58,7 +58,7 @@ class ImgListBox : public ::testing::Test {
     mfc_test::EnsureApp();
     tlx::resources::ModuleBuilder builder;
     DWORD style = WS_VISIBLE | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT;
-    builder.Resource("dialogs", kDialog,
+    builder.Resource("dialogs", kListDialog,
                      "{\"id\": 320, \"size\": [260, 300], \"style\": {\"visible\": true}, \"controls\": ["
                      "{\"id\": 21, \"class\": \"ListBox\", \"rect\": [10, 10, 200, 260], \"style\": " +
                          QByteArray::number(static_cast<qulonglong>(style)) +
@@ -66,16 +66,16 @@ class ImgListBox : public ::testing::Test {
                          QByteArray::number(static_cast<qulonglong>(WS_VISIBLE | WS_TABSTOP)) + "}]}");
     builder.String(20951, "DejaVu Sans");
     builder.String(19116, "Properties");
-    builder.Resource("IMAGE", kNormal, Solid(kRowWidth, kRowHeight, kNormalBg));
-    builder.Resource("IMAGE", kSelected, Solid(kRowWidth, kRowHeight, kSelectedBg));
-    builder.Resource("IMAGE", kHover, Solid(kRowWidth, kRowHeight, kHoverBg));
+    builder.Resource("IMAGE", kNormal, SolidBitmap(kRowWidth, kRowHeight, kNormalBg));
+    builder.Resource("IMAGE", kSelected, SolidBitmap(kRowWidth, kRowHeight, kSelectedBg));
+    builder.Resource("IMAGE", kHover, SolidBitmap(kRowWidth, kRowHeight, kHoverBg));
     for (int i = 0; i < 3; ++i) {
-      builder.Resource("ICON", kFamily1 + i, Solid(32, 32, kFamily1Colour[i]));
-      builder.Resource("ICON", kFamily2 + i, Solid(32, 32, kFamily2Colour[i]));
+      builder.Resource("ICON", kFamily1 + i, SolidBitmap(32, 32, kFamily1Colour[i]));
+      builder.Resource("ICON", kFamily2 + i, SolidBitmap(32, 32, kFamily2Colour[i]));
     }
-    for (int i = 0; i < 5; ++i) builder.Resource("ICON", kMarks + i, Solid(32, 32, kMarkColour[i]));
+    for (int i = 0; i < 5; ++i) builder.Resource("ICON", kMarks + i, SolidBitmap(32, 32, kMarkColour[i]));
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
-    ASSERT_TRUE(OpenDialog(dlg_, kDialog));
+    ASSERT_TRUE(OpenDialog(dlg_, kListDialog));
   }
   void TearDown() override {
     dlg_.DestroyWindow();

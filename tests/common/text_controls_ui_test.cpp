@@ -20,11 +20,11 @@ namespace {
 
 using mfc_test::PumpUntil;
 
-constexpr UINT kDialog = 320;
-constexpr int kEdit = 11, kOther = 12, kStatic = 13;
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr UINT kTextDialog = 320;
+constexpr int kEdit = 11, kOtherEdit = 12, kStatic = 13;
+constexpr COLORREF kPaintRed = RGB(255, 0, 0);
 
-QByteArray Template() {
+QByteArray TextTemplate() {
   return R"({"id": 320, "caption": "Text", "size": [220, 140],
              "font": {"face": "DejaVu Sans", "size": 14, "weight": 400},
              "controls": [
@@ -35,7 +35,7 @@ QByteArray Template() {
 
 class TextDialog : public CDialog {
  public:
-  TextDialog() : CDialog(kDialog) {}
+  TextDialog() : CDialog(kTextDialog) {}
   CTlxPcCmnLimitEdit m_edit;
   CEdit m_other;
   CTlxPcCmnTransparentStatic m_static;
@@ -43,14 +43,14 @@ class TextDialog : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* dx) override {
     DDX_Control(dx, kEdit, m_edit);
-    DDX_Control(dx, kOther, m_other);
+    DDX_Control(dx, kOtherEdit, m_other);
     DDX_Control(dx, kStatic, m_static);
   }
   // The dialog's background is red, for the transparent static to show.
   BOOL OnEraseBkgnd(CDC* dc) override {
     CRect client;
     GetClientRect(&client);
-    dc->FillSolidRect(&client, kRed);
+    dc->FillSolidRect(&client, kPaintRed);
     return TRUE;
   }
   DECLARE_MESSAGE_MAP()
@@ -65,9 +65,9 @@ class TextControls : public ::testing::Test {
   void SetUp() override {
     mfc_test::EnsureApp();
     tlx::resources::ModuleBuilder builder;
-    builder.Resource("dialogs", kDialog, Template());
+    builder.Resource("dialogs", kTextDialog, TextTemplate());
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
-    ASSERT_TRUE(OpenDialog(dlg_, kDialog));
+    ASSERT_TRUE(OpenDialog(dlg_, kTextDialog));
   }
   void TearDown() override {
     dlg_.DestroyWindow();

@@ -34,16 +34,16 @@ TEST_F(Timeouts, ReceiveOfSixtyTicksGivesUpAfterOneScaledSecond) {
   msgQDelete(queue);
 }
 
-std::atomic<int> g_fired{0};
+std::atomic<int> g_fireCount{0};
 std::atomic<Clock::rep> g_firedAt{0};
 void Fire(intptr_t) {
   g_firedAt = Clock::now().time_since_epoch().count();
-  ++g_fired;
+  ++g_fireCount;
 }
 
 TEST_F(Timeouts, RestartedWatchdogFiresOnceAfterTheFullDelayFromTheRestart) {
   const long delayMs = 1000 / TickScale();
-  g_fired = 0;
+  g_fireCount = 0;
   const int id = wdCreate();
   ASSERT_GT(id, 0);
   // The restart must come before the first arming expires; a machine too
@@ -51,18 +51,20 @@ TEST_F(Timeouts, RestartedWatchdogFiresOnceAfterTheFullDelayFromTheRestart) {
   Clock::time_point restart;
   for (int attempt = 0;; ++attempt) {
     ASSERT_LT(attempt, 5) << "never restarted in time";
-    g_fired = 0;
+    g_fireCount = 0;
     const auto start = Clock::now();
     ASSERT_EQ(wdStart(id, 60, &Fire, 0), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs / 2));
     restart = Clock::now();
     ASSERT_EQ(wdStart(id, 60, &Fire, 0), 0);
-    if (ElapsedMs(start) < delayMs * 3 / 4 && g_fired == 0) break;
+    if (ElapsedMs(start) < delayMs * 3 / 4 && g_fireCount == 0) break;
     ASSERT_EQ(wdCancel(id), 0);
   }
-  while (g_fired == 0 && ElapsedMs(restart) < delayMs + 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (g_fireCount == 0 && ElapsedMs(restart) < delayMs + 2000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(delayMs / 2));  // room for a wrong second expiry
-  EXPECT_EQ(g_fired, 1);
+  EXPECT_EQ(g_fireCount, 1);
   const long firedAfter = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 Clock::duration(g_firedAt.load()) - restart.time_since_epoch())
                                                 .count());

@@ -23,7 +23,6 @@ using mfc_test::PumpUntil;
 using Log = std::vector<std::string>;
 
 constexpr int kCancel = 21563;
-constexpr int kProgressText = 21638;
 constexpr QRgb kVersionGrey = 0xFFB4B4B4;
 
 class BusyDialog : public DialogFixture {

@@ -20,6 +20,9 @@
 
 namespace panel_test {
 
+// The busy dialog's line of progress text.
+constexpr int kProgressText = 21638;
+
 // The application before anything of the fixture is made.
 struct WithApp {
   WithApp() { mfc_test::EnsureApp(); }

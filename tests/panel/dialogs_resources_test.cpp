@@ -24,7 +24,6 @@ namespace {
 
 constexpr UINT kBusyTemplate = 20840;
 constexpr UINT kQualityTemplate = 20843;
-constexpr int kProgressText = 21638;
 
 // The texts these dialogs bring: the version prefix, the busy dialog's two
 // messages and the templates' texts.

@@ -19,10 +19,6 @@ constexpr int kRewindKey = 21494;  // REW 21038
 constexpr int kPlayKey = 21495;    // PLAY 21013
 constexpr int kRecordKey = 21497;  // REC 21031
 constexpr int kStopKey = 21498;    // STOP 21011
-constexpr int kVcr = 1;
-constexpr int kFixtureMaker = 901;
-
-std::u16string Text(int id) { return tlxRcnLoadString(id); }
 
 // Boxes answered from a queue; while one is up, `whileUp` runs (the window's
 // own messages go on under a real box).
@@ -52,7 +48,7 @@ class ButtonDispatcher : public FixtureDatabaseTest {
   // The fixture maker's VCR and its codes, as the window copies them.
   std::vector<RcnButtonItem> vcrCodes() {
     for (const auto& model : db_.models()) {
-      if (model->makerId == kFixtureMaker && model->kind == kVcr) {
+      if (model->makerId == kFixtureMakerA && model->kind == kVcr) {
         int kinds[2];
         return db_.tlxRcnGetButtonTable(model->allIndex, kinds);
       }
@@ -63,7 +59,7 @@ class ButtonDispatcher : public FixtureDatabaseTest {
   // The bytes of the first code named `command`.
   std::string bytesOf(const std::vector<RcnButtonItem>& codes, int command, int nth = 0) {
     for (const RcnButtonItem& code : codes) {
-      if (code.command == Text(command) && nth-- == 0) return code.code.hexDump();
+      if (code.command == regionTextUtf16(command) && nth-- == 0) return code.code.hexDump();
     }
     return "none";
   }
@@ -145,9 +141,9 @@ TEST_F(ButtonDispatcher, PressesSendTheCodeAndReleasesStopItEachFollowedByItsNot
 }
 
 TEST_F(ButtonDispatcher, TheCodesOfACommandAreSentInTurnUnlessTheyAreFixedCodes) {
-  const std::u16string play = Text(21013);
+  const std::u16string play = regionTextUtf16(21013);
   auto code = [&](const char* bytes, int mode) {
-    RcnButtonItem item{kVcr, play, mode == -1 ? std::u16string() : Text(mode), {}, u"", 0};
+    RcnButtonItem item{kVcr, play, mode == -1 ? std::u16string() : regionTextUtf16(mode), {}, u"", 0};
     item.code.set(reinterpret_cast<const uint8_t*>(bytes), 1);
     return item;
   };
@@ -199,9 +195,9 @@ TEST_F(ButtonDispatcher, ThePlayKeyOfTheFixtureVcrAlternatesAndTheDatabaseListKe
 }
 
 TEST_F(ButtonDispatcher, APressThatSendsNothingMovesNoCode) {
-  const RcnButtonItem play1{kVcr, Text(21013), Text(kRcnFormatModeExtraId), {}, u"", 0};
+  const RcnButtonItem play1{kVcr, regionTextUtf16(21013), regionTextUtf16(kRcnFormatModeExtraId), {}, u"", 0};
   RcnButtonItem play2 = play1;
-  RcnButtonItem stop{kVcr, Text(21011), Text(kRcnFormatModeExtraId), {}, u"", 0};
+  RcnButtonItem stop{kVcr, regionTextUtf16(21011), regionTextUtf16(kRcnFormatModeExtraId), {}, u"", 0};
   play2.code.set(reinterpret_cast<const uint8_t*>("\x02"), 1);
   stop.code.set(reinterpret_cast<const uint8_t*>("\x05"), 1);
   dispatcher_.vSetCodes({play1, play2, stop});

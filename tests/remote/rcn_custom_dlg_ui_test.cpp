@@ -23,10 +23,9 @@
 namespace rcn_test {
 namespace {
 
-constexpr int kVcr = 1;
 // Kind 1's TV/VCR key (command 20969, captioned 21143).
 constexpr int kCaptionedKey = 21530;
-constexpr UINT kCaption = 23600;  // the three small dialogs'
+constexpr UINT kCustomCaption = 23600;  // the three small dialogs'
 
 // Boxes answered from a queue; `onShow` runs as each comes up.
 class HookedPresenter : public tlx::messages::ScriptedPresenter {
@@ -72,7 +71,7 @@ class RcnCustomWindow : public RcnWindowTest {
   // The small dialog of class T while it is up.
   template <typename T>
   static T* up() {
-    const std::u16string caption = tlxRcnLoadString(static_cast<int>(kCaption));
+    const std::u16string caption = tlxRcnLoadString(static_cast<int>(kCustomCaption));
     auto* dialog = dynamic_cast<T*>(CWnd::FromHandle(FindWindowW(u"#32770", caption.c_str())));
     return dialog != nullptr && dialog->IsWindowVisible() ? dialog : nullptr;
   }

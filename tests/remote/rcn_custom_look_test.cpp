@@ -16,10 +16,8 @@
 namespace rcn_test {
 namespace {
 
-constexpr int kVcr = 1;
 constexpr QRgb kNameColour = 0xB8B8B8;
 
-QRect RectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // The rectangles of a dialog's visible controls, in its client coordinates.
 std::vector<QRect> ControlRects(CWnd& dialog) {

@@ -26,7 +26,6 @@ QImage Bitmap(int id) {
 
 bool Same(QRgb a, QRgb b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); }
 
-QRect RectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // The extent of a text in a font.
 SIZE Extent(CWnd& window, CFont& font, const CString& text) {

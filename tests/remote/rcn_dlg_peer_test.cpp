@@ -9,8 +9,6 @@
 namespace rcn_test {
 namespace {
 
-constexpr int kFixtureMakerA = 901;
-constexpr int kVcr = 1;
 constexpr int kPlayKey = 21495;
 
 class RcnDlgPeer : public RcnPeerWindowTest {

@@ -12,9 +12,6 @@
 namespace rcn_test {
 namespace {
 
-constexpr int kFixtureMakerA = 901;
-constexpr int kFixtureMakerB = 902;
-constexpr int kVcr = 1;
 constexpr int kPlayKey = 21495;  // kind 1's page-5 PLAY key
 
 QRect RectOfTab(const CTlxPcRcnDlg& window, int n) {

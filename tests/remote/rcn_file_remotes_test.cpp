@@ -7,7 +7,7 @@
 
 namespace {
 
-const RcnRegionTables kRegion = {.makers = "@M|Alpha|5\nDeck|VCR|10\n@M|Custom|121\nSlot A|VCR|1\n"};
+const RcnRegionTables kFileRegion = {.makers = "@M|Alpha|5\nDeck|VCR|10\n@M|Custom|121\nSlot A|VCR|1\n"};
 
 // The header lines of a remote of `type` made by `makeName` (none when null)
 // with `makeId` (none when null), its codes in hexadecimal.
@@ -57,7 +57,7 @@ TEST_F(RcnFileRemotes, MakersAreMatchedByAnyPartOfTheMakeNameOrMadeOnceWithTheir
       {"j.rcd", "Zed", "12345678"},
   };
   for (const File& f : files) storeFile(f.name, rcdRemote(header("VCR", f.makeName, f.makeId), {"PLAY\t\t01"}));
-  ASSERT_TRUE(load(kRegion));
+  ASSERT_TRUE(load(kFileRegion));
 
   EXPECT_EQ(md5MakerId("Maker23874"), 0x10000000 + 2221);
   const std::string expected =
@@ -111,7 +111,7 @@ TEST_F(RcnFileRemotes, KeysAreTheGuidOrTheMakerTypeAndCleanedFileNameWhateverThe
   guid.push_back("GUID: {0A1B-2C3D}");
   storeFile("plugin.rcd", rcdRemote(guid, {}));
   storeFile("custom0001.rcd", rcdRemote(header("VCR", "Custom"), {}));
-  ASSERT_TRUE(load(kRegion));
+  ASSERT_TRUE(load(kFileRegion));
   EXPECT_EQ(records(db_, {"model"}),
             "model 0 5/10 kind 1 Deck key 00050010\nmodel 1 121/1 kind 1 Slot A key 01210001\n"
             "model 2 5/1001 kind 2 Remote key 5DVDMyTVremote12xy file  make Alpha\n"
@@ -146,7 +146,7 @@ TEST_F(RcnFileRemotes, ARemoteThatFailsItsChecksumOrListIsLeftOutWithItsMakers) 
   damaged.replace(damaged.find("PLAY"), 4, "PLAZ");
   storeFile("b.rcd", damaged);
   storeFile("c.rcd", rcdRemote(header("VCR", "Mu"), {"PLAY\t\t01"}, false));
-  ASSERT_TRUE(load(kRegion));
+  ASSERT_TRUE(load(kFileRegion));
 
   EXPECT_EQ(records(db_, {"maker", "model"}),
             "maker 5 Alpha\nmaker 121 Custom\nmaker " + std::to_string(md5MakerId("Kappa")) +
@@ -180,14 +180,14 @@ TEST_F(RcnFileRemotes, SealedCodesOpenWithTheLinksKeyAndStaySealedWithoutIt) {
   ASSERT_NE(readWhole(store_.path() / "sealed.rcd").find("base64+c3"), std::string::npos);
 
   link_.SetParameter(4097, "BrandolQuist");
-  ASSERT_TRUE(load(kRegion));
+  ASSERT_TRUE(load(kFileRegion));
   ASSERT_EQ(db_.codes().size(), 1u);
   EXPECT_EQ(db_.codes()[0]->code.bytes(), code);
   EXPECT_EQ(link_.CallsOf("tlxUiRcomMgr_GetParameter").at(0).ints, (std::vector<int>{4097, 40}));
   EXPECT_TRUE(rcdStore().codec.decodingKey.empty());  // no later reader opens codes with it
 
   link_.SetParameter(4097, std::string(40, 'k'));  // does not fit: the link library answers -1
-  ASSERT_TRUE(load(kRegion));
+  ASSERT_TRUE(load(kFileRegion));
   ASSERT_EQ(db_.codes().size(), 1u);
   const Bytes& sealed = db_.codes()[0]->code.bytes();
   ASSERT_GE(sealed.size(), 20u);

@@ -18,10 +18,7 @@
 namespace rcn_test {
 namespace {
 
-constexpr int kFixtureMakerA = 901;
-constexpr int kFixtureMakerB = 902;
-constexpr int kVcr = 1;
-constexpr UINT kCaption = 23601;
+constexpr UINT kFindCaption = 23601;
 
 class FindRemoteBase : public RcnWindowTest {
  protected:
@@ -29,7 +26,7 @@ class FindRemoteBase : public RcnWindowTest {
 
   // The dialog while it is up.
   static CTlxPcRcnFindRemoteDlg* dialog() {
-    const std::u16string caption = tlxRcnLoadString(static_cast<int>(kCaption));
+    const std::u16string caption = tlxRcnLoadString(static_cast<int>(kFindCaption));
     auto* found = dynamic_cast<CTlxPcRcnFindRemoteDlg*>(CWnd::FromHandle(FindWindowW(u"#32770", caption.c_str())));
     return found != nullptr && found->IsWindowVisible() ? found : nullptr;
   }

@@ -15,12 +15,11 @@
 
 namespace {
 
-constexpr int kVcr = 1;
 constexpr int kTuner = 19;  // a kind with a function row of three keys
 constexpr int kUserMaker = 121;
 constexpr int kMakeNameId = 22133;
 
-std::u16string Text(int id) { return id == -1 ? std::u16string() : tlxRcnLoadString(id); }
+std::u16string TextOrEmpty(int id) { return id == -1 ? std::u16string() : tlxRcnLoadString(id); }
 
 RcnIrCode Code(std::initializer_list<uint8_t> bytes) {
   const std::vector<uint8_t> v(bytes);
@@ -67,17 +66,17 @@ TEST_F(LearnList, EntriesAreTheKindsKeysInRowOrderThenItsFunctionRowThenPower) {
   tlxRcnLayoutLookup(kTuner, rows, labels);
   RcnLearnList list;
   list.vBuild(kTuner, rows, u"Tuner", u"custom.rcd");
-  EXPECT_EQ(list.kindName(), Text(tlxRcnFindKindRow(kTuner)->nameId));
+  EXPECT_EQ(list.kindName(), TextOrEmpty(tlxRcnFindKindRow(kTuner)->nameId));
 
   std::vector<std::pair<std::u16string, std::u16string>> expected;
   for (const RcnButtonRow& row : rows) {
     if (row.kind == -1) break;
-    expected.emplace_back(Text(row.commandId), Text(row.captionId));
+    expected.emplace_back(TextOrEmpty(row.commandId), TextOrEmpty(row.captionId));
   }
   for (const RcnTopButtonRow* row = kRcnTopButtonTable; row->kind != -1; ++row) {
-    if (row->kind == kTuner) expected.emplace_back(Text(row->commandId), Text(row->captionId));
+    if (row->kind == kTuner) expected.emplace_back(TextOrEmpty(row->commandId), TextOrEmpty(row->captionId));
   }
-  expected.emplace_back(Text(kRcnPowerCommandId), u"");
+  expected.emplace_back(TextOrEmpty(kRcnPowerCommandId), u"");
   ASSERT_EQ(list.entries().size(), expected.size());
   for (size_t n = 0; n < expected.size(); ++n) {
     EXPECT_EQ(list.entries()[n].command, expected[n].first) << n;
@@ -90,15 +89,15 @@ TEST_F(LearnList, EntriesAreTheKindsKeysInRowOrderThenItsFunctionRowThenPower) {
   for (int n = 0; n < kRcnButtonBufferRows; ++n) full.rows[n] = RcnButtonRow{kVcr, 0, 21529, 21013, 0, 0, 0, 0, -1};
   list.vBuild(kVcr, full.rows, u"Full", u"custom.rcd");
   EXPECT_EQ(list.entries().size(), RcnLearnList::kMaxEntries);
-  EXPECT_EQ(list.entries().back().command, Text(21013));
+  EXPECT_EQ(list.entries().back().command, TextOrEmpty(21013));
 }
 
 TEST_F(LearnList, TheFirstEntryOfACommandTakesWhatTheRemoteHolds) {
   Rows rows({{21013, 21174}, {21011, 21175}, {21013, -1}});
   RcnLearnList list;
   list.vBuild(kVcr, rows.rows, u"Mine", u"custom.rcd");
-  const std::u16string play = Text(21013);
-  const std::u16string stop = Text(21011);
+  const std::u16string play = TextOrEmpty(21013);
+  const std::u16string stop = TextOrEmpty(21011);
   list.vMerge({
       {kVcr, play, u"1", Code({0x01, 0x02}), u"Go", 1},
       {kVcr, play, u"1", Code({0x03}), u"", 1},  // keeps "Go", its code wins
@@ -136,21 +135,21 @@ TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDat
   Rows rows({{21013, 21174}, {21011, 21175}, {21013, 21174}, {21038, -1}});
   RcnLearnList list;
   list.vBuild(kVcr, rows.rows, u"My video", file);
-  list.vUpdate(Text(21013), u"Go", Code({0x01, 0xA2, 0xB3}), 1);
-  list.vUpdate(Text(21011), u" ", RcnIrCode(), 0);  // an emptied caption
-  list.vUpdate(Text(kRcnPowerCommandId), u"", Code({0x0F}), 1);
+  list.vUpdate(TextOrEmpty(21013), u"Go", Code({0x01, 0xA2, 0xB3}), 1);
+  list.vUpdate(TextOrEmpty(21011), u" ", RcnIrCode(), 0);  // an emptied caption
+  list.vUpdate(TextOrEmpty(kRcnPowerCommandId), u"", Code({0x0F}), 1);
   ASSERT_TRUE(list.bSave());
 
   const std::string path = tlxUtf8Of(rcdJoinedPath(file));
   const std::string key = kRcdRemoteCodeKey;
   const std::string ours = transcript(tlxUtf16Of(path), key);
   const std::string header = "header 256|My video|" + tlxUtf8Of(list.kindName()) + "||121|" +
-                             tlxUtf8Of(Text(kMakeNameId)) + "|";
+                             tlxUtf8Of(TextOrEmpty(kMakeNameId)) + "|";
   EXPECT_NE(ours.find(header), std::string::npos) << ours;
-  const std::string codes = "code " + tlxUtf8Of(Text(21013)) + "|Go|01a2b3\n" +
-                            "code " + tlxUtf8Of(Text(21011)) + "| |\n" +
-                            "code " + tlxUtf8Of(Text(21038)) + "||\n" +
-                            "code " + tlxUtf8Of(Text(kRcnPowerCommandId)) + "||0f\nend 18\nchecksum 3|";
+  const std::string codes = "code " + tlxUtf8Of(TextOrEmpty(21013)) + "|Go|01a2b3\n" +
+                            "code " + tlxUtf8Of(TextOrEmpty(21011)) + "| |\n" +
+                            "code " + tlxUtf8Of(TextOrEmpty(21038)) + "||\n" +
+                            "code " + tlxUtf8Of(TextOrEmpty(kRcnPowerCommandId)) + "||0f\nend 18\nchecksum 3|";
   EXPECT_NE(ours.find(codes), std::string::npos) << ours;
   EXPECT_NE(ours.find("|0\nstop 19"), std::string::npos) << "the checksum passes: " << ours;
   const PeerResult twin = runTwin("rcd_twin.py", "transcript " + path + " " + key);
@@ -172,9 +171,9 @@ TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDat
     held[item.command] = toHex(item.code.data(), static_cast<size_t>(item.code.length()));
   }
   EXPECT_EQ(kinds[0], kVcr);
-  EXPECT_EQ(held[Text(21013)], "01a2b3");
-  EXPECT_EQ(held[Text(kRcnPowerCommandId)], "0f");
-  EXPECT_EQ(held[Text(21011)], "");
+  EXPECT_EQ(held[TextOrEmpty(21013)], "01a2b3");
+  EXPECT_EQ(held[TextOrEmpty(kRcnPowerCommandId)], "0f");
+  EXPECT_EQ(held[TextOrEmpty(21011)], "");
 }
 
 TEST_F(LearnList, ASaveIntoAFolderThatCannotBeMadeFails) {

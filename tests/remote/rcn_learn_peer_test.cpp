@@ -19,7 +19,6 @@
 namespace rcn_test {
 namespace {
 
-constexpr int kVcr = 1;
 constexpr char kLearned[] = "01a2b3c4d5e6";
 
 template <typename T>

@@ -12,7 +12,7 @@ namespace {
 // (5/11), 3 Slot A (121/1), 4 Slot B (121/2), 5 Tele (7/30), 6 Deck (7/31),
 // then the files in name order: 7 My deck (121/1001, Slot A's learned file),
 // 8 Loose (1000/1002), 9 Alpha TV (5/1003), 10 Alpha file (5/1004).
-const RcnRegionTables kRegion = {
+const RcnRegionTables kQueryRegion = {
     .makers = "@M|Alpha|5\nDeck|VCR|10\nCombo|SET|3|Deck set|VCR|10|Screen set|TV|20\nPlayer|DVD|11\n"
               "@M|Custom|121\nSlot A|VCR|1\nSlot B|DVD|2\n@M|Beta|7\nTele|TV|30\nDeck|VCR|31\n",
     .codes = "@M|5\n@N|10\nPOWER|HEX|0a0b|0c0d\nPLAY|HEX|01\nPOWER|HEX|0e0f\n"
@@ -20,7 +20,7 @@ const RcnRegionTables kRegion = {
     .kindPairs = "VCR|TV|Deck and TV\n",
     .rawCodes = "raw codes\n"};
 
-std::vector<std::string> header(const char* type, const char* makeName, const char* name) {
+std::vector<std::string> namedHeader(const char* type, const char* makeName, const char* name) {
   std::vector<std::string> lines = {"Name: " + std::string(name), "Type: " + std::string(type), "RCode-Encoding: hex"};
   if (makeName) lines.push_back("Make-Name: " + std::string(makeName));
   return lines;
@@ -55,13 +55,13 @@ class RcnQueries : public RcnDatabaseTest {
  protected:
   void SetUp() override {
     RcnDatabaseTest::SetUp();
-    learned_ = rcdRemote(header("VCR", "Custom", "My deck"), {"POWER\tOn\t11", "PLAY\t\t12"});
+    learned_ = rcdRemote(namedHeader("VCR", "Custom", "My deck"), {"POWER\tOn\t11", "PLAY\t\t12"});
     storeFile("custom0001.rcd", learned_);
-    loose_ = rcdRemote(header("VCR", nullptr, "Loose"), {"PLAY\t\t21"});
+    loose_ = rcdRemote(namedHeader("VCR", nullptr, "Loose"), {"PLAY\t\t21"});
     storeFile("o.rcd", loose_);
-    storeFile("y.rcd", rcdRemote(header("TV", "Alpha", "Alpha TV"), {}));
-    storeFile("z.rcd", rcdRemote(header("DVD", "Alpha", "Alpha file"), {"PLAY\t\t77"}));
-    ASSERT_TRUE(load(kRegion));
+    storeFile("y.rcd", rcdRemote(namedHeader("TV", "Alpha", "Alpha TV"), {}));
+    storeFile("z.rcd", rcdRemote(namedHeader("DVD", "Alpha", "Alpha file"), {"PLAY\t\t77"}));
+    ASSERT_TRUE(load(kQueryRegion));
     ASSERT_EQ(db_.models().size(), 11u);
   }
 

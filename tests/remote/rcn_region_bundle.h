@@ -23,6 +23,11 @@
 #include "resources/tlx_pc_resource.h"
 #include "scoped_env.h"
 
+// The remote kind VCR, and the two makers that only the fixture bundle has.
+constexpr int kVcr = 1;
+constexpr int kFixtureMakerA = 901;
+constexpr int kFixtureMakerB = 902;
+
 // The region's bundle "TlxPcResourceJP.rcc", found as the player finds it
 // ($TLX_RESOURCE_DIR when `folder` is given, else beside the programs), as
 // the resource handle while the object lives.
@@ -51,8 +56,9 @@ class RegionBundle {
 // The two languages the region's texts are written in.
 inline const std::vector<std::string> kRegionLanguages = {"1033", "1041"};
 
-// A string of the resource chain as UTF-8.
+// A string of the resource chain, as UTF-8 and as the windows hold it.
 inline std::string regionText(int id) { return tlxUtf8Of(tlxRcnLoadString(id)); }
+inline std::u16string regionTextUtf16(int id) { return tlxRcnLoadString(id); }
 
 // Whether string `id` is the region's own text, not the stand-in the bundle
 // build gives a pending string ("[id]").

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "settings_fixture.h"
 #include "support/fake_tlx_bcf.h"
 
 namespace {
@@ -34,8 +35,6 @@ TLX_DISCOVERED_BASE Answer(const std::string& identifier, const std::string& add
   base.ravixPort = port;
   return base;
 }
-
-std::string Text(const CString& text) { return text.ToUtf8(); }
 
 class BaseDiscoveryTest : public testing::Test {
  protected:

@@ -18,8 +18,6 @@ using settings_test::LineRecord;
 using settings_test::TextData;
 using settings_test::Value;
 
-std::string Text(const CString& text) { return text.ToUtf8(); }
-
 class Capabilities : public settings_test::SetUpInterfaceTest {
  protected:
   // Model name, base id, the second line a tuner with its text, the

@@ -35,8 +35,6 @@ std::vector<int> ErrorFields(const CTlxPcCmnErrInfo& info) {
   return {info.nGetProId(), info.nGetClassId(), info.nGetLine(), info.nGetErrId(), info.nGetReserve()};
 }
 
-std::string Text(const CString& text) { return text.ToUtf8(); }
-
 std::vector<int> PlacementFields(const WINDOWPLACEMENT& p) {
   return {static_cast<int>(p.length), static_cast<int>(p.flags), static_cast<int>(p.showCmd), p.ptMinPosition.x,
           p.ptMinPosition.y,          p.ptMaxPosition.x,         p.ptMaxPosition.y,           p.rcNormalPosition.left,

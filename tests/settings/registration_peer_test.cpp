@@ -29,14 +29,12 @@ namespace {
 using settings_test::DwordData;
 using settings_test::Value;
 
-constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+constexpr char kRegistrationNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 // The registration dialog's port, password and PC name.
 constexpr int kPortId = 21603;
 constexpr int kPasswordId = 21602;
 constexpr int kPcNameId = 21600;
 constexpr char kCode[] = "8372";
-
-std::string Text(const CString& text) { return text.ToUtf8(); }
 
 QJsonArray Line(const char* name, const std::string& value) {
   return QJsonArray{name, QString::fromStdString(value)};
@@ -49,7 +47,7 @@ std::string Scenario(const QJsonArray& lines, const QJsonObject& registration, b
                         {"mode_after_registration", "NORMAL"}, {"silent", silent}, {"lines", lines}};
   QJsonObject withCode = registration;
   withCode["code"] = kCode;
-  withCode["easy_nonce"] = kNonce;
+  withCode["easy_nonce"] = kRegistrationNonce;
   const QJsonObject http{
       {"identities",
        QJsonArray{QJsonDocument::fromJson(
@@ -66,7 +64,7 @@ std::string Scenario(const QJsonArray& lines, const QJsonObject& registration, b
 QJsonArray Announced(const char* mode) {
   return QJsonArray{Line("Version", "2.1"),        Line("Ravix_Host", "den.example.net"),
                     Line("Identifier", "BASE-0042"), Line("BaseStation_Mode", mode),
-                    Line("Model", "QZA-B1JP"),       Line("Nonce", kNonce)};
+                    Line("Model", "QZA-B1JP"),       Line("Nonce", kRegistrationNonce)};
 }
 
 // The peer's records of one event.

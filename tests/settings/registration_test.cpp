@@ -34,8 +34,6 @@ using tlx::messages::MessageBoxRequest;
 
 constexpr char kNonce[] = "0123456789abcdef0123456789ABCDEF";
 
-std::string Text(const CString& text) { return text.ToUtf8(); }
-
 // A box as the tests compare it: its message, style and record.
 struct Box {
   UINT id;

@@ -13,6 +13,9 @@
 #include "common/tlx_pc_cmn_reg_key.h"
 #include "win32/registry.h"
 
+// A registry or window text as UTF-8, to compare and to print.
+inline std::string Text(const CString& text) { return text.ToUtf8(); }
+
 namespace settings_test {
 
 // The application key's path below HKEY_CURRENT_USER.

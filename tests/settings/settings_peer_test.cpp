@@ -21,8 +21,6 @@ using SettingsPeer = settings_test::SettingsPeerTest;
 
 constexpr char kNonce[] = "0123456789abcdef0123456789ABCDEF";
 
-std::string Text(const CString& text) { return text.ToUtf8(); }
-
 // A NOTIFY with every line fills the record the three searches find, the
 // nonce of 32 characters whole.
 TEST_F(SettingsPeer, ANotifyFillsTheRecordOfEachSearch) {

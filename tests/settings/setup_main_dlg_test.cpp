@@ -36,7 +36,7 @@ std::vector<std::tuple<int, std::string, int>> TreeItems(CTlxPcSetUpMainDlg& win
   return items;
 }
 
-std::string Text(UINT id) { return tlx::settings::ResourceText(id).ToUtf8(); }
+std::string ResourceUtf8(UINT id) { return tlx::settings::ResourceText(id).ToUtf8(); }
 
 // The pages shown now, by object.
 std::vector<int> ShownPages(CTlxPcSetUpMainDlg& window) {
@@ -82,7 +82,7 @@ TEST_F(SetUpWindow, TheTreeFollowsTheBaseStation) {
         topics.push_back(topic);
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.topic == topic; });
         ASSERT_NE(row, rows.end()) << topic;
-        EXPECT_EQ(text, Text(row->textId)) << topic;
+        EXPECT_EQ(text, ResourceUtf8(row->textId)) << topic;
         EXPECT_EQ(parent, row->parent) << topic;
       }
       EXPECT_EQ(topics, c.topics);

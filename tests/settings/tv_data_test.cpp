@@ -34,8 +34,6 @@ std::vector<int> ErrorFields(const CTlxPcSetTVData& data) {
   return {info.nGetProId(), info.nGetClassId(), info.nGetLine(), info.nGetErrId(), info.nGetReserve()};
 }
 
-std::string Text(const CString& text) { return text.ToUtf8(); }
-
 std::vector<std::string> SlotTexts(const TVDATA_CHANNEL_LIST& list) {
   std::vector<std::string> filled;
   for (const STLXPC_SET_ONE_CH_INFO& slot : list.stChannel) {

@@ -19,7 +19,7 @@
 namespace wizard_test {
 namespace {
 
-TLX_DISCOVERED_BASE Found(const char* id, const char* address, int mode) {
+TLX_DISCOVERED_BASE FoundInMode(const char* id, const char* address, int mode) {
   TLX_DISCOVERED_BASE base{};
   std::snprintf(base.identifier, sizeof base.identifier, "%s", id);
   std::snprintf(base.address, sizeof base.address, "%s", address);
@@ -57,7 +57,7 @@ TEST_F(AutoRegist, NothingWhileConnectedAndNoWaitWithAFullHistory) {
 }
 
 TEST_F(AutoRegist, NoneInRegistrationModeOrACancelledWait) {
-  link_.SetDiscoveryAnswers({Found("ID-1", "127.0.0.9", 0)});
+  link_.SetDiscoveryAnswers({FoundInMode("ID-1", "127.0.0.9", 0)});
   RunPages({WZD_PAGE_05}, [&](CTlxPcWzdFrameDlg& f) {
     auto& page = *dynamic_cast<CTlxPcWzdPage05Dlg*>(f.pGetPage(WZD_PAGE_05));
     EXPECT_TRUE(Register(page, 1, 0));
@@ -75,7 +75,7 @@ TEST_F(AutoRegist, NoneInRegistrationModeOrACancelledWait) {
 TEST_F(AutoRegist, TwoInRegistrationModeEmptyTheListAndLeaveTheHistory) {
   SetHistory(setUp_, others_);
   const std::vector<std::string> before = StoredHistory();
-  link_.SetDiscoveryAnswers({Found("ID-1", "127.0.0.9", 1), Found("ID-2", "127.0.0.10", 1)});
+  link_.SetDiscoveryAnswers({FoundInMode("ID-1", "127.0.0.9", 1), FoundInMode("ID-2", "127.0.0.10", 1)});
   RunPages({WZD_PAGE_05}, [&](CTlxPcWzdFrameDlg& f) {
     auto& page = *dynamic_cast<CTlxPcWzdPage05Dlg*>(f.pGetPage(WZD_PAGE_05));
     boxes_->Answer(IDOK);
@@ -93,7 +93,7 @@ TEST_F(AutoRegist, TwoInRegistrationModeEmptyTheListAndLeaveTheHistory) {
 
 TEST_F(AutoRegist, OneFoundIsPendingUntilTheConnectionAndGoesWhenThePageIsLeftBefore) {
   SetHistory(setUp_, others_);
-  link_.SetDiscoveryAnswers({Found("ID-1", "127.0.0.9", 1)});
+  link_.SetDiscoveryAnswers({FoundInMode("ID-1", "127.0.0.9", 1)});
   RunPages({WZD_PAGE_04, WZD_PAGE_05}, [&](CTlxPcWzdFrameDlg& f) {
     Click(f, IDC_WZD_NEXT);
     auto& page = *dynamic_cast<CTlxPcWzdPage05Dlg*>(f.pGetPage(WZD_PAGE_05));
@@ -114,7 +114,7 @@ TEST_F(AutoRegist, OneFoundIsPendingUntilTheConnectionAndGoesWhenThePageIsLeftBe
 }
 
 TEST_F(AutoRegist, TheConnectionsReportRegistersAndSetsTheAspectsBack) {
-  link_.SetDiscoveryAnswers({Found("ID-1", "127.0.0.9", 1)});
+  link_.SetDiscoveryAnswers({FoundInMode("ID-1", "127.0.0.9", 1)});
   wizard_->pGetDataMng()->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT)->nAspect1 = 2;
   RunWizardAt(WZD_PAGE_05, [&](CTlxPcWzdFrameDlg& f) {
     auto& page = *dynamic_cast<CTlxPcWzdPage05Dlg*>(f.pGetPage(WZD_PAGE_05));

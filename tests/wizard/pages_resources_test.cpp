@@ -29,7 +29,6 @@ namespace wizard_test {
 namespace {
 
 // Page 08's check box.
-constexpr int kManualCheckBox = 35011;
 
 // The controls each page's template holds.
 const std::map<UINT, std::set<int>> kTemplateControls = {

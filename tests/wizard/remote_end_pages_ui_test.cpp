@@ -22,7 +22,6 @@
 namespace wizard_test {
 namespace {
 
-inline constexpr UINT kManualCheckBox = 35011;
 inline constexpr UINT kFootText = 35043;
 
 class RemoteEndPages : public PagesTest {
@@ -266,7 +265,7 @@ TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBa
 }
 
 // A base station as discovery finds it.
-TLX_DISCOVERED_BASE Found(const char* id, const char* address, uint32_t netif) {
+TLX_DISCOVERED_BASE FoundWithNetInfo(const char* id, const char* address, uint32_t netif) {
   TLX_DISCOVERED_BASE base{};
   std::snprintf(base.identifier, sizeof base.identifier, "%s", id);
   std::snprintf(base.address, sizeof base.address, "%s", address);
@@ -289,9 +288,10 @@ TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone)
     const char* url;
   };
   const std::vector<Case> cases = {
-      {"the pattern without bit 6", {Found("ID-1", "192.0.2.77", kPattern)}, false, "http://192.0.2.77/wlan.htm"},
-      {"with bit 6", {Found("ID-1", "192.0.2.77", kDone)}, true, "http://192.0.2.77/wlan.htm"},
-      {"another base", {Found("ID-2", "192.0.2.79", kDone)}, false, "http:///wlan.htm"},
+      {"the pattern without bit 6", {FoundWithNetInfo("ID-1", "192.0.2.77", kPattern)}, false,
+       "http://192.0.2.77/wlan.htm"},
+      {"with bit 6", {FoundWithNetInfo("ID-1", "192.0.2.77", kDone)}, true, "http://192.0.2.77/wlan.htm"},
+      {"another base", {FoundWithNetInfo("ID-2", "192.0.2.79", kDone)}, false, "http:///wlan.htm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,7 +319,7 @@ TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone)
 
 TEST_F(RemoteEndPages, Page62ConnectsToTheBaseFoundAgainAndLeavesNoWaitCursor) {
   constexpr UINT kConnect = 35023;
-  link_.SetDiscoveryAnswers({Found("ID-1", "192.0.2.77", 0x4C)});
+  link_.SetDiscoveryAnswers({FoundWithNetInfo("ID-1", "192.0.2.77", 0x4C)});
   RunWizardAt(WZD_PAGE_62, [&](CTlxPcWzdFrameDlg& f) {
     f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "ID-1";
     CWnd& page = *f.pGetPage(WZD_PAGE_62);

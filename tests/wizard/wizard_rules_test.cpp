@@ -163,7 +163,7 @@ class Walk {
   std::map<UINT, SWzdPageInput> inputs_;
 };
 
-BASESETINFO Base(const char16_t* model, bool tv, int netInfo = 0) {
+BASESETINFO LineBase(const char16_t* model, bool tv, int netInfo = 0) {
   BASESETINFO base;
   base.strBaseModelName = model;
   base.nNetInfo = netInfo;
@@ -175,7 +175,7 @@ BASESETINFO Base(const char16_t* model, bool tv, int netInfo = 0) {
 
 TEST(WizardPageGraph, AFirstRunWithTheEasyRegistrationGoesThroughTheRemoteSearch) {
   Walk walk;
-  walk.info.stBaseSetInfo = Base(u"HX-R20", true);
+  walk.info.stBaseSetInfo = LineBase(u"HX-R20", true);
   walk.Input(WZD_PAGE_03).foundModels = {u"HX-R20"};
   walk.Input(WZD_PAGE_15).nNetTestResult = 0;
   EXPECT_EQ(walk.NextFrom(WZD_PAGE_01, WZD_PAGE_13),
@@ -197,7 +197,7 @@ TEST(WizardPageGraph, AFirstRunWithTheEasyRegistrationGoesThroughTheRemoteSearch
 TEST(WizardPageGraph, RegistrationByFileSkipsTheEasyRegistration) {
   for (const bool tv : {true, false}) {
     Walk walk;
-    walk.info.stBaseSetInfo = Base(u"HX-KT20", tv);
+    walk.info.stBaseSetInfo = LineBase(u"HX-KT20", tv);
     walk.Input(WZD_PAGE_04).bChecked = TRUE;
     const int afterFile = tv ? WZD_PAGE_06 : WZD_PAGE_07;
     EXPECT_EQ(walk.NextFrom(WZD_PAGE_04, afterFile),
@@ -212,7 +212,7 @@ TEST(WizardPageGraph, RegistrationByFileSkipsTheEasyRegistration) {
 
 TEST(WizardPageGraph, AnUnsupportedFamilyEndsAtPage41) {
   Walk walk;
-  walk.info.stBaseSetInfo = Base(u"HX-R1", true);
+  walk.info.stBaseSetInfo = LineBase(u"HX-R1", true);
   EXPECT_EQ(walk.Press(WZD_PAGE_05, IDC_WZD_NEXT), WZD_PAGE_41);
   EXPECT_EQ(walk.Press(WZD_PAGE_33, IDC_WZD_NEXT), WZD_PAGE_41);
   EXPECT_EQ(walk.Press(WZD_PAGE_62, IDC_WZD_NEXT), WZD_PAGE_41);
@@ -223,7 +223,7 @@ TEST(WizardPageGraph, AnUnsupportedFamilyEndsAtPage41) {
 TEST(WizardPageGraph, ALimitedNetworkGoesThroughItsPagesAndBackFromTheAreaPage) {
   for (const bool tv : {true, false}) {
     Walk walk;
-    walk.info.stBaseSetInfo = Base(u"HX-R10", tv, 0x0C);
+    walk.info.stBaseSetInfo = LineBase(u"HX-R10", tv, 0x0C);
     const int afterNetwork = tv ? WZD_PAGE_06 : WZD_PAGE_07;
     EXPECT_EQ(walk.NextFrom(WZD_PAGE_05, afterNetwork),
               (std::vector<int>{WZD_PAGE_05, WZD_PAGE_63, WZD_PAGE_61, WZD_PAGE_62, afterNetwork}));
@@ -235,7 +235,7 @@ TEST(WizardPageGraph, ALimitedNetworkGoesThroughItsPagesAndBackFromTheAreaPage) 
 
 TEST(WizardPageGraph, SkippingTheRemoteSetUpOfAFileRegistrationEnds) {
   Walk walk;
-  walk.info.stBaseSetInfo = Base(u"HX-R20", true);
+  walk.info.stBaseSetInfo = LineBase(u"HX-R20", true);
   walk.info.nRegistByFile = 1;
   walk.info.nRemoconWay = WZD_REMOCON_SEARCH;
   walk.info.nRemoconResult = WZD_REMOCON_RESULT_SEARCH;
@@ -296,7 +296,7 @@ TEST(WizardPageRules, Page05HelpAndItsFourWayNext) {
   };
   for (const auto& c : cases) {
     Walk walk;
-    walk.info.stBaseSetInfo = Base(c.model, c.tv, c.netInfo);
+    walk.info.stBaseSetInfo = LineBase(c.model, c.tv, c.netInfo);
     walk.info.nLimitedNetwork = 1;
     walk.info.nRegistByFile = 1;
     EXPECT_EQ(walk.Press(WZD_PAGE_05, IDC_WZD_NEXT), c.next);
@@ -344,7 +344,7 @@ TEST(WizardPageRules, Page07NextBackAndSkip) {
   for (const auto& c : backs) {
     Walk walk;
     walk.info.nRegistWay = c.way;
-    walk.info.stBaseSetInfo = Base(u"HX-R20", c.tv, c.netInfo);
+    walk.info.stBaseSetInfo = LineBase(u"HX-R20", c.tv, c.netInfo);
     walk.info.nLimitedNetwork = c.limited;
     EXPECT_EQ(walk.Press(WZD_PAGE_07, IDC_WZD_BACK), c.back) << c.way << " " << c.tv << " " << c.netInfo;
   }

@@ -21,7 +21,7 @@ namespace {
 using tlx::test::JsonValue;
 using tlx::test::PeerTest;
 
-const std::string kNonce = "fedcba9876543210fedcba9876543210";
+const std::string kRequestNonce = "fedcba9876543210fedcba9876543210";
 
 // Everything the server sends until it closes or goes quiet for a second.
 std::string ReadAnswer(int fd) {
@@ -40,7 +40,7 @@ std::string ReadAnswer(int fd) {
 using RequestAuthentication = PeerTest;
 
 TEST_F(RequestAuthentication, ChallengeThenTheAuthorisedRequestOnASecondConnection) {
-  Start(tlx::test::HttpScenario("\"nonce\": \"" + kNonce + "\", \"speedtest\": {\"body\": \"speed\"}"));
+  Start(tlx::test::HttpScenario("\"nonce\": \"" + kRequestNonce + "\", \"speedtest\": {\"body\": \"speed\"}"));
   const tlx::win32::Descriptor connection(
       TlxRavixRequestAuthentication("127.0.0.1", port(), "GET", "/tlx/speedtest?tm=1"));
   ASSERT_TRUE(connection);
@@ -60,7 +60,7 @@ TEST_F(RequestAuthentication, ChallengeThenTheAuthorisedRequestOnASecondConnecti
   EXPECT_EQ(heads[1], "GET /tlx/speedtest?tm=1 HTTP/1.1\r\n" + hostLine +
                           "Proxy-Connection: Keep-Alive\r\nConnection: Keep-Alive\r\n"
                           "Authorization: Digest username=\"001122334455\", realm=\"Ravix\", uri=\"/tlx/speedtest?tm=1\", "
-                          "algorithm=MD5, nonce=\"" + kNonce + "\", qop=\"auth\", nc=00000001, response=\"" +
+                          "algorithm=MD5, nonce=\"" + kRequestNonce + "\", qop=\"auth\", nc=00000001, response=\"" +
                           JsonValue(auths[0], "response") + "\"\r\n"
                           "Pragma: no-cache\r\nCache-control: no-cache, no-store\r\n\r\n");
   std::vector<std::string> connections;

@@ -22,7 +22,6 @@ using namespace tlx::dshow::test;
 using namespace std::chrono_literals;
 using tlx::dsound::ManualBackend;
 
-constexpr REFERENCE_TIME kMs = 10000;
 
 // The media type of 16-bit PCM; `extensible` gives the 40-byte record with
 // the PCM subformat and the channel mask of 5.1.

@@ -13,6 +13,9 @@
 
 namespace tlx::dshow::test {
 
+// One millisecond in media time (100 ns units).
+constexpr REFERENCE_TIME kMs = 10000;
+
 using com::ComPtr;
 
 // Polls until `done` holds or two seconds pass.

@@ -5,8 +5,6 @@
 namespace tlx::dshow::test {
 namespace {
 
-constexpr REFERENCE_TIME kMs = 10000;
-
 std::vector<ScriptItem> ThreeSamplesAndEnd() {
   return {ScriptItem::Sample(Bytes({1, 2}), 0, 100 * kMs), ScriptItem::Sample(Bytes({3}), 100 * kMs, 200 * kMs),
           ScriptItem::Sample(Bytes({4}), 200 * kMs, 300 * kMs), ScriptItem::EndOfStream()};

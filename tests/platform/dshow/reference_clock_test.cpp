@@ -13,8 +13,6 @@
 namespace tlx::dshow::test {
 namespace {
 
-constexpr REFERENCE_TIME kMs = 10000;
-
 class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override {

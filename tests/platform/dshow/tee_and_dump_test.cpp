@@ -11,8 +11,6 @@
 namespace tlx::dshow::test {
 namespace {
 
-constexpr REFERENCE_TIME kMs = 10000;
-
 template <typename T>
 ComPtr<T> Create(REFCLSID clsid, REFIID iid) {
   ComPtr<T> object;

@@ -13,8 +13,8 @@ namespace {
 
 constexpr uint32_t kSsrc = 0x11223344;
 
-struct Fixture {
-  explicit Fixture(unsigned clock = 90000)
+struct StatsFixture {
+  explicit StatsFixture(unsigned clock = 90000)
       : source(*t.env, 97, clock, AuHeaderLayout{}), rtcp(*t.env, &source), sink(*t.env, 1000) {
     rtcp.setByeHandler([](void* d) { ++*static_cast<int*>(d); }, &byes);
     sink.startPlaying(source, nullptr, nullptr);
@@ -63,7 +63,7 @@ TEST(Rtcp, CompoundPacketsAndTheirFaults) {
       {"two BYEs call the handler once", bye + bye, 0, 1, 0},
   };
   for (const Row& row : rows) {
-    Fixture f;
+    StatsFixture f;
     f.Rtcp(row.packet);
     f.Rtcp(row.packet);
     EXPECT_EQ(f.rtcp.numSenderReports(), 2u * row.reports) << row.name;
@@ -73,7 +73,7 @@ TEST(Rtcp, CompoundPacketsAndTheirFaults) {
 }
 
 TEST(PresentationTime, BeforeAReportFramesDifferByTheirTimestamps) {
-  Fixture f;
+  StatsFixture f;
   f.Rtp(1, 4294967296u - 9000);  // wraps past 2^32 below
   f.Rtp(2, 4294967296u - 9000 + 3000);
   f.Rtp(3, 900);  // 900 after the wrap
@@ -88,7 +88,7 @@ TEST(PresentationTime, AfterAReportFramesFollowItsNtpTime) {
   const uint32_t ntpSeconds = 3900000000u;
   const int64_t unixUs = (3900000000LL - 2208988800LL) * 1000000 + 500000;
   for (bool reportFirst : {true, false}) {
-    Fixture f;
+    StatsFixture f;
     if (!reportFirst) f.Rtp(1, 4294960000u);
     f.Rtcp(SenderReport(kSsrc, ntpSeconds, 0x80000000u, 4294960000u));
     f.Rtp(2, 4294960000u + 90);
@@ -140,7 +140,7 @@ TEST(PresentationTime, TimestampSequencesGiveBoundedTimes) {
       {"1 Hz clock", 1, {0, 10, 21, 31}, {{1, 10000000}, {2, 10000000}, {3, 20000000}}},
   };
   for (const Row& row : rows) {
-    Fixture f(row.clock);
+    StatsFixture f(row.clock);
     for (size_t i = 0; i < row.timestamps.size(); ++i) f.Rtp(static_cast<uint16_t>(i), row.timestamps[i]);
     ASSERT_EQ(f.sink.frames.size(), row.timestamps.size()) << row.name;
     for (const auto& [frame, us] : row.times) EXPECT_EQ(f.TimeUs(frame) - f.TimeUs(0), us) << row.name << ", frame " << frame;
@@ -154,13 +154,13 @@ TEST(PresentationTime, AReportAJumpAwayFromThePacketsIsNotUsed) {
   const int64_t unixUs = (3900000000LL - 2208988800LL) * 1000000;
   const uint32_t tenSeconds = RTPSource::kMaxTimestampStepSeconds * 90000;
   for (bool reportFirst : {true, false}) {
-    Fixture f;
+    StatsFixture f;
     if (!reportFirst) f.Rtp(1, 1000);
     f.Rtcp(SenderReport(kSsrc, ntpSeconds, 0, 1000 + tenSeconds + 1));
     f.Rtp(2, 1000);
     EXPECT_FALSE(f.source.hasBeenSynchronizedUsingRTCP()) << reportFirst;
   }
-  Fixture f;
+  StatsFixture f;
   f.Rtp(1, 1000);
   f.Rtcp(SenderReport(kSsrc, ntpSeconds, 0, 1000 + tenSeconds));
   f.Rtcp(SenderReport(kSsrc, ntpSeconds + 100, 0, 0x80000000u));
@@ -176,7 +176,7 @@ TEST(PresentationTime, AReportAJumpAwayFromThePacketsIsNotUsed) {
 }
 
 TEST(ReceptionStats, CountsAcrossASequenceWrapWithLosses) {
-  Fixture f;
+  StatsFixture f;
   const uint16_t seqs[] = {65530, 65531, 65533, 65534, 65535, 0, 1, 3, 4, 5};
   for (uint16_t s : seqs) f.Rtp(s, 0, std::string(150, 'p'));
   RTPReceptionStatsDB::Iterator it(f.source.receptionStatsDB());
@@ -196,7 +196,7 @@ TEST(ReceptionStats, CountsAcrossASequenceWrapWithLosses) {
 }
 
 TEST(ReceptionStats, KeepsABoundedNumberOfSenders) {
-  Fixture f;
+  StatsFixture f;
   for (uint32_t ssrc = 1; ssrc <= RTPSource::kMaxSenders + 5; ++ssrc) {
     std::string p = RtpPacket({1, 0, true, 97, ssrc}, "x");
     f.source.handleInterleavedPacket(reinterpret_cast<const uint8_t*>(p.data()), p.size());

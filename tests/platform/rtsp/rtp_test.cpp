@@ -13,10 +13,10 @@ namespace {
 constexpr AuHeaderLayout kMarkerMode{};
 constexpr AuHeaderLayout kAacHbr{13, 3, 3};
 
-struct Fixture {
-  explicit Fixture(AuHeaderLayout layout, unsigned maxSize = 100000)
+struct ReceiverFixture {
+  explicit ReceiverFixture(AuHeaderLayout layout, unsigned maxSize = 100000)
       : source(*t.env, 97, 90000, layout), sink(*t.env, maxSize) {
-    sink.startPlaying(source, [](void* d) { static_cast<Fixture*>(d)->afterPlaying = true; }, this);
+    sink.startPlaying(source, [](void* d) { static_cast<ReceiverFixture*>(d)->afterPlaying = true; }, this);
   }
   void Feed(const std::string& packet) {
     source.handleInterleavedPacket(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
@@ -59,7 +59,7 @@ TEST(RtpPacket, MalformedAndForeignPacketsAreDroppedAndCounted) {
       {"foreign payload type", header(0x80, 0x80 | 96) + "abc", false, ""},
   };
   for (const Row& row : rows) {
-    Fixture f(kMarkerMode);
+    ReceiverFixture f(kMarkerMode);
     f.Feed(row.packet);
     EXPECT_EQ(f.source.numMalformedPackets(), row.accepted ? 0u : 1u) << row.name;
     if (row.accepted) {
@@ -98,14 +98,14 @@ TEST(RtpFraming, MarkerModeJoinsPacketsAndDropsBrokenFrames) {
        {"aabbcc", "dd"}},
   };
   for (const Row& row : rows) {
-    Fixture f(kMarkerMode);
+    ReceiverFixture f(kMarkerMode);
     for (const Packet& p : row.packets) f.Feed(RtpPacket({p.seq, p.ts, p.marker}, p.payload));
     EXPECT_EQ(f.Frames(), row.frames) << row.name;
   }
 }
 
 TEST(RtpFraming, FrameLargerThanTheRequestIsCutAndTheCutReported) {
-  Fixture f(kMarkerMode, 1000);
+  ReceiverFixture f(kMarkerMode, 1000);
   const std::string frame(1100, 'v');
   f.Feed(RtpPacket({1, 5, false}, frame.substr(0, 700)));
   f.Feed(RtpPacket({2, 5, true}, frame.substr(700)));
@@ -141,7 +141,7 @@ TEST(RtpFraming, AuHeaderMode) {
       {"no AU-headers-length", {RtpPacket({1, 0, true, 97}, "x")}, {}, 1},
   };
   for (const Row& row : rows) {
-    Fixture f(kAacHbr);
+    ReceiverFixture f(kAacHbr);
     for (const std::string& p : row.packets) f.Feed(p);
     EXPECT_EQ(f.Frames(), row.frames) << row.name;
     EXPECT_EQ(f.source.numMalformedPackets(), row.malformed) << row.name;
@@ -173,7 +173,7 @@ TEST(RtpFraming, AuLargerThanTheFrameLimitIsDroppedAsItComes) {
       {"0xFFFFFFF0 announced, 6 MB sent without a marker", 0xFFFFFFF0u, 100 * kPiece, true, 0},
   };
   for (const Row& row : rows) {
-    Fixture f(kWideSizes);
+    ReceiverFixture f(kWideSizes);
     uint16_t seq = 0;
     for (size_t at = 0; at < row.sent; at += kPiece) {
       const std::string piece(std::min(kPiece, row.sent - at), static_cast<char>('a' + seq % 26));
@@ -265,13 +265,13 @@ TEST(RtpFraming, RequestsFromTheCallbackDoNotDeepenTheStack) {
 }
 
 TEST(MediaSink, StopsOnRequestAndReportsTheSourcesClosure) {
-  Fixture f(kMarkerMode);
+  ReceiverFixture f(kMarkerMode);
   EXPECT_FALSE(f.sink.startPlaying(f.source, nullptr, nullptr)) << "already playing";
   f.source.handleClosure();
   EXPECT_TRUE(f.afterPlaying);
   EXPECT_EQ(f.sink.source(), nullptr);
 
-  Fixture g(kMarkerMode);
+  ReceiverFixture g(kMarkerMode);
   g.sink.stopPlaying();
   EXPECT_FALSE(g.source.isCurrentlyAwaitingData());
   g.Feed(RtpPacket({1, 1, true}, "x"));
