@@ -18,7 +18,6 @@ namespace {
 
 constexpr QRgb kNameColour = 0xB8B8B8;
 
-
 // The rectangles of a dialog's visible controls, in its client coordinates.
 std::vector<QRect> ControlRects(CWnd& dialog) {
   std::vector<QRect> rects;

@@ -26,7 +26,6 @@ QImage Bitmap(int id) {
 
 bool Same(QRgb a, QRgb b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); }
 
-
 // The extent of a text in a font.
 SIZE Extent(CWnd& window, CFont& font, const CString& text) {
   CClientDC dc(&window);

@@ -22,7 +22,6 @@ using namespace tlx::dshow::test;
 using namespace std::chrono_literals;
 using tlx::dsound::ManualBackend;
 
-
 // The media type of 16-bit PCM; `extensible` gives the 40-byte record with
 // the PCM subformat and the channel mask of 5.1.
 CMediaType PcmType(WORD channels, DWORD rate, WORD bits = 16, bool extensible = false) {
