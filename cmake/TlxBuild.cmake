@@ -352,8 +352,8 @@ function(tlx_add_gtest)
   set_property(TARGET ${T_NAME} PROPERTY TLX_GTEST ON)
   # Its sources are compiled eight to a unit: a test source spends most of its
   # build on what every source of the program reads again (the compiled
-  # header, GoogleTest's templates), so a cold build of the tests takes about
-  # a third of the time. The names a test source keeps to itself must
+  # header, GoogleTest's templates): the tests' part of a cold build takes
+  # about two fifths less. The names a test source keeps to itself must
   # therefore differ from its neighbours' (a clash fails the build, or picks
   # another source's overload): what sources share lives in a header.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
