@@ -81,7 +81,7 @@ HRESULT CBaseReferenceClock::AddAdvise(Advise advise, DWORD_PTR* cookie) {
   *cookie = advise.cookie;
   // Planned as the thread plans after a reading; an advise due no sooner
   // than the thread's next look is seen then.
-  SetTimer(wall, PlannedWait(now, advise.time, wall), true);
+  SetTimer(wall, AdviseWait(now, advise.time, m_ClockStalled), true);
   return S_OK;
 }
 
@@ -161,13 +161,6 @@ void CBaseReferenceClock::SetTimer(WallTime from, DWORD wait, bool onlyEarlier) 
   timerfd_settime(m_Timer.get(), TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
-DWORD CBaseReferenceClock::PlannedWait(REFERENCE_TIME now, REFERENCE_TIME next, WallTime wall) const {
-  const bool read = m_LastWall != WallTime();
-  const REFERENCE_TIME wallPassed =
-      read ? std::chrono::duration_cast<std::chrono::nanoseconds>(wall - m_LastWall).count() / 100 : 0;
-  return AdviseWait(now, next, read ? now - m_LastClock : 0, wallPassed);
-}
-
 DWORD CBaseReferenceClock::AdviseThreadProc() {
   pollfd wakes[2] = {{m_StopWake.get(), POLLIN, 0}, {m_Timer.get(), POLLIN, 0}};
   std::vector<Advise> due;
@@ -188,7 +181,9 @@ DWORD CBaseReferenceClock::AdviseThreadProc() {
       // after this: none is missed.
       CAutoLock lock(&m_AdviseLock);
       const REFERENCE_TIME next = TakeDueAdvises(now, &due);
-      SetTimer(wall, PlannedWait(now, next, wall), false);
+      const auto wallPassed = std::chrono::duration_cast<std::chrono::nanoseconds>(wall - m_LastWall).count() / 100;
+      m_ClockStalled = m_LastWall != WallTime() && ClockStalled(now - m_LastClock, wallPassed);
+      SetTimer(wall, AdviseWait(now, next, m_ClockStalled), false);
       m_LastClock = now;
       m_LastWall = wall;
       if (due.empty()) continue;

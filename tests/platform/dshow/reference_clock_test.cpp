@@ -89,19 +89,25 @@ TEST_F(ClockTest, AdvisesFireInTheirOrderWhateverTheOrderTheyCameIn) {
 }
 
 // A clock running with the wall clock that counts the readings its advise
-// thread makes (any thread but the one that made it).
+// thread makes (any thread but the one that made it), each of which can be
+// held back, as a busy machine holds a thread back between two readings.
 class CountingClock final : public CBaseReferenceClock {
  public:
-  explicit CountingClock(HRESULT* hr) : CBaseReferenceClock("counting clock", nullptr, hr) {}
+  CountingClock(HRESULT* hr, DWORD threadReadDelay)
+      : CBaseReferenceClock("counting clock", nullptr, hr), threadReadDelay_(threadReadDelay) {}
   ~CountingClock() override { StopAdviseThread(); }
   REFERENCE_TIME GetPrivateTime() override {
-    if (std::this_thread::get_id() != owner_) ++threadReads;
+    if (std::this_thread::get_id() != owner_) {
+      ++threadReads;
+      Sleep(threadReadDelay_);
+    }
     return 1000 * kMs + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
                                 .count() / 100;
   }
   std::atomic<int> threadReads{0};
 
  private:
+  const DWORD threadReadDelay_;
   const std::thread::id owner_ = std::this_thread::get_id();
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -110,30 +116,35 @@ TEST(AdviseThread, AnAdviseAddedToAnIdleClockWakesNoThreadBeforeItsTime) {
   // A renderer asks for each picture's time once the one before has been
   // shown, so the advise thread is idle each time: it must sleep on until
   // the new advise can be due, not wake at once to plan for it, and still
-  // fire it.
-  HRESULT hr = S_OK;
-  auto* clock = new CountingClock(&hr);
-  ComPtr<IReferenceClock> ref = Adopt<IReferenceClock>(clock, IID_IReferenceClock);
-  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  for (int picture = 0; picture < 3; ++picture) {
-    const int readsBefore = clock->threadReads.load();
-    const auto added = std::chrono::steady_clock::now();
-    REFERENCE_TIME now = 0;
-    ref->GetTime(&now);
-    DWORD_PTR cookie = 0;
-    ASSERT_EQ(ref->AdviseTime(now, 40 * kMs, event, &cookie), S_OK);
-    Sleep(10);
-    // The first look is planned 40 ms after the add; a loaded machine that
-    // kept this thread away that long proves nothing either way.
-    if (std::chrono::steady_clock::now() - added < std::chrono::milliseconds(35)) {
-      EXPECT_EQ(clock->threadReads.load(), readsBefore) << picture;
-      EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << picture;
+  // fire it. The thread may read the clock some milliseconds after the wall
+  // clock: over the short span to the next add, that must not pass for a
+  // stalled clock.
+  for (const DWORD readDelay : {0u, 3u}) {
+    SCOPED_TRACE(readDelay);
+    HRESULT hr = S_OK;
+    auto* clock = new CountingClock(&hr, readDelay);
+    ComPtr<IReferenceClock> ref = Adopt<IReferenceClock>(clock, IID_IReferenceClock);
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    for (int picture = 0; picture < 3; ++picture) {
+      const int readsBefore = clock->threadReads.load();
+      const auto added = std::chrono::steady_clock::now();
+      REFERENCE_TIME now = 0;
+      ref->GetTime(&now);
+      DWORD_PTR cookie = 0;
+      ASSERT_EQ(ref->AdviseTime(now, 40 * kMs, event, &cookie), S_OK);
+      Sleep(10);
+      // The first look is planned 40 ms after the add; a loaded machine that
+      // kept this thread away that long proves nothing either way.
+      if (std::chrono::steady_clock::now() - added < std::chrono::milliseconds(35)) {
+        EXPECT_EQ(clock->threadReads.load(), readsBefore) << picture;
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << picture;
+      }
+      EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0) << picture;
+      EXPECT_GE(std::chrono::steady_clock::now() - added, std::chrono::milliseconds(39)) << picture;
+      EXPECT_EQ(clock->PendingAdvises(), 0u);
     }
-    EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0) << picture;
-    EXPECT_GE(std::chrono::steady_clock::now() - added, std::chrono::milliseconds(39)) << picture;
-    EXPECT_EQ(clock->PendingAdvises(), 0u);
+    CloseHandle(event);
   }
-  CloseHandle(event);
 }
 
 TEST(AdviseThread, AnUnadviseReturnsOnlyOnceAnAdviseBeingSignalledIsSignalled) {
@@ -216,7 +227,9 @@ TEST(AdviseWait, SleepsUntilTheNextAdviseWithinItsBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.next - c.now << " " << c.clockPassed << "/" << c.wallPassed);
-    EXPECT_EQ(CBaseReferenceClock::AdviseWait(c.now, c.next, c.clockPassed, c.wallPassed), c.wait);
+    EXPECT_EQ(CBaseReferenceClock::AdviseWait(c.now, c.next,
+                                              CBaseReferenceClock::ClockStalled(c.clockPassed, c.wallPassed)),
+              c.wait);
   }
 }
 

@@ -53,15 +53,18 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   // and jumps, and a jump must not leave an advise waiting long.
   static constexpr DWORD kLongestAdviseWait = 50;
   static constexpr DWORD kStalledClockWait = 5;
+  // Whether a clock that moved `clockPassed` while the wall clock moved
+  // `wallPassed` (between two readings of the advise thread) is stalled.
+  static constexpr bool ClockStalled(REFERENCE_TIME clockPassed, REFERENCE_TIME wallPassed) {
+    return clockPassed < wallPassed / 2;
+  }
   // The advise thread's sleep in milliseconds, with the clock at `now`, the
-  // next advise at `next`, and the clock and wall-clock time that passed
-  // since its previous reading (both 0 for none).
-  static constexpr DWORD AdviseWait(REFERENCE_TIME now, REFERENCE_TIME next, REFERENCE_TIME clockPassed,
-                                    REFERENCE_TIME wallPassed) {
+  // next advise at `next`, and whether the clock was stalled at the
+  // thread's last reading.
+  static constexpr DWORD AdviseWait(REFERENCE_TIME now, REFERENCE_TIME next, bool stalled) {
     if (next == kNoAdvise) return INFINITE;
     const REFERENCE_TIME ahead = next > now ? next - now : 0;
     const REFERENCE_TIME remaining = ahead / 10000 + (ahead % 10000 != 0);
-    const bool stalled = clockPassed < wallPassed / 2;
     const REFERENCE_TIME longest = stalled ? kStalledClockWait : kLongestAdviseWait;
     return static_cast<DWORD>(remaining < 1 ? 1 : remaining > longest ? longest : remaining);
   }
@@ -93,9 +96,6 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   // (INFINITE: not at all); with `onlyEarlier`, only if that is before the
   // time it is set to. Under m_AdviseLock.
   void SetTimer(WallTime from, DWORD wait, bool onlyEarlier);
-  // AdviseWait with the clock at `now` and the wall clock at `wall`, against
-  // the advise thread's last reading. Under m_AdviseLock.
-  DWORD PlannedWait(REFERENCE_TIME now, REFERENCE_TIME next, WallTime wall) const;
 
   // The advise thread sleeps on a timer, which an added advise due before
   // it moves earlier without waking the thread: a renderer asking for its
@@ -108,9 +108,13 @@ class CBaseReferenceClock : public CUnknown, public IReferenceClock {
   WallTime m_TimerDue = WallTime::max();  // when m_Timer fires; max: not set
   tlx::win32::Descriptor m_StopWake;   // eventfd: ends the advise thread
   // The advise thread's last reading of the clock and of the wall clock
-  // (the epoch: none yet).
+  // (the epoch: none yet), and whether the clock was stalled then. An added
+  // advise is planned with that judgment: over the short span since that
+  // reading, a thread held back between its two readings would pass for a
+  // stalled clock.
   REFERENCE_TIME m_LastClock = 0;
   WallTime m_LastWall;
+  bool m_ClockStalled = false;
   // The advise thread signals outside m_AdviseLock: a renderer it wakes asks
   // for its next picture's advise at once, and would only sleep on the lock
   // again. The cookies it is signalling, set under both locks; Unadvise
