@@ -11,10 +11,6 @@
 
 namespace {
 
-inline constexpr UINT IDC_WZD_FINISH_13 = 35016;
-inline constexpr UINT IDC_WZD_FINISH_41 = 35019;
-inline constexpr UINT IDC_WZD_NET_TEST = 35017;
-inline constexpr UINT IDC_WZD_NET_PROGRESS = 35036;
 // Page 15's progress timer and its period.
 constexpr UINT_PTR kNetTestTimer = 9;
 constexpr UINT kNetTestTimerMs = 14;

@@ -14,10 +14,6 @@
 
 namespace {
 
-inline constexpr UINT IDC_WZD_OPEN_WLAN = 35022;
-inline constexpr UINT IDC_WZD_RECONNECT = 35023;
-inline constexpr UINT IDC_WZD_SLOT_FOOT_TEXT = 35043;
-
 // Page 61's poll of the search, every second.
 constexpr UINT_PTR kPollTimer = 7;
 constexpr UINT kPollMs = 1000;

@@ -1,31 +1,50 @@
-// The controls, pictures and strings of the wizard's start, registration
-// and TV-area pages.
+// The controls of the wizard's page templates, and the pictures and strings
+// of its start, registration and TV-area pages.
 #pragma once
 
 #include "win32/types.h"
 
 // Controls of the pages' templates.
-inline constexpr UINT IDC_WZD_START = 35006;        // page 01
-inline constexpr UINT IDC_WZD_CHECK = 35007;        // page 03
-inline constexpr UINT IDC_WZD_FILE_CHECKBOX = 35008;  // page 04
-inline constexpr UINT IDC_WZD_REGIST_AUTO = 35009;  // page 05
-inline constexpr UINT IDC_WZD_REGIST_FILE = 35018;  // page 33
-inline constexpr UINT IDC_WZD_ADDRESS = 35024;
+inline constexpr UINT IDC_WZD_START = 35006;            // page 01
+inline constexpr UINT IDC_WZD_CHECK = 35007;            // page 03
+inline constexpr UINT IDC_WZD_FILE_CHECKBOX = 35008;    // page 04
+inline constexpr UINT IDC_WZD_REGIST_AUTO = 35009;      // page 05
+inline constexpr UINT IDC_WZD_MANUAL_CHECKBOX = 35011;  // page 08
+inline constexpr UINT IDC_WZD_START_OVER_09 = 35012;
+inline constexpr UINT IDC_WZD_TEST_10 = 35013;
+inline constexpr UINT IDC_WZD_START_OVER_11 = 35014;
+inline constexpr UINT IDC_WZD_TEST_12 = 35015;
+inline constexpr UINT IDC_WZD_FINISH_13 = 35016;
+inline constexpr UINT IDC_WZD_NET_TEST = 35017;         // page 15
+inline constexpr UINT IDC_WZD_REGIST_FILE = 35018;      // page 33
+inline constexpr UINT IDC_WZD_FINISH_41 = 35019;
+inline constexpr UINT IDC_WZD_TEST_52 = 35020;
+inline constexpr UINT IDC_WZD_TEST_54 = 35021;
+inline constexpr UINT IDC_WZD_OPEN_WLAN = 35022;        // page 61
+inline constexpr UINT IDC_WZD_RECONNECT = 35023;
+inline constexpr UINT IDC_WZD_ADDRESS = 35024;          // page 33
 inline constexpr UINT IDC_WZD_PORT = 35025;
 inline constexpr UINT IDC_WZD_PASSWORD = 35026;
-inline constexpr UINT IDC_WZD_PREFECTURES = 35027;  // page 06
+inline constexpr UINT IDC_WZD_PREFECTURES = 35027;      // page 06
 inline constexpr UINT IDC_WZD_LOCAL_AREAS = 35028;
-inline constexpr UINT IDC_WZD_PROGRESS = 35035;     // page 03
-inline constexpr UINT IDC_WZD_BASE_LIST = 35060;    // pages 03, 05 and 33, hidden
+inline constexpr UINT IDC_WZD_MAKER_LIST = 35030;       // pages 51 and 53
+inline constexpr UINT IDC_WZD_MODEL_LIST = 35031;       // pages 52 and 54
+inline constexpr UINT IDC_WZD_PROGRESS = 35035;         // page 03
+inline constexpr UINT IDC_WZD_NET_PROGRESS = 35036;     // page 15
+inline constexpr UINT IDC_WZD_BASE_LIST = 35060;        // pages 03, 05 and 33, hidden
 
 // Layout slots.
 inline constexpr UINT IDC_WZD_SLOT_TEXT = 35042;
+inline constexpr UINT IDC_WZD_SLOT_FOOT_TEXT = 35043;
 inline constexpr UINT IDC_WZD_SLOT_LEFT_TEXT = 35044;
 inline constexpr UINT IDC_WZD_SLOT_GREETING = 35045;
 inline constexpr UINT IDC_WZD_SLOT_DONE_TEXT = 35046;
+inline constexpr UINT IDC_WZD_SLOT_FOUND_TEXT = 35049;
+inline constexpr UINT IDC_WZD_SLOT_NOTHING_TEXT = 35050;
 inline constexpr UINT IDC_WZD_SLOT_ADDRESS_LABEL = 35051;
 inline constexpr UINT IDC_WZD_SLOT_PORT_LABEL = 35052;
 inline constexpr UINT IDC_WZD_SLOT_PASSWORD_LABEL = 35053;
+inline constexpr UINT IDC_WZD_SLOT_LIST_LABEL = 35054;
 inline constexpr UINT IDC_WZD_SLOT_LEFT_LIST_LABEL = 35055;
 inline constexpr UINT IDC_WZD_SLOT_RIGHT_LIST_LABEL = 35056;
 inline constexpr UINT IDC_WZD_SLOT_BOTTOM_TEXT = 35061;

@@ -10,13 +10,6 @@
 
 namespace {
 
-inline constexpr UINT IDC_WZD_SLOT_FOOT_TEXT = 35043;
-inline constexpr UINT IDC_WZD_SLOT_LIST_LABEL = 35054;
-inline constexpr UINT IDC_WZD_MAKER_LIST = 35030;
-inline constexpr UINT IDC_WZD_MODEL_LIST = 35031;
-inline constexpr UINT IDC_WZD_TEST_52 = 35020;
-inline constexpr UINT IDC_WZD_TEST_54 = 35021;
-
 // Both lists: seven rows of 338 x 32 at (52, 182).
 constexpr int kListRows = 7;
 constexpr int kListLeft = 52;

@@ -9,14 +9,6 @@
 
 namespace {
 
-inline constexpr UINT IDC_WZD_SLOT_FOOT_TEXT = 35043;
-inline constexpr UINT IDC_WZD_SLOT_FOUND_TEXT = 35049;
-inline constexpr UINT IDC_WZD_SLOT_NOTHING_TEXT = 35050;
-inline constexpr UINT IDC_WZD_START_OVER_09 = 35012;
-inline constexpr UINT IDC_WZD_START_OVER_11 = 35014;
-inline constexpr UINT IDC_WZD_TEST_10 = 35013;
-inline constexpr UINT IDC_WZD_TEST_12 = 35015;
-
 // The power test button: its text to the right, its right edge at x 399.
 constexpr POINT kTestAt = {399, 362};
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-inline constexpr UINT IDC_WZD_MANUAL_CHECKBOX = 35011;
-inline constexpr UINT IDC_WZD_SLOT_FOOT_TEXT = 35043;
-
 constexpr POINT kCheckBoxAt = {53, 428};
 constexpr int kCheckBoxTextGap = 8;
 

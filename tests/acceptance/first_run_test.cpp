@@ -52,14 +52,6 @@ constexpr char kLinkPorts[] = "search=17811,reply=17812";
 constexpr char kBaseId[] = "BASE-0065";
 constexpr char kNonce[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
-// Controls of the pages the walk uses that no header of the wizard names,
-// as their templates give them.
-constexpr int kManualCheckBox = 35011;   // page 08
-constexpr int kMakerList = 35030;        // pages 51 and 53
-constexpr int kPowerTestButton = 35013;  // page 10
-constexpr int kNetTestButton = 35017;    // page 15
-constexpr int kFinishButton = 35016;     // page 13
-
 // Bounds of the waits: a window or page coming, and the steps that take
 // seconds by their own timers (the check bars, the wait dialog's tick, the
 // registration and connection).
@@ -283,12 +275,12 @@ class FirstRun : public ::testing::Test {
   // Page 15's network test, then page 13's finish.
   void FinishFromPage15(PlayerDriver& d, WizardWalk& walk) {
     HWND test = walk.WaitForPage(WZD_PAGE_15);
-    ASSERT_TRUE(d.Click(test, kNetTestButton));
+    ASSERT_TRUE(d.Click(test, IDC_WZD_NET_TEST));
     ASSERT_TRUE(walk.Next(kLong)) << "Next once the bar is full";
     HWND finish = walk.WaitForPage(WZD_PAGE_13, kLong);
     ASSERT_NE(finish, nullptr);
     made_ = walk.Made();
-    ASSERT_TRUE(d.Click(finish, kFinishButton));
+    ASSERT_TRUE(d.Click(finish, IDC_WZD_FINISH_13));
     EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !IsWindow(walk.frame()); }, kShows)) << "the wizard stays";
   }
 
@@ -451,7 +443,7 @@ TEST_F(FirstRun, AUserOfTheShippedPlayerPairsConnectsAndChoosesNoEquipment) {
   ASSERT_FALSE(HasFatalFailure());
   Run([&](PlayerDriver& d, WizardWalk& walk) {
     HWND choice = walk.WaitForPage(WZD_PAGE_08);
-    ASSERT_TRUE(d.Click(choice, kManualCheckBox));
+    ASSERT_TRUE(d.Click(choice, IDC_WZD_MANUAL_CHECKBOX));
     ASSERT_TRUE(walk.Next());
     // Each list offers no equipment and the user's own remotes alone.
     std::vector<CString> makers;
@@ -465,7 +457,7 @@ TEST_F(FirstRun, AUserOfTheShippedPlayerPairsConnectsAndChoosesNoEquipment) {
       SCOPED_TRACE(id);
       HWND page = walk.WaitForPage(id);
       ASSERT_NE(page, nullptr);
-      const WizardWalk::Rows rows = walk.ListRows(page, kMakerList);
+      const WizardWalk::Rows rows = walk.ListRows(page, IDC_WZD_MAKER_LIST);
       EXPECT_EQ(rows.texts, makers) << "no equipment, then the user's own";
       EXPECT_EQ(rows.selected, 0) << "no equipment";
       ASSERT_TRUE(walk.Next());
@@ -515,7 +507,7 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
     ASSERT_TRUE(walk.Next());
     // The power test sends the remote's power code through the base station.
     HWND test = walk.WaitForPage(WZD_PAGE_10);
-    ASSERT_TRUE(d.Click(test, kPowerTestButton));
+    ASSERT_TRUE(d.Click(test, IDC_WZD_TEST_10));
     EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !RecordEvents(*peer_, "uircom_code").empty(); }, kShows));
     ASSERT_TRUE(walk.Next());
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_11), nullptr);

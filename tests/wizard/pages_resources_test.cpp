@@ -23,6 +23,7 @@
 #include "wizard/registration_rules.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_layout.h"
+#include "wizard/wizard_rcn_find_page.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -41,26 +42,26 @@ const std::map<UINT, std::set<int>> kTemplateControls = {
     {WZD_PAGE_32, {}},
     {WZD_PAGE_33, {IDC_WZD_REGIST_FILE, IDC_WZD_ADDRESS, IDC_WZD_PORT, IDC_WZD_PASSWORD, IDC_WZD_BASE_LIST}},
     {WZD_PAGE_07, {}},
-    {WZD_PAGE_08, {kManualCheckBox}},
-    {WZD_PAGE_13, {35016}},
+    {WZD_PAGE_08, {IDC_WZD_MANUAL_CHECKBOX}},
+    {WZD_PAGE_13, {IDC_WZD_FINISH_13}},
     {WZD_PAGE_14, {}},
-    {WZD_PAGE_41, {35019}},
+    {WZD_PAGE_41, {IDC_WZD_FINISH_41}},
     {WZD_PAGE_63, {}},
-    {WZD_PAGE_15, {35017, 35036}},
-    {WZD_PAGE_61, {35022, IDC_WZD_BASE_LIST}},
-    {WZD_PAGE_62, {35023, IDC_WZD_BASE_LIST}},
-    {WZD_PAGE_09, {35029, 35012}},
-    {WZD_PAGE_10, {35013}},
-    {WZD_PAGE_12, {35015}},
-    {WZD_PAGE_11, {35029, 35014}},
-    {WZD_PAGE_51, {35030}},
-    {WZD_PAGE_52, {35031, 35020}},
-    {WZD_PAGE_53, {35030}},
-    {WZD_PAGE_54, {35031, 35021}},
+    {WZD_PAGE_15, {IDC_WZD_NET_TEST, IDC_WZD_NET_PROGRESS}},
+    {WZD_PAGE_61, {IDC_WZD_OPEN_WLAN, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_62, {IDC_WZD_RECONNECT, IDC_WZD_BASE_LIST}},
+    {WZD_PAGE_09, {IDC_WZD_RESULT_LIST, IDC_WZD_START_OVER_09}},
+    {WZD_PAGE_10, {IDC_WZD_TEST_10}},
+    {WZD_PAGE_12, {IDC_WZD_TEST_12}},
+    {WZD_PAGE_11, {IDC_WZD_RESULT_LIST, IDC_WZD_START_OVER_11}},
+    {WZD_PAGE_51, {IDC_WZD_MAKER_LIST}},
+    {WZD_PAGE_52, {IDC_WZD_MODEL_LIST, IDC_WZD_TEST_52}},
+    {WZD_PAGE_53, {IDC_WZD_MAKER_LIST}},
+    {WZD_PAGE_54, {IDC_WZD_MODEL_LIST, IDC_WZD_TEST_54}},
 };
 
 // The check boxes among the templates' buttons.
-const std::set<int> kCheckBoxes = {IDC_WZD_FILE_CHECKBOX, kManualCheckBox};
+const std::set<int> kCheckBoxes = {IDC_WZD_FILE_CHECKBOX, IDC_WZD_MANUAL_CHECKBOX};
 
 std::vector<UINT> Strings() {
   std::vector<UINT> ids = {IDS_WZD_NO_BASE_IN_REGIST_MODE, IDS_WZD_SEVERAL_IN_REGIST_MODE, IDS_WZD_HISTORY_FULL,
@@ -136,8 +137,8 @@ TEST_P(WizardPagesResources, EveryStringAndPictureIsThere) {
     EXPECT_EQ(cjk, japanese) << id << " " << text.toStdString();
   }
   // Filled with up to three digits, a result format stays on one line of
-  // its slot (35049), beside the start-over button.
-  const RECT resultSlot = TlxPcWzdTextLook(35049, 0, 0, 0)->rect;
+  // its slot, beside the start-over button.
+  const RECT resultSlot = TlxPcWzdTextLook(IDC_WZD_SLOT_FOUND_TEXT, 0, 0, 0)->rect;
   const QFontMetrics metrics(WizardFont());
   for (const UINT id : kResultFormats) {
     EXPECT_EQ(Text(id).count("%d"), 1) << id;
@@ -204,36 +205,37 @@ const std::vector<Look> kLooks = {
     {WZD_PAGE_33, IDB_WZD_PREVIEW_BAND, IDC_WZD_SLOT_PREVIEW_BAND, {IDC_WZD_REGIST_FILE},
      {{IDC_WZD_SLOT_TEXT, 34075}, {IDC_WZD_SLOT_ADDRESS_LABEL, 34076}, {IDC_WZD_SLOT_PORT_LABEL, 34077},
       {IDC_WZD_SLOT_PASSWORD_LABEL, 34078}}},
-    // The remote set-up, the network and the end pages (35043 the foot
-    // text, 35049 and 35050 the search's result texts, 35054 the list's
-    // label); the preview band, under the channel label there, is page 33's.
-    {WZD_PAGE_07, 31059, IDC_WZD_SLOT_LEFT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34025}, {35043, 34026}, {35043, 34027}}},
-    {WZD_PAGE_08, 31060, IDC_WZD_SLOT_LEFT_IMAGE, {kManualCheckBox}, {{IDC_WZD_SLOT_TEXT, 34029}}},
-    {WZD_PAGE_09, 31061, IDC_WZD_SLOT_LEFT_IMAGE, {35012},
-     {{IDC_WZD_SLOT_TEXT, 34032}, {35049, 34033}, {35050, 34034}}},
-    {WZD_PAGE_10, 0, 0, {35013},
+    // The remote set-up, the network and the end pages; the preview band,
+    // under the channel label there, is page 33's.
+    {WZD_PAGE_07, 31059, IDC_WZD_SLOT_LEFT_IMAGE, {},
+     {{IDC_WZD_SLOT_TEXT, 34025}, {IDC_WZD_SLOT_FOOT_TEXT, 34026}, {IDC_WZD_SLOT_FOOT_TEXT, 34027}}},
+    {WZD_PAGE_08, 31060, IDC_WZD_SLOT_LEFT_IMAGE, {IDC_WZD_MANUAL_CHECKBOX}, {{IDC_WZD_SLOT_TEXT, 34029}}},
+    {WZD_PAGE_09, 31061, IDC_WZD_SLOT_LEFT_IMAGE, {IDC_WZD_START_OVER_09},
+     {{IDC_WZD_SLOT_TEXT, 34032}, {IDC_WZD_SLOT_FOUND_TEXT, 34033}, {IDC_WZD_SLOT_NOTHING_TEXT, 34034}}},
+    {WZD_PAGE_10, 0, 0, {IDC_WZD_TEST_10},
      {{IDC_WZD_SLOT_TEXT, 34038}, {IDC_WZD_SLOT_LEFT_TEXT, 34039}}},
-    {WZD_PAGE_11, 31062, IDC_WZD_SLOT_LEFT_IMAGE, {35014},
-     {{IDC_WZD_SLOT_TEXT, 34044}, {35049, 34045}, {35050, 34046}, {35043, 34047}}},
-    {WZD_PAGE_12, 0, 0, {35015},
+    {WZD_PAGE_11, 31062, IDC_WZD_SLOT_LEFT_IMAGE, {IDC_WZD_START_OVER_11},
+     {{IDC_WZD_SLOT_TEXT, 34044}, {IDC_WZD_SLOT_FOUND_TEXT, 34045}, {IDC_WZD_SLOT_NOTHING_TEXT, 34046},
+      {IDC_WZD_SLOT_FOOT_TEXT, 34047}}},
+    {WZD_PAGE_12, 0, 0, {IDC_WZD_TEST_12},
      {{IDC_WZD_SLOT_TEXT, 34050}, {IDC_WZD_SLOT_LEFT_TEXT, 34051}}},
-    {WZD_PAGE_13, 31063, IDC_WZD_SLOT_LEFT_IMAGE, {35016}, {{IDC_WZD_SLOT_TEXT, 34055}}},
+    {WZD_PAGE_13, 31063, IDC_WZD_SLOT_LEFT_IMAGE, {IDC_WZD_FINISH_13}, {{IDC_WZD_SLOT_TEXT, 34055}}},
     {WZD_PAGE_14, 0, 0, {},
      {{IDC_WZD_SLOT_TEXT, 34059}, {IDC_WZD_SLOT_LEFT_TEXT, 34060}}},
-    {WZD_PAGE_15, 0, 0, {35017},
+    {WZD_PAGE_15, 0, 0, {IDC_WZD_NET_TEST},
      {{IDC_WZD_SLOT_TEXT, 34062}, {IDC_WZD_SLOT_LEFT_TEXT, 34063}, {IDC_WZD_SLOT_DONE_TEXT, 34064}}},
-    {WZD_PAGE_41, 0, 0, {35019},
+    {WZD_PAGE_41, 0, 0, {IDC_WZD_FINISH_41},
      {{IDC_WZD_SLOT_TEXT, 34082}, {IDC_WZD_SLOT_LEFT_TEXT, 34083}}},
-    {WZD_PAGE_51, 0, 0, {}, {{IDC_WZD_SLOT_TEXT, 34087}, {35054, 34088}}},
-    {WZD_PAGE_52, 0, 0, {35020},
-     {{IDC_WZD_SLOT_TEXT, 34090}, {35054, 34091}}},
+    {WZD_PAGE_51, 0, 0, {}, {{IDC_WZD_SLOT_TEXT, 34087}, {IDC_WZD_SLOT_LIST_LABEL, 34088}}},
+    {WZD_PAGE_52, 0, 0, {IDC_WZD_TEST_52},
+     {{IDC_WZD_SLOT_TEXT, 34090}, {IDC_WZD_SLOT_LIST_LABEL, 34091}}},
     {WZD_PAGE_53, 0, 0, {},
-     {{IDC_WZD_SLOT_TEXT, 34095}, {35054, 34096}, {35043, 34097}}},
-    {WZD_PAGE_54, 0, 0, {35021},
-     {{IDC_WZD_SLOT_TEXT, 34099}, {35054, 34100}}},
-    {WZD_PAGE_61, 31066, IDC_WZD_SLOT_RIGHT_IMAGE, {35022},
-     {{IDC_WZD_SLOT_TEXT, 34104}, {IDC_WZD_SLOT_LEFT_TEXT, 34105}, {35043, 34106}}},
-    {WZD_PAGE_62, 31067, IDC_WZD_SLOT_LEFT_IMAGE, {35023}, {{IDC_WZD_SLOT_TEXT, 34110}}},
+     {{IDC_WZD_SLOT_TEXT, 34095}, {IDC_WZD_SLOT_LIST_LABEL, 34096}, {IDC_WZD_SLOT_FOOT_TEXT, 34097}}},
+    {WZD_PAGE_54, 0, 0, {IDC_WZD_TEST_54},
+     {{IDC_WZD_SLOT_TEXT, 34099}, {IDC_WZD_SLOT_LIST_LABEL, 34100}}},
+    {WZD_PAGE_61, 31066, IDC_WZD_SLOT_RIGHT_IMAGE, {IDC_WZD_OPEN_WLAN},
+     {{IDC_WZD_SLOT_TEXT, 34104}, {IDC_WZD_SLOT_LEFT_TEXT, 34105}, {IDC_WZD_SLOT_FOOT_TEXT, 34106}}},
+    {WZD_PAGE_62, 31067, IDC_WZD_SLOT_LEFT_IMAGE, {IDC_WZD_RECONNECT}, {{IDC_WZD_SLOT_TEXT, 34110}}},
     {WZD_PAGE_63, 31097, IDC_WZD_SLOT_RIGHT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34127}, {IDC_WZD_SLOT_LEFT_TEXT, 34128}}},
 };
 
@@ -317,7 +319,7 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
       // The left text and the list's label begin right under the
       // explanation's slot.
       const bool textBelow = std::any_of(look.texts.begin(), look.texts.end(), [](const auto& text) {
-        return text.first == IDC_WZD_SLOT_LEFT_TEXT || text.first == 35054;
+        return text.first == IDC_WZD_SLOT_LEFT_TEXT || text.first == IDC_WZD_SLOT_LIST_LABEL;
       });
       for (const auto& [slot, string] : look.texts) {
         const RECT r = TlxPcWzdTextLook(slot, 0, 0, 0)->rect;

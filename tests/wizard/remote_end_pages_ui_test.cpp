@@ -22,8 +22,6 @@
 namespace wizard_test {
 namespace {
 
-inline constexpr UINT kFootText = 35043;
-
 class RemoteEndPages : public PagesTest {
  protected:
   void SetUp() override {
@@ -90,9 +88,9 @@ TEST_F(RemoteEndPages, Page07OffersTheSkipAsTheRecordStandsEachTimeItIsShown) {
       ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_07)));
       EXPECT_EQ(f.GetDlgItem(IDC_WZD_SECOND)->IsWindowVisible(), c.foot != 0);
       EXPECT_EQ(f.bIsButtonEnabled(IDC_WZD_SECOND), c.foot != 0);
-      EXPECT_EQ(Shown(page, kFootText), c.foot != 0);
+      EXPECT_EQ(Shown(page, IDC_WZD_SLOT_FOOT_TEXT), c.foot != 0);
       if (c.foot != 0) {
-        EXPECT_EQ(TextOf(page, kFootText), Text(c.foot).toStdString());
+        EXPECT_EQ(TextOf(page, IDC_WZD_SLOT_FOOT_TEXT), Text(c.foot).toStdString());
       }
       ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_08)));
     }
@@ -114,7 +112,7 @@ TEST_F(RemoteEndPages, Page08sCheckBoxChoosesTheManualWayOverTheSearch) {
         {true, WZD_PAGE_09, WZD_REMOCON_SEARCH},  // unchecked again
     };
     for (const Step& step : steps) {
-      if (step.toggle) ClickControl(page, kManualCheckBox);
+      if (step.toggle) ClickControl(page, IDC_WZD_MANUAL_CHECKBOX);
       // The search page says it has no connection.
       if (step.next == WZD_PAGE_09) boxes_->Answer(IDOK);
       Click(f, IDC_WZD_NEXT);
@@ -217,7 +215,6 @@ TEST_F(RemoteEndPages, TheEndPagesPreviewTheInputTheSetUpEndedOn) {
 }
 
 TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBaseFoundAgain) {
-  constexpr UINT kTestButton = 35017;
   constexpr UINT_PTR kTimer = 9;
   struct Case {
     const char* name;
@@ -246,8 +243,8 @@ TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBa
       f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "ID-1";
       CWnd& page = *f.pGetPage(WZD_PAGE_15);
       EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
-      ClickControl(page, kTestButton);
-      EXPECT_FALSE(page.GetDlgItem(kTestButton)->IsWindowEnabled());
+      ClickControl(page, IDC_WZD_NET_TEST);
+      EXPECT_FALSE(page.GetDlgItem(IDC_WZD_NET_TEST)->IsWindowEnabled());
       // The ticks as the page's timer gives them: the first step was the
       // button's, the 346th tick fills the bar.
       page.KillTimer(kTimer);
@@ -277,7 +274,6 @@ TLX_DISCOVERED_BASE FoundWithNetInfo(const char* id, const char* address, uint32
 
 TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone) {
   constexpr UINT_PTR kPoll = 7;
-  constexpr UINT kOpen = 35022;
   // The set-up pattern, and with bit 6 the set-up done.
   constexpr uint32_t kPattern = 0x0C;
   constexpr uint32_t kDone = 0x4C;
@@ -309,7 +305,7 @@ TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone)
       page.KillTimer(kPoll);
       page.SendMessage(WM_TIMER, kPoll, 0);
       EXPECT_EQ(f.bIsButtonEnabled(IDC_WZD_NEXT), c.ready);
-      ClickControl(page, kOpen);
+      ClickControl(page, IDC_WZD_OPEN_WLAN);
       EXPECT_EQ(opened_, std::vector<std::string>{c.url});
       f.bFinishWizard();
     });
@@ -318,7 +314,6 @@ TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone)
 }
 
 TEST_F(RemoteEndPages, Page62ConnectsToTheBaseFoundAgainAndLeavesNoWaitCursor) {
-  constexpr UINT kConnect = 35023;
   link_.SetDiscoveryAnswers({FoundWithNetInfo("ID-1", "192.0.2.77", 0x4C)});
   RunWizardAt(WZD_PAGE_62, [&](CTlxPcWzdFrameDlg& f) {
     f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "ID-1";
@@ -326,7 +321,7 @@ TEST_F(RemoteEndPages, Page62ConnectsToTheBaseFoundAgainAndLeavesNoWaitCursor) {
     EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
     ASSERT_TRUE(mfc_test::PumpUntil([&] { return Rows(page) == 1; }, 3000));
     main_->Clear();
-    ClickControl(page, kConnect);
+    ClickControl(page, IDC_WZD_RECONNECT);
     EXPECT_TRUE(main_->WaitFor(WM_TLXAPP_CONNECT, 1, 3000));
     EXPECT_NE(QApplication::overrideCursor(), nullptr) << "waiting for the connection";
     // The panel's report reaches the page through the frame.
@@ -343,7 +338,7 @@ TEST_F(RemoteEndPages, Page62ConnectsToTheBaseFoundAgainAndLeavesNoWaitCursor) {
 
 TEST_F(RemoteEndPages, Page62EndsItsWaitCursorWhenLeftWithoutAConnection) {
   RunPages({WZD_PAGE_62, WZD_PAGE_07}, [&](CTlxPcWzdFrameDlg& f) {
-    ClickControl(*f.pGetPage(WZD_PAGE_62), 35023);
+    ClickControl(*f.pGetPage(WZD_PAGE_62), IDC_WZD_RECONNECT);
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
     f.bFinishWizard();
   });

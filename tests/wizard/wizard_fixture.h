@@ -31,9 +31,6 @@
 
 namespace wizard_test {
 
-// The remote start page's check box for a manual choice of the remote.
-constexpr UINT kManualCheckBox = 35011;
-
 // A title the fixture module holds in English and Japanese.
 inline constexpr UINT kFixtureTitle = 39001;
 
