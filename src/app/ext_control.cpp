@@ -14,13 +14,10 @@ constexpr int kVideo1 = 12;
 constexpr int kVideo2 = 13;
 constexpr int kLastTvChannel = 11;
 
-// WM_TLXAPP_SETCHINDEX's kinds, and WM_TLXAPP_SETVOLUME's commands.
+// WM_TLXAPP_SETCHINDEX's kinds.
 constexpr WPARAM kSelectIndex = 0;
 constexpr WPARAM kNextChannel = 1;
 constexpr WPARAM kPreviousChannel = 2;
-constexpr LPARAM kVolumeUp = 1;
-constexpr LPARAM kVolumeDown = 2;
-constexpr LPARAM kVolumeSet = 3;
 
 std::string Flag(BOOL value) { return value ? "1" : "0"; }
 
@@ -86,14 +83,11 @@ void CTlxPcAppExtControl::vChannel(const std::string& action, const std::string&
 
 void CTlxPcAppExtControl::vVolume(const std::string& action, const std::string& value, HWND sender) {
   if (action == "up") {
-    vPost(WM_TLXAPP_SETVOLUME, 0, kVolumeUp);
+    vPost(WM_TLXAPP_SETVOLUME, 0, TLXAPP_VOLUME_UP);
   } else if (action == "down") {
-    vPost(WM_TLXAPP_SETVOLUME, 0, kVolumeDown);
+    vPost(WM_TLXAPP_SETVOLUME, 0, TLXAPP_VOLUME_DOWN);
   } else if (action == "set") {
-    // The slider position N as N·65536 + 3 in the full width of the
-    // parameter: no value wraps into another position, and the panel refuses
-    // a position it does not have.
-    vPost(WM_TLXAPP_SETVOLUME, 0, static_cast<LPARAM>(ExtCommandNumber(value)) * 65536 + kVolumeSet);
+    vPost(WM_TLXAPP_SETVOLUME, 0, TlxAppVolumeLevel(ExtCommandNumber(value)));
   } else if (action == "muting") {
     vPost(WM_TLXAPP_MUTE, 0, 0);
   } else if (action == "sub") {

@@ -453,13 +453,13 @@ void CTlxPcPanelCtrlBarDlg::OnVolumeUpCommand() {
 }
 
 LRESULT CTlxPcPanelCtrlBarDlg::OnSendCmdPress(WPARAM, LPARAM lParam) {
-  if (lParam == kIdVolumeDown) vCommandPost(WM_TLXAPP_SETVOLUME, 0, 2, 828);
-  if (lParam == kIdVolumeUp) vCommandPost(WM_TLXAPP_SETVOLUME, 0, 1, 817);
+  if (lParam == kIdVolumeDown) vCommandPost(WM_TLXAPP_SETVOLUME, 0, TLXAPP_VOLUME_DOWN, 828);
+  if (lParam == kIdVolumeUp) vCommandPost(WM_TLXAPP_SETVOLUME, 0, TLXAPP_VOLUME_UP, 817);
   return 0;
 }
 
 LRESULT CTlxPcPanelCtrlBarDlg::OnSliderNotify(WPARAM, LPARAM) {
-  vCommandPost(WM_TLXAPP_SETVOLUME, 0, static_cast<LPARAM>(m_slider.GetPos()) * 65536 + 3, 1083);
+  vCommandPost(WM_TLXAPP_SETVOLUME, 0, TlxAppVolumeLevel(m_slider.GetPos()), 1083);
   return 0;
 }
 

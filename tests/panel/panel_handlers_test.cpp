@@ -6,14 +6,13 @@
 #include <sstream>
 #include <string>
 
+#include "common/tlx_pc_cmn_app_messages.h"
 #include "panel_fixture.h"
 
 namespace panel_test {
 namespace {
 
 using tlx::test::FakePanelStream;
-
-int Slider(int position) { return position * 65536 + 3; }
 
 // The calls that show a handler's effect, fake by fake (r live stream, f file
 // stream, s settings, b bar, d display, p channel panel), each with its
@@ -78,11 +77,11 @@ const EffectCase kCases[] = {
      "r.bSetSelectChannel(2,1,0,1) s.vSetSelectChannel(13) b.vEnableMultiSound(0) d.vSetChannel(3,0,0) "
      "p.bSelect(13)",
      9000, false},
-    {"slider position 30 is ignored", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, Slider(30), 0x100, "", 9000,
-     false},
-    {"slider position -1 is ignored", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, Slider(-1), 0x100, "", 9000,
-     false},
-    {"slider position 0 sets 4200", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, Slider(0), 0x100,
+    {"slider position 30 is ignored", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, TlxAppVolumeLevel(30), 0x100,
+     "", 9000, false},
+    {"slider position -1 is ignored", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, TlxAppVolumeLevel(-1), 0x100,
+     "", 9000, false},
+    {"slider position 0 sets 4200", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, TlxAppVolumeLevel(0), 0x100,
      "r.bSetVolume(4200) f.bSetVolume(4200) b.vSetVolume(4200,0)", 4200, false},
     {"up at the top does nothing", {0x100, 3, 29, false}, WM_TLXPANEL_SETVOLUME, 0, 1, 0x100, "", 10000, false},
     {"up from 9000 plays both streams at 9200", {0x100, 3, 24, false}, WM_TLXPANEL_SETVOLUME, 0, 1, 0x100,
@@ -93,7 +92,8 @@ const EffectCase kCases[] = {
      "r.bSetVolume(7000) f.bSetVolume(7000) b.vSetVolume(7000,0)", 7000, false},
     {"the mute key mutes both streams", {0x300, 3, 14, false}, WM_TLXPANEL_SETVOLUME, 0, 0, 0x300,
      "r.bSetVolume(0) f.bSetVolume(0) b.vSetVolume(7000,1)", 7000, true},
-    {"the slider while muted unmutes, then sets", {0x010, 3, 14, true}, WM_TLXPANEL_SETVOLUME, 0, Slider(5), 0x010,
+    {"the slider while muted unmutes, then sets", {0x010, 3, 14, true}, WM_TLXPANEL_SETVOLUME, 0,
+     TlxAppVolumeLevel(5), 0x010,
      "r.bSetVolume(7000) r.bSetVolume(5200) f.bSetVolume(7000) f.bSetVolume(5200) b.vSetVolume(7000,0) "
      "b.vSetVolume(5200,0)",
      5200, false},
@@ -129,7 +129,7 @@ class PanelHandlers : public PanelFixture {
   void Prepare(const Before& before) {
     SetIndex(before.index);
     Controller().vChangeState(PANEL_STATE_TV_SHOWN);
-    Post(WM_TLXPANEL_SETVOLUME, 0, Slider(before.slider));
+    Post(WM_TLXPANEL_SETVOLUME, 0, TlxAppVolumeLevel(before.slider));
     if (before.muted) Post(WM_TLXPANEL_SETVOLUME, 0, 0);
     ForceState(before.state);
   }

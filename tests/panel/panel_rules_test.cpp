@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tlx_pc_cmn_app_messages.h"
 #include "mfc/keys.h"
 #include "mfc/message_ids.h"
 #include "panel/hot_keys.h"
@@ -47,8 +48,6 @@ struct VolumeCase {
   int level;
 };
 
-int Slider(int position) { return position * 65536 + 3; }
-
 TEST(PanelRules, VolumeCommandsStayOnTheScale) {
   using A = ePanelVolumeAction;
   const VolumeCase cases[] = {
@@ -61,10 +60,10 @@ TEST(PanelRules, VolumeCommandsStayOnTheScale) {
       {2, 7000, true, A::kLevel, 6800},       // down while muted lowers the level
       {2, 4400, false, A::kLevel, 4200},
       {2, 4200, false, A::kNone, 0},
-      {Slider(0), 7000, false, A::kLevel, 4200},
-      {Slider(29), 7000, true, A::kUnmuteThenLevel, 10000},
-      {Slider(30), 7000, false, A::kNone, 0},  // the slider's last position
-      {Slider(-1), 7000, false, A::kNone, 0},
+      {TlxAppVolumeLevel(0), 7000, false, A::kLevel, 4200},
+      {TlxAppVolumeLevel(29), 7000, true, A::kUnmuteThenLevel, 10000},
+      {TlxAppVolumeLevel(30), 7000, false, A::kNone, 0},  // the slider's last position
+      {TlxAppVolumeLevel(-1), 7000, false, A::kNone, 0},
       {4, 7000, false, A::kNone, 0},
   };
   for (const VolumeCase& c : cases) {

@@ -42,9 +42,14 @@ inline constexpr UINT WM_TLXAPP_PLAYFILE = WM_USER + 0x1F;
 inline constexpr UINT WM_TLXAPP_SYSMENU = WM_USER + 0x03;
 // (0, 0): connect to the base station.
 inline constexpr UINT WM_TLXAPP_CONNECT = WM_USER + 0x05;
-// (0, 1) volume up, (0, 2) down, (0, N * 65536 + 3) the level of slider
-// position N.
+// (0, command): TLXAPP_VOLUME_UP, TLXAPP_VOLUME_DOWN, or TlxAppVolumeLevel(N)
+// for the level of slider position N.
 inline constexpr UINT WM_TLXAPP_SETVOLUME = WM_USER + 0x09;
+inline constexpr LPARAM TLXAPP_VOLUME_UP = 1;
+inline constexpr LPARAM TLXAPP_VOLUME_DOWN = 2;
+// N * 65536 + 3, in the parameter's full width: no position wraps into
+// another, and the panel refuses a position it does not have.
+constexpr LPARAM TlxAppVolumeLevel(LPARAM position) { return position * 65536 + 3; }
 // (0, 0): the sound muted, or on again.
 inline constexpr UINT WM_TLXAPP_MUTE = WM_USER + 0x0A;
 // (0, 0): the next sound channel.
