@@ -5,17 +5,19 @@ tlx_copydata_send, a normal start beside it ends as a second start does, and
 a termination of the player ends the demo with the player's status and the
 peer with it."""
 
-import json
 import os
 import re
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "peer"))
+from peer_test_support import read_record  # noqa: E402
 DEMO = os.path.join(ROOT, "scripts", "demo")
 
 
@@ -50,14 +52,6 @@ def wait_for(condition, timeout, what):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.1)
-
-
-def record_of(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.endswith("\n")]
-    except FileNotFoundError:
-        return []
 
 
 def files_of(folder):
@@ -167,7 +161,7 @@ class DemoTest(unittest.TestCase):
                                                         "720x240")] + ["clip-24000.aac"]:
             self.assertGreater(os.path.getsize(os.path.join(self.demo_folder, clip)), 0, clip)
         record_path = os.path.join(self.demo_folder, "peer-record.jsonl")
-        self.assertEqual(record_of(record_path)[0]["event"], "easy_nonce")
+        self.assertEqual(read_record(record_path)[0]["event"], "easy_nonce")
 
         # The demo base station answers a search as the player sends it, on
         # the loopback broadcast at the player's search port, with its own
@@ -185,7 +179,7 @@ class DemoTest(unittest.TestCase):
         self.assertIn("Identifier: DEMO-0001", notify)
         self.assertIn("BaseStation_Mode: REGISTRATION", notify)
         self.assertIn("Ravix_Port: %d" % port, notify)
-        answers = [(e["event"], e["reply_to"]) for e in record_of(record_path) if e["event"].startswith("discovery_")]
+        answers = [(e["event"], e["reply_to"]) for e in read_record(record_path) if e["event"].startswith("discovery_")]
         self.assertEqual(answers, [("discovery_search", ["127.0.0.2", reply_port]),
                                    ("discovery_answer", ["127.0.0.2", reply_port])])
 

@@ -10,6 +10,18 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+def read_record(path):
+    """The events of a peer's record file so far (none before it exists).
+
+    The peer may be halfway through appending a line: only whole lines are
+    read, the rest comes at the next call."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.endswith("\n")]
+    except FileNotFoundError:
+        return []
+
+
 IDENTITY = {
     "model": "QZA-K20US",
     "ether_mac": "00:1a:2b:3c:4d:5e",
@@ -47,13 +59,7 @@ class Peer:
         self._dir.cleanup()
 
     def events(self, event=None):
-        if not os.path.exists(self.record_path):
-            return []
-        # The peer may be halfway through appending a line: only whole lines
-        # are read, the rest comes at the next call.
-        with open(self.record_path, encoding="utf-8") as f:
-            records = [json.loads(line) for line in f if line.endswith("\n")]
-        return [r for r in records if event is None or r["event"] == event]
+        return [r for r in read_record(self.record_path) if event is None or r["event"] == event]
 
     def wait_closed(self, conn, timeout=5):
         """Wait until the peer has finished with its connection number conn."""
