@@ -26,8 +26,6 @@ class RcnBundle : public testing::Test {
   HINSTANCE module_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(RcnBundle, AScrambledTableReadsBackThroughTheScrambledReaderOnly) {
   const std::vector<std::string> expected =
       sourceLines(std::filesystem::path(TLX_REMOTE_TABLES) / "scrambled/TLXPC_RCN_SET_FILE/7001.txt");
@@ -49,3 +47,5 @@ TEST_F(RcnBundle, APlainTableReadsBackThroughThePlainReader) {
   EXPECT_EQ(LoadStringW(module_, 7000, text, 16), 6);
   EXPECT_EQ(FindResource(module_, MAKEINTRESOURCE(7002), "TLXPC_RCN_SET_FILE"), nullptr);
 }
+
+}  // namespace

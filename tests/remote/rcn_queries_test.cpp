@@ -69,8 +69,6 @@ class RcnQueries : public RcnDatabaseTest {
   std::string loose_;
 };
 
-}  // namespace
-
 TEST_F(RcnQueries, MakerModelListsGiveFilesFirstAndMarkThePresetsThatHaveALearnedFile) {
   EXPECT_EQ(listed(db_.pGetMakerModelList(1, 1, 5)),
             (std::vector<std::string>{"9 1 Alpha TV", "10 1 Alpha file", "0 1   Deck", "1 0   Combo", "2 1   Player"}));
@@ -309,3 +307,5 @@ TEST(RcnRedirectFile, GivesTheRestOfTheFirstLineOfTheKey) {
   EXPECT_FALSE(CTlxPcRcnReadData::ParseRedirectFile(path.c_str(), nullptr, value));
   EXPECT_EQ(utf8(value), "unchanged");
 }
+
+}  // namespace

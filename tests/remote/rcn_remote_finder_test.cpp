@@ -103,8 +103,6 @@ void PrintTo(const FinderCase& c, std::ostream* os) { *os << c.name; }
 
 class RcnRemoteFinderCases : public testing::TestWithParam<FinderCase> {};
 
-}  // namespace
-
 TEST_P(RcnRemoteFinderCases, FindsThePairs) {
   const FinderCase& c = GetParam();
   const RcnRecords records = recordsOf(c.codes, c.presets);
@@ -156,3 +154,5 @@ TEST(RcnRemoteFinder, AppendsToTheOutputAndClearsItsCapturedCodes) {
   finder.tlxRcnAddCapturedCode(code2, 1, false);
   EXPECT_EQ(finder.capturedCodes().size(), 2u);
 }
+
+}  // namespace

@@ -78,8 +78,6 @@ void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 class RcnTables : public RcnDatabaseTest, public testing::WithParamInterface<TableCase> {};
 
-}  // namespace
-
 TEST_P(RcnTables, LoadGivesTheRecords) {
   const TableCase& c = GetParam();
   EXPECT_EQ(load(c.tables), c.loaded);
@@ -126,3 +124,5 @@ TEST_F(RcnLoad, FailsWithoutAResourceHandleOrTheTextsThatGiveTheTablesTheirStruc
   EXPECT_FALSE(db_.tlxRcnLoad());
   EXPECT_TRUE(db_.pGetMakerList().empty());
 }
+
+}  // namespace

@@ -21,8 +21,6 @@ class SealAgainstPeer : public testing::TestWithParam<std::tuple<bool, const cha
   }
 };
 
-}  // namespace
-
 TEST_P(SealAgainstPeer, FixedRandomBytesSealIdentically) {
   for (size_t length : {0, 1, 15, 16, 17, 31, 32, 255, 1024}) {
     SCOPED_TRACE(length);
@@ -73,3 +71,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SealAgainstPeer::ParamType>& info) {
       return std::string(variantName(std::get<0>(info.param))) + "_" + std::get<1>(info.param);
     });
+
+}  // namespace
