@@ -59,7 +59,7 @@ class ButtonDispatcher : public FixtureDatabaseTest {
   // The bytes of the first code named `command`.
   std::string bytesOf(const std::vector<RcnButtonItem>& codes, int command, int nth = 0) {
     for (const RcnButtonItem& code : codes) {
-      if (code.command == regionTextUtf16(command) && nth-- == 0) return code.code.hexDump();
+      if (code.command == tlxRcnLoadString(command) && nth-- == 0) return code.code.hexDump();
     }
     return "none";
   }
@@ -141,9 +141,9 @@ TEST_F(ButtonDispatcher, PressesSendTheCodeAndReleasesStopItEachFollowedByItsNot
 }
 
 TEST_F(ButtonDispatcher, TheCodesOfACommandAreSentInTurnUnlessTheyAreFixedCodes) {
-  const std::u16string play = regionTextUtf16(21013);
+  const std::u16string play = tlxRcnLoadString(21013);
   auto code = [&](const char* bytes, int mode) {
-    RcnButtonItem item{kVcr, play, mode == -1 ? std::u16string() : regionTextUtf16(mode), {}, u"", 0};
+    RcnButtonItem item{kVcr, play, mode == -1 ? std::u16string() : tlxRcnLoadString(mode), {}, u"", 0};
     item.code.set(reinterpret_cast<const uint8_t*>(bytes), 1);
     return item;
   };
@@ -195,9 +195,9 @@ TEST_F(ButtonDispatcher, ThePlayKeyOfTheFixtureVcrAlternatesAndTheDatabaseListKe
 }
 
 TEST_F(ButtonDispatcher, APressThatSendsNothingMovesNoCode) {
-  const RcnButtonItem play1{kVcr, regionTextUtf16(21013), regionTextUtf16(kRcnFormatModeExtraId), {}, u"", 0};
+  const RcnButtonItem play1{kVcr, tlxRcnLoadString(21013), tlxRcnLoadString(kRcnFormatModeExtraId), {}, u"", 0};
   RcnButtonItem play2 = play1;
-  RcnButtonItem stop{kVcr, regionTextUtf16(21011), regionTextUtf16(kRcnFormatModeExtraId), {}, u"", 0};
+  RcnButtonItem stop{kVcr, tlxRcnLoadString(21011), tlxRcnLoadString(kRcnFormatModeExtraId), {}, u"", 0};
   play2.code.set(reinterpret_cast<const uint8_t*>("\x02"), 1);
   stop.code.set(reinterpret_cast<const uint8_t*>("\x05"), 1);
   dispatcher_.vSetCodes({play1, play2, stop});

@@ -129,8 +129,8 @@ class LearnSequence : public RcdStoreTest {
   ScriptedWindow window_;
   RcnLearnSequence sequence_{list_, window_, window_};
   // Kind 1's TV/VCR key, captioned 21143, and its power key.
-  const std::u16string captioned_ = regionTextUtf16(20969);
-  const std::u16string power_ = regionTextUtf16(kRcnPowerCommandId);
+  const std::u16string captioned_ = tlxRcnLoadString(20969);
+  const std::u16string power_ = tlxRcnLoadString(kRcnPowerCommandId);
 };
 
 TEST_F(LearnSequence, ThePowerKeyLearnsWithoutACaptionQuestion) {
@@ -145,11 +145,12 @@ TEST_F(LearnSequence, ThePowerKeyLearnsWithoutACaptionQuestion) {
 }
 
 TEST_F(LearnSequence, ACaptionedKeyAsksForItsCaptionFirst) {
-  ASSERT_EQ(entry(captioned_).caption, regionTextUtf16(21143));
+  ASSERT_EQ(entry(captioned_).caption, tlxRcnLoadString(21143));
   window_.names.push_back({IDOK, u"TV"});
   window_.duringPrompt.push_back(code({0x11}));
   EXPECT_TRUE(sequence_.bLearn(captioned_, RcnLearnSequence::kPageKeyMode));
-  EXPECT_EQ(window_.take(), (std::vector<std::string>{"name '" + regionText(21143) + "' 1", "start", "prompt", "end prompt"}));
+  EXPECT_EQ(window_.take(),
+            (std::vector<std::string>{"name '" + regionText(21143) + "' 1", "start", "prompt", "end prompt"}));
   EXPECT_EQ(entry(captioned_).caption, u"TV");
   EXPECT_EQ(entry(captioned_).learned, 1);
 
@@ -169,7 +170,7 @@ TEST_F(LearnSequence, ACancelledCaptionLearnsNothing) {
   window_.names.push_back({IDCANCEL, u"ignored"});
   EXPECT_FALSE(sequence_.bLearn(captioned_, RcnLearnSequence::kPageKeyMode));
   EXPECT_EQ(window_.take(), (std::vector<std::string>{"name '" + regionText(21143) + "' 1"}));
-  EXPECT_EQ(entry(captioned_).caption, regionTextUtf16(21143));
+  EXPECT_EQ(entry(captioned_).caption, tlxRcnLoadString(21143));
   EXPECT_EQ(entry(captioned_).learned, 0);
   EXPECT_FALSE(sequence_.bChanged());
   // A command the list lacks learns nothing either.

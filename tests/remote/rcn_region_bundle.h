@@ -56,9 +56,8 @@ class RegionBundle {
 // The two languages the region's texts are written in.
 inline const std::vector<std::string> kRegionLanguages = {"1033", "1041"};
 
-// A string of the resource chain, as UTF-8 and as the windows hold it.
+// A string of the resource chain as UTF-8.
 inline std::string regionText(int id) { return tlxUtf8Of(tlxRcnLoadString(id)); }
-inline std::u16string regionTextUtf16(int id) { return tlxRcnLoadString(id); }
 
 // Whether string `id` is the region's own text, not the stand-in the bundle
 // build gives a pending string ("[id]").
