@@ -83,9 +83,7 @@ class ImgButtons : public ::testing::Test {
     builder.Resource("dialogs", kButtonsDialog, ButtonsTemplate());
     builder.String(kTipText, "Switch the input");
     for (int slot = 0; slot < IMG_COUNT; ++slot) {
-      QImage image(kWidth, kHeight, QImage::Format_RGB32);
-      image.fill(kSlot[slot]);
-      builder.Resource("IMAGE", kImageBase + slot, mfc_test::Png(image));
+      builder.Resource("IMAGE", kImageBase + slot, mfc_test::SolidPng(kWidth, kHeight, kSlot[slot]));
     }
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
     ASSERT_TRUE(OpenDialog(dlg_, kButtonsDialog));

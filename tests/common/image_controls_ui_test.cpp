@@ -44,12 +44,6 @@ const QColor kBase[BTNSTATE_COUNT] = {QColor(0x30, 0x30, 0xA0), QColor(0x30, 0xA
 constexpr int kTrackWidth = 100, kTrackHeight = 20, kThumbWidth = 10;
 constexpr int kButtonWidth = 60, kButtonHeight = 40;
 
-QImage Solid(int width, int height, const QColor& colour) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
-}
-
 QByteArray ImageTemplate() {
   return R"({"id": 340, "caption": "Images", "size": [260, 200],
              "font": {"face": "DejaVu Sans", "size": 14, "weight": 400},
@@ -118,22 +112,22 @@ class ImageControls : public ::testing::Test {
     builder.String(19115, "Volume");
     builder.String(20951, "DejaVu Sans");
     auto image = [&](UINT id, const QImage& picture) { builder.Resource("IMAGE", id, mfc_test::Png(picture)); };
-    image(kTrack, Solid(kTrackWidth, kTrackHeight, kGrey));
-    image(kFilled, Solid(kTrackWidth, kTrackHeight, kBlue));
-    image(kThumbNormal, Solid(kThumbWidth, kTrackHeight, kRed));
-    image(kThumbPressed, Solid(kThumbWidth, kTrackHeight, kGreen));
-    image(kThumbHover, Solid(kThumbWidth, kTrackHeight, kYellow));
+    image(kTrack, mfc_test::SolidImage(kTrackWidth, kTrackHeight, kGrey));
+    image(kFilled, mfc_test::SolidImage(kTrackWidth, kTrackHeight, kBlue));
+    image(kThumbNormal, mfc_test::SolidImage(kThumbWidth, kTrackHeight, kRed));
+    image(kThumbPressed, mfc_test::SolidImage(kThumbWidth, kTrackHeight, kGreen));
+    image(kThumbHover, mfc_test::SolidImage(kThumbWidth, kTrackHeight, kYellow));
     // The progress background: white on the left half, grey on the right,
     // stretched to twice its size; the tile orange with a black last column.
-    QImage back = Solid(30, 10, kPaper);
+    QImage back = mfc_test::SolidImage(30, 10, kPaper);
     QPainter(&back).fillRect(15, 0, 15, 10, kGrey);
     image(kProgressBack, back);
-    QImage tile = Solid(7, 5, kOrange);
+    QImage tile = mfc_test::SolidImage(7, 5, kOrange);
     QPainter(&tile).fillRect(6, 0, 1, 5, kBlack);
     image(kProgressTile, tile);
     // The base images have key-coloured corners.
     for (int state = 0; state < BTNSTATE_COUNT; ++state) {
-      QImage base = Solid(kButtonWidth, kButtonHeight, kBase[state]);
+      QImage base = mfc_test::SolidImage(kButtonWidth, kButtonHeight, kBase[state]);
       QPainter paint(&base);
       for (QPoint corner : {QPoint(0, 0), QPoint(kButtonWidth - 6, 0), QPoint(0, kButtonHeight - 6),
                             QPoint(kButtonWidth - 6, kButtonHeight - 6)}) {
@@ -142,9 +136,9 @@ class ImageControls : public ::testing::Test {
       paint.end();
       image(kBaseNormal + static_cast<UINT>(state), base);
     }
-    image(kInsideRed, Solid(10, 10, kRed));
-    image(kInsideYellow, Solid(10, 10, kYellow));
-    image(kInsideWhite, Solid(8, 8, kWhite));
+    image(kInsideRed, mfc_test::SolidImage(10, 10, kRed));
+    image(kInsideYellow, mfc_test::SolidImage(10, 10, kYellow));
+    image(kInsideWhite, mfc_test::SolidImage(8, 8, kWhite));
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
     ASSERT_TRUE(OpenDialog(dlg_, kImageDialog));
     dlg_.m_other.SetFocus();

@@ -19,26 +19,19 @@ constexpr UINT kMissing = 60005;
 const QColor kPng(0x20, 0x90, 0xD0);
 const QColor kBmp(0xD0, 0x40, 0x10);
 
-QByteArray Solid(int width, int height, const QColor& colour, const char* format = "PNG") {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colour);
-  if (QByteArray(format) == "PNG") return mfc_test::Png(image);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
+QByteArray SolidBmp(int width, int height, const QColor& colour) {
+  return mfc_test::ImageBytes(mfc_test::SolidImage(width, height, colour), "BMP");
 }
 
 class ImgBitmap : public ::testing::Test {
  protected:
   void SetUp() override {
     tlx::resources::ModuleBuilder builder;
-    builder.Resource("IMAGE", kBoth, Solid(8, 6, kPng));
-    builder.Resource("BITMAP", kBoth, Solid(8, 6, kBmp, "BMP"));
-    builder.Resource("BITMAP", kBitmapOnly, Solid(5, 3, kBmp, "BMP"));
-    builder.Resource("IMAGE", kCorrupt, Solid(8, 6, kPng).left(40));
-    builder.Resource("IMAGE", kSecond, Solid(12, 4, kPng));
+    builder.Resource("IMAGE", kBoth, mfc_test::SolidPng(8, 6, kPng));
+    builder.Resource("BITMAP", kBoth, SolidBmp(8, 6, kBmp));
+    builder.Resource("BITMAP", kBitmapOnly, SolidBmp(5, 3, kBmp));
+    builder.Resource("IMAGE", kCorrupt, mfc_test::SolidPng(8, 6, kPng).left(40));
+    builder.Resource("IMAGE", kSecond, mfc_test::SolidPng(12, 4, kPng));
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
   }
   void TearDown() override { fixtures_.reset(); }

@@ -32,12 +32,6 @@ const QColor kFamily2Colour[3] = {QColor(0x10, 0xC0, 0xC0), QColor(0x80, 0x10, 0
 const QColor kMarkColour[5] = {QColor(0x11, 0x22, 0x33), QColor(0x44, 0x55, 0x66), QColor(0x77, 0x88, 0x99),
                                QColor(0xAA, 0xBB, 0xCC), QColor(0xDD, 0xEE, 0xFF)};
 
-QByteArray SolidBitmap(int width, int height, const QColor& colour) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colour);
-  return mfc_test::Png(image);
-}
-
 class ListDialog : public CDialog {
  public:
   ListDialog() : CDialog(kListDialog) {}
@@ -66,14 +60,14 @@ class ImgListBox : public ::testing::Test {
                          QByteArray::number(static_cast<qulonglong>(WS_VISIBLE | WS_TABSTOP)) + "}]}");
     builder.String(20951, "DejaVu Sans");
     builder.String(19116, "Properties");
-    builder.Resource("IMAGE", kNormal, SolidBitmap(kRowWidth, kRowHeight, kNormalBg));
-    builder.Resource("IMAGE", kSelected, SolidBitmap(kRowWidth, kRowHeight, kSelectedBg));
-    builder.Resource("IMAGE", kHover, SolidBitmap(kRowWidth, kRowHeight, kHoverBg));
+    builder.Resource("IMAGE", kNormal, mfc_test::SolidPng(kRowWidth, kRowHeight, kNormalBg));
+    builder.Resource("IMAGE", kSelected, mfc_test::SolidPng(kRowWidth, kRowHeight, kSelectedBg));
+    builder.Resource("IMAGE", kHover, mfc_test::SolidPng(kRowWidth, kRowHeight, kHoverBg));
     for (int i = 0; i < 3; ++i) {
-      builder.Resource("ICON", kFamily1 + i, SolidBitmap(32, 32, kFamily1Colour[i]));
-      builder.Resource("ICON", kFamily2 + i, SolidBitmap(32, 32, kFamily2Colour[i]));
+      builder.Resource("ICON", kFamily1 + i, mfc_test::SolidPng(32, 32, kFamily1Colour[i]));
+      builder.Resource("ICON", kFamily2 + i, mfc_test::SolidPng(32, 32, kFamily2Colour[i]));
     }
-    for (int i = 0; i < 5; ++i) builder.Resource("ICON", kMarks + i, SolidBitmap(32, 32, kMarkColour[i]));
+    for (int i = 0; i < 5; ++i) builder.Resource("ICON", kMarks + i, mfc_test::SolidPng(32, 32, kMarkColour[i]));
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
     ASSERT_TRUE(OpenDialog(dlg_, kListDialog));
   }

@@ -45,12 +45,6 @@ QByteArray Template() {
          QByteArray::number(static_cast<qulonglong>(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON)) + "}]}";
 }
 
-QByteArray Solid(const QColor& colour, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colour);
-  return mfc_test::Png(image);
-}
-
 // A panel window over the base: it records the z-order placements it gets
 // after the first position change and lets the tests reach the base's
 // protected tools.
@@ -85,8 +79,8 @@ class PanelWindow : public ::testing::Test {
     mfc_test::EnsureApp();
     tlx::resources::ModuleBuilder builder;
     builder.Resource("dialogs", kTemplate, Template());
-    builder.Resource("IMAGE", kBackground, Solid(kBackgroundColour, 240, 120));
-    builder.Resource("IMAGE", kPicture, Solid(kPictureColour, 20, 20));
+    builder.Resource("IMAGE", kBackground, mfc_test::SolidPng(240, 120, kBackgroundColour));
+    builder.Resource("IMAGE", kPicture, mfc_test::SolidPng(20, 20, kPictureColour));
     builder.String(kFace, "DejaVu Sans");
     fixtures_ = std::make_unique<mfc_test::FixtureModule>(builder);
     presenter_ = std::make_shared<ScriptedPresenter>();

@@ -298,13 +298,11 @@ TEST_F(PortAdapters, TheSettingsWindowIsTheInterfaces) {
 // come back, and the wait cursor is gone.
 TEST_F(PortAdapters, TheRegistrationsFromAnotherThreadRunOnTheUserInterfaceThread) {
   Monitor(u"127.0.0.3", 5100, u"BASE-1");
-  TLX_DISCOVERED_BASE waiting{};
-  std::strcpy(waiting.address, "127.0.0.3");
-  std::strcpy(waiting.identifier, "BASE-1");
-  std::memcpy(waiting.nonce, "0123456789abcdef0123456789ABCDEF", 32);
-  waiting.ravixPort = 5100;
-  waiting.mode = 1;
-  bcf_.SetDiscoveryAnswers({waiting});
+  bcf_.SetDiscoveryAnswers({tlx::test::DiscoveredBase({.address = "127.0.0.3",
+                                                       .port = 5100,
+                                                       .identifier = "BASE-1",
+                                                       .mode = 1,
+                                                       .nonce = "0123456789abcdef0123456789ABCDEF"})});
   bcf_.SetResult("tlxAuth_RequestEasyRegistration", -12);
   presenter_->Answer(IDOK);
   presenter_->Answer(IDOK);

@@ -29,11 +29,7 @@ void Put(char (&field)[N], const std::string& text) {
 }
 
 TLX_DISCOVERED_BASE Answer(const std::string& identifier, const std::string& address, int port = 5021) {
-  TLX_DISCOVERED_BASE base{};
-  Put(base.identifier, identifier);
-  Put(base.address, address);
-  base.ravixPort = port;
-  return base;
+  return tlx::test::DiscoveredBase({.address = address, .port = port, .identifier = identifier});
 }
 
 class BaseDiscoveryTest : public testing::Test {

@@ -663,11 +663,8 @@ TEST_F(DataManagerTest, PrefecturesLocalAreasAndAreaPlans) {
 // discovery that cannot start answers at once.
 TEST_F(DataManagerTest, SearchesOfTheLocalNetwork) {
   CTlxPcSetUpDataManager manager;
-  TLX_DISCOVERED_BASE base{};
-  std::strcpy(base.identifier, "BASE-3");
-  std::strcpy(base.address, "127.0.0.3");
-  base.ravixPort = 5021;
-  base.mode = 1;
+  const TLX_DISCOVERED_BASE base =
+      tlx::test::DiscoveredBase({.address = "127.0.0.3", .port = 5021, .identifier = "BASE-3", .mode = 1});
   std::thread answering([&] {
     ASSERT_TRUE(fake_.WaitForCalls("tlxRavixMgr_DiscoverBase", 2));
     fake_.FireDiscoveredBase(base);

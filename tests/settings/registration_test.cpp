@@ -72,13 +72,7 @@ class WatchingPresenter : public tlx::messages::ScriptedPresenter {
 
 // A base station as discovery reports it.
 TLX_DISCOVERED_BASE Answer(const char* address, int mode, const char* id = "BASE-1", const char* nonce = kNonce) {
-  TLX_DISCOVERED_BASE base{};
-  std::strcpy(base.address, address);
-  std::strcpy(base.identifier, id);
-  std::memcpy(base.nonce, nonce, std::strlen(nonce));
-  base.ravixPort = 5100;
-  base.mode = mode;
-  return base;
+  return tlx::test::DiscoveredBase({.address = address, .port = 5100, .identifier = id, .mode = mode, .nonce = nonce});
 }
 
 BASESETINFO Base(int mode, const char16_t* nonce = u"0123456789abcdef0123456789ABCDEF") {

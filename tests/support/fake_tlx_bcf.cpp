@@ -50,7 +50,27 @@ std::chrono::milliseconds Ms(int timeoutMs) { return std::chrono::milliseconds(t
 
 std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
+// Copies `text` into `field`, at most `room` bytes of it; the rest stays zero.
+template <size_t N>
+void PutText(char (&field)[N], const std::string& text, size_t room = N - 1) {
+  std::memcpy(field, text.data(), std::min({text.size(), room, N}));
+}
+
 }  // namespace
+
+TLX_DISCOVERED_BASE DiscoveredBase(const DiscoveredBaseFields& fields) {
+  TLX_DISCOVERED_BASE base{};
+  PutText(base.address, fields.address);
+  base.ravixPort = fields.port;
+  PutText(base.identifier, fields.identifier);
+  base.mode = fields.mode;
+  PutText(base.model, fields.model);
+  PutText(base.nonce, fields.nonce, sizeof base.nonce);
+  PutText(base.url, fields.url);
+  base.testSecond = fields.testSecond;
+  base.netif = fields.netif;
+  return base;
+}
 
 // The table's plain functions, each passing its call to the live fake.
 struct FakeTlxBcfEntry {

@@ -36,6 +36,22 @@ struct FakeTlxBcfCall {
   std::string text2;      // the second text argument of the registrations, else ""
 };
 
+// A base station as the link library's discovery reports it: the fields a
+// test names, everything else zero. Texts are cut to their fields, each
+// with its end, but the nonce, which may fill its 32 bytes.
+struct DiscoveredBaseFields {
+  std::string address{};
+  int32_t port = 0;
+  std::string identifier{};
+  int32_t mode = 0;
+  std::string model{};
+  std::string nonce{};
+  std::string url{};
+  int32_t testSecond = 0;
+  uint32_t netif = 0;
+};
+TLX_DISCOVERED_BASE DiscoveredBase(const DiscoveredBaseFields& fields);
+
 // What each function records in `ints`:
 //   tlxInit: the six option words (none for a null pointer)
 //   tlxHnetMgr_SetConnType: type      tlxRavixMgr_ChangeState: state

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 
 #include "mfc/resources.h"
@@ -34,13 +35,26 @@ class FixtureModule {
   HINSTANCE previous_;
 };
 
-// A picture as the bytes of a PNG file, as bundles keep them.
-inline QByteArray Png(const QImage& image) {
+// A picture as the bytes of a file in `format` ("PNG", "BMP").
+inline QByteArray ImageBytes(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return bytes;
+}
+
+// A picture as the bytes of a PNG file, as bundles keep them.
+inline QByteArray Png(const QImage& image) { return ImageBytes(image, "PNG"); }
+
+// A picture of one colour, and the same as a PNG file.
+inline QImage SolidImage(int width, int height, const QColor& colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+inline QByteArray SolidPng(int width, int height, const QColor& colour) {
+  return Png(SolidImage(width, height, colour));
 }
 
 }  // namespace mfc_test

@@ -4,7 +4,6 @@
 // of Register does by what the search finds, the history entry it adds
 // until the connection confirms it, and what the connection's report
 // changes.
-#include <cstdio>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "settings/tlx_pc_setup_data_manager.h"
@@ -19,16 +18,10 @@
 namespace wizard_test {
 namespace {
 
+// A base station found in `mode`, its network set up.
 TLX_DISCOVERED_BASE FoundInMode(const char* id, const char* address, int mode) {
-  TLX_DISCOVERED_BASE base{};
-  std::snprintf(base.identifier, sizeof base.identifier, "%s", id);
-  std::snprintf(base.address, sizeof base.address, "%s", address);
-  std::snprintf(base.model, sizeof base.model, "%s", "HX-R10");
-  std::snprintf(base.url, sizeof base.url, "%s", "http://base/");
-  base.ravixPort = 5021;
-  base.mode = mode;
-  base.netif = 0x40;
-  return base;
+  return tlx::test::DiscoveredBase({.address = address, .port = 5021, .identifier = id, .mode = mode,
+                                    .model = "HX-R10", .url = "http://base/", .netif = 0x40});
 }
 
 class AutoRegist : public PagesTest {

@@ -5,7 +5,6 @@
 // timer. The pictures of both dialogs go to the test output folder, in
 // English and Japanese, checked for what must show.
 #include <QDir>
-#include <cstdio>
 #include <QFontMetrics>
 #include <QUrl>
 
@@ -21,16 +20,6 @@
 
 namespace wizard_test {
 namespace {
-
-TLX_DISCOVERED_BASE Discovered(const char* id, const char* address, int port, const char* model, int mode = 0) {
-  TLX_DISCOVERED_BASE base{};
-  std::snprintf(base.identifier, sizeof base.identifier, "%s", id);
-  std::snprintf(base.address, sizeof base.address, "%s", address);
-  std::snprintf(base.model, sizeof base.model, "%s", model);
-  base.ravixPort = port;
-  base.mode = mode;
-  return base;
-}
 
 class Properties : public WizardTest {
  protected:
@@ -121,7 +110,8 @@ TEST_F(Properties, WithoutAltTheTextsShowAndCancelKeepsTheRecord) {
 // The base station answers on the local network at a new address: found,
 // and OK hands back that address; then it stops answering.
 TEST_F(Properties, TheBaseStationFoundAndLost) {
-  link_.SetDiscoveryAnswers({Discovered("ID-1", "192.0.2.77", 5021, "HX-R10")});
+  link_.SetDiscoveryAnswers(
+      {tlx::test::DiscoveredBase({.address = "192.0.2.77", .port = 5021, .identifier = "ID-1", .model = "HX-R10"})});
   BASESETINFO record = Known();
   const auto [result, ended] = Run(record, [&](CWnd& dialog) {
     auto* properties = dynamic_cast<CTlxPcSetUpPropertyDlg*>(&dialog);

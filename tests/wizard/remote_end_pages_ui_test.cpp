@@ -9,7 +9,6 @@
 // leaving a wait cursor behind.
 #include <QApplication>
 #include <QUrl>
-#include <cstdio>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "mfc/shell.h"
@@ -152,12 +151,8 @@ TEST_F(RemoteEndPages, Page14OpensTheWebPageAtTheAddressFoundElseTheRecordsThenA
     SCOPED_TRACE(c.name);
     opened_.clear();
     if (c.answers) {
-      TLX_DISCOVERED_BASE base{};
-      std::snprintf(base.identifier, sizeof base.identifier, "%s", "ID-1");
-      std::snprintf(base.address, sizeof base.address, "%s", "192.0.2.77");
-      std::snprintf(base.model, sizeof base.model, "%s", "HX-R10");
-      base.ravixPort = 5021;
-      link_.SetDiscoveryAnswers({base});
+      link_.SetDiscoveryAnswers({tlx::test::DiscoveredBase(
+          {.address = "192.0.2.77", .port = 5021, .identifier = "ID-1", .model = "HX-R10"})});
     } else {
       // No search at all: the record's address without a wait.
       link_.SetDiscoverBaseResult(1, -1);
@@ -230,12 +225,8 @@ TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.answers) {
-      TLX_DISCOVERED_BASE base{};
-      std::snprintf(base.identifier, sizeof base.identifier, "%s", "ID-1");
-      std::snprintf(base.address, sizeof base.address, "%s", "192.0.2.77");
-      base.ravixPort = 5021;
-      base.testSecond = c.result;
-      link_.SetDiscoveryAnswers({base});
+      link_.SetDiscoveryAnswers({tlx::test::DiscoveredBase(
+          {.address = "192.0.2.77", .port = 5021, .identifier = "ID-1", .testSecond = c.result})});
     } else {
       link_.SetDiscoverBaseResult(1, -1);
     }
@@ -261,15 +252,10 @@ TEST_F(RemoteEndPages, Page15GoesOnAfterTheLastTickByTheNetworkTestResultOfTheBa
   }
 }
 
-// A base station as discovery finds it.
+// A base station as discovery finds it, with its network interface flags.
 TLX_DISCOVERED_BASE FoundWithNetInfo(const char* id, const char* address, uint32_t netif) {
-  TLX_DISCOVERED_BASE base{};
-  std::snprintf(base.identifier, sizeof base.identifier, "%s", id);
-  std::snprintf(base.address, sizeof base.address, "%s", address);
-  std::snprintf(base.model, sizeof base.model, "%s", "HX-R10");
-  base.ravixPort = 5021;
-  base.netif = netif;
-  return base;
+  return tlx::test::DiscoveredBase(
+      {.address = address, .port = 5021, .identifier = id, .model = "HX-R10", .netif = netif});
 }
 
 TEST_F(RemoteEndPages, Page61IsReadyWhenExactlyOneRowOfTheBaseShowsTheSetUpDone) {
