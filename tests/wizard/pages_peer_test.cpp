@@ -133,7 +133,7 @@ TEST_F(PagesPeer, Page15GoesOnByThePeersNetworkTestResult) {
     RunPages({WZD_PAGE_15, WZD_PAGE_13, WZD_PAGE_14}, [&](CTlxPcWzdFrameDlg& f) {
       f.pGetWizardInfo()->stBaseSetInfo.strBaseId = "BASE-0042";
       CWnd& page = *f.pGetPage(WZD_PAGE_15);
-      ClickControl(page, 35017);
+      ClickControl(page, IDC_WZD_NET_TEST);
       constexpr UINT_PTR kTimer = 9;
       page.KillTimer(kTimer);
       for (int tick = 0; tick < WZD_CHECK_STEPS - 1; ++tick) page.SendMessage(WM_TIMER, kTimer, 0);

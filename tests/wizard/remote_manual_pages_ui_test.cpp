@@ -16,12 +16,6 @@
 namespace wizard_test {
 namespace {
 
-inline constexpr UINT kMakerList = 35030;
-inline constexpr UINT kModelList = 35031;
-inline constexpr UINT kTest52 = 35020;
-inline constexpr UINT kTest54 = 35021;
-inline constexpr UINT kListLabel = 35054;
-
 class ManualPages : public RemotePagesTest {
  protected:
   // The row of `maker` in the maker list.
@@ -72,7 +66,7 @@ TEST_F(ManualPages, TheMakerListPreselectsTheRecordsMakerElseTheCurrentRemotesAn
       ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_51)));
       CWnd& page = *f.pGetPage(WZD_PAGE_51);
       const int row = c.row >= 0 ? c.row : MakerRow(c.expected);
-      EXPECT_EQ(List(page, kMakerList).GetCurSel(), row);
+      EXPECT_EQ(List(page, IDC_WZD_MAKER_LIST).GetCurSel(), row);
       // Next keeps the selected maker; row 0 (no equipment) skips the
       // model page.
       Click(f, IDC_WZD_NEXT);
@@ -92,24 +86,24 @@ TEST_F(ManualPages, BackKeepsTheModelAndNextStoresOnlyInput1sRemoteAfterThePower
     Choices(f)[WZD_CHOICE_MANUAL_MAKER1] = kFixtureMakerB;
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_52)));
     CWnd& page = *f.pGetPage(WZD_PAGE_52);
-    EXPECT_EQ(List(page, kModelList).GetCurSel(), 0);
-    EXPECT_EQ(TextOf(page, kListLabel), Text(34091).toStdString() + " (Fixture maker B)");
+    EXPECT_EQ(List(page, IDC_WZD_MODEL_LIST).GetCurSel(), 0);
+    EXPECT_EQ(TextOf(page, IDC_WZD_SLOT_LIST_LABEL), Text(34091).toStdString() + " (Fixture maker B)");
     // Until the test, Next shows but waits.
     EXPECT_FALSE(f.bIsButtonEnabled(IDC_WZD_NEXT));
-    List(page, kModelList).SetCurSel(2);
+    List(page, IDC_WZD_MODEL_LIST).SetCurSel(2);
     Click(f, IDC_WZD_BACK);
     ASSERT_EQ(Current(f), WZD_PAGE_51);
     EXPECT_EQ(Choices(f)[WZD_CHOICE_MANUAL_MODEL1], model);
     Click(f, IDC_WZD_NEXT);
     ASSERT_EQ(Current(f), WZD_PAGE_52);
-    EXPECT_EQ(List(page, kModelList).GetCurSel(), 2);
+    EXPECT_EQ(List(page, IDC_WZD_MODEL_LIST).GetCurSel(), 2);
     EXPECT_EQ(GetIndices(), (RemoconIndices{-1, 7, 4, 9})) << "nothing stored before Next";
 
     // The test without a connection warns first and still sends the
     // selected remote's power code.
     boxes_->Answer(IDOK);
     const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
-    ClickControl(page, kTest52);
+    ClickControl(page, IDC_WZD_TEST_52);
     EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
     EXPECT_TRUE(f.bIsButtonEnabled(IDC_WZD_NEXT));
     const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
@@ -134,13 +128,13 @@ TEST_F(ManualPages, Page54StoresOnlyInput2sRemoteAndPreselectsTheCurrentModel) {
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_53)));
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_54)));
     CWnd& page = *f.pGetPage(WZD_PAGE_54);
-    EXPECT_EQ(List(page, kModelList).GetCurSel(), 1);
-    List(page, kModelList).SetCurSel(0);
+    EXPECT_EQ(List(page, IDC_WZD_MODEL_LIST).GetCurSel(), 1);
+    List(page, IDC_WZD_MODEL_LIST).SetCurSel(0);
     // The test without a connection warns first and still sends the
     // selected remote's power code.
     boxes_->Answer(IDOK);
     const size_t sent = link_.CallsOf("tlxUiRcomMgr_SendCommand").size();
-    ClickControl(page, kTest54);
+    ClickControl(page, IDC_WZD_TEST_54);
     EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
     const auto calls = link_.CallsOf("tlxUiRcomMgr_SendCommand");
     ASSERT_GT(calls.size(), sent);
@@ -166,16 +160,16 @@ TEST_F(ManualPages, NextOn52And54TellsTheBaseStationTheRemotesOfThatInput) {
     boxes_->Answer(IDOK);
     boxes_->Answer(IDOK);
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_52)));
-    List(*f.pGetPage(WZD_PAGE_52), kModelList).SetCurSel(0);
-    ClickControl(*f.pGetPage(WZD_PAGE_52), kTest52);
+    List(*f.pGetPage(WZD_PAGE_52), IDC_WZD_MODEL_LIST).SetCurSel(0);
+    ClickControl(*f.pGetPage(WZD_PAGE_52), IDC_WZD_TEST_52);
     EXPECT_TRUE(Notices().empty()) << "the test stores nothing";
     Click(f, IDC_WZD_NEXT);
     ASSERT_EQ(Current(f), WZD_PAGE_53);
     EXPECT_EQ(Notices(), std::vector<std::string>{NoticeOf(1, chosen1, second)});
 
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_54)));
-    List(*f.pGetPage(WZD_PAGE_54), kModelList).SetCurSel(1);
-    ClickControl(*f.pGetPage(WZD_PAGE_54), kTest54);
+    List(*f.pGetPage(WZD_PAGE_54), IDC_WZD_MODEL_LIST).SetCurSel(1);
+    ClickControl(*f.pGetPage(WZD_PAGE_54), IDC_WZD_TEST_54);
     Click(f, IDC_WZD_NEXT);
     EXPECT_EQ(Notices(), (std::vector<std::string>{NoticeOf(1, chosen1, second), NoticeOf(2, chosen2, second)}));
     EXPECT_EQ(GetIndices(), (RemoconIndices{chosen1, second, chosen2, second}));
@@ -193,7 +187,7 @@ TEST_F(ManualPages, TheModelPagesLabelEndsInAnEllipsisWhereTheMakersNameDoesNotF
     for (const int id : {WZD_PAGE_51, WZD_PAGE_52, WZD_PAGE_53, WZD_PAGE_54}) {
       SCOPED_TRACE(id);
       ASSERT_TRUE(f.bChangePage(f.pGetPage(static_cast<UINT>(id))));
-      CWnd* label = f.pGetPage(static_cast<UINT>(id))->GetDlgItem(kListLabel);
+      CWnd* label = f.pGetPage(static_cast<UINT>(id))->GetDlgItem(IDC_WZD_SLOT_LIST_LABEL);
       ASSERT_NE(label, nullptr);
       const bool model = id == WZD_PAGE_52 || id == WZD_PAGE_54;
       EXPECT_EQ((label->GetStyle() & SS_ENDELLIPSIS) != 0, model);

@@ -18,10 +18,6 @@
 namespace wizard_test {
 namespace {
 
-inline constexpr UINT kStartOver09 = 35012;
-inline constexpr UINT kFoundText = 35049;
-inline constexpr UINT kNothingText = 35050;
-
 class SearchPages : public RemotePagesTest {
  protected:
   // Posts `code` to the page as the capture session does: an owned copy.
@@ -46,18 +42,18 @@ TEST_F(SearchPages, Page09ListsTheRemotesFoundStartsOverAndStoresTheSelectedOne)
     page.vSetSleeper([](DWORD) {});
     // Nothing found yet.
     EXPECT_FALSE(Shown(page, IDC_WZD_RESULT_LIST));
-    EXPECT_FALSE(Enabled(page, kStartOver09));
-    EXPECT_TRUE(Shown(page, kNothingText));
-    EXPECT_FALSE(Shown(page, kFoundText));
+    EXPECT_FALSE(Enabled(page, IDC_WZD_START_OVER_09));
+    EXPECT_TRUE(Shown(page, IDC_WZD_SLOT_NOTHING_TEXT));
+    EXPECT_FALSE(Shown(page, IDC_WZD_SLOT_FOUND_TEXT));
 
     Capture(page, power);
     ASSERT_EQ(page.Found(), (std::vector<int>{kFixtureMakerA, 1}));
     EXPECT_TRUE(Shown(page, IDC_WZD_RESULT_LIST));
     EXPECT_EQ(List(page).GetCount(), 1);
-    EXPECT_TRUE(Enabled(page, kStartOver09));
-    EXPECT_FALSE(Shown(page, kNothingText));
-    EXPECT_TRUE(Shown(page, kFoundText));
-    EXPECT_EQ(TextOf(page, kFoundText), Text(34033).replace("%d", "1").toStdString());
+    EXPECT_TRUE(Enabled(page, IDC_WZD_START_OVER_09));
+    EXPECT_FALSE(Shown(page, IDC_WZD_SLOT_NOTHING_TEXT));
+    EXPECT_TRUE(Shown(page, IDC_WZD_SLOT_FOUND_TEXT));
+    EXPECT_EQ(TextOf(page, IDC_WZD_SLOT_FOUND_TEXT), Text(34033).replace("%d", "1").toStdString());
 
     const int maker = page.Found()[0];
     const int model = page.Found()[1];
@@ -75,11 +71,11 @@ TEST_F(SearchPages, Page09ListsTheRemotesFoundStartsOverAndStoresTheSelectedOne)
     Click(f, IDC_WZD_BACK);
     ASSERT_EQ(Current(f), WZD_PAGE_09);
     EXPECT_EQ(List(page).GetCount(), 1);
-    ClickControl(page, kStartOver09);
+    ClickControl(page, IDC_WZD_START_OVER_09);
     EXPECT_TRUE(page.Found().empty());
     EXPECT_FALSE(Shown(page, IDC_WZD_RESULT_LIST));
-    EXPECT_FALSE(Enabled(page, kStartOver09));
-    EXPECT_TRUE(Shown(page, kNothingText));
+    EXPECT_FALSE(Enabled(page, IDC_WZD_START_OVER_09));
+    EXPECT_TRUE(Shown(page, IDC_WZD_SLOT_NOTHING_TEXT));
     f.bFinishWizard();
   });
   wizard_->vNotifyDisconnected();
@@ -92,8 +88,8 @@ TEST_F(SearchPages, Page11WithNothingFoundStoresNoRemoteForInput2Only) {
     CWnd& page = *f.pGetPage(WZD_PAGE_11);
     EXPECT_EQ(Boxes(), std::vector<UINT>{22257});
     EXPECT_TRUE(f.GetDlgItem(IDC_WZD_SECOND)->IsWindowVisible());
-    EXPECT_FALSE(Enabled(page, 35014));
-    EXPECT_TRUE(Shown(page, kNothingText));
+    EXPECT_FALSE(Enabled(page, IDC_WZD_START_OVER_11));
+    EXPECT_TRUE(Shown(page, IDC_WZD_SLOT_NOTHING_TEXT));
     Click(f, IDC_WZD_NEXT);
     ASSERT_EQ(Current(f), WZD_PAGE_12);
     EXPECT_EQ(GetIndices(), (RemoconIndices{5, 7, -1, 9}));
@@ -114,11 +110,11 @@ TEST_F(SearchPages, ThePowerTestPagesTestTheRemoteFoundAndHoldNextUntilThen) {
     UINT text;
   };
   const Case cases[] = {
-      {"page 10, a remote found", WZD_PAGE_10, 35013, WZD_CHOICE_FOUND_MAKER1, WZD_CHOICE_FOUND_MODEL1, kFixtureMakerA,
+      {"page 10, a remote found", WZD_PAGE_10, IDC_WZD_TEST_10, WZD_CHOICE_FOUND_MAKER1, WZD_CHOICE_FOUND_MODEL1, kFixtureMakerA,
        34039},
-      {"page 12, a remote found", WZD_PAGE_12, 35015, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, kFixtureMakerB,
+      {"page 12, a remote found", WZD_PAGE_12, IDC_WZD_TEST_12, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, kFixtureMakerB,
        34051},
-      {"page 12, nothing found", WZD_PAGE_12, 35015, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, 0, 34051},
+      {"page 12, nothing found", WZD_PAGE_12, IDC_WZD_TEST_12, WZD_CHOICE_FOUND_MAKER2, WZD_CHOICE_FOUND_MODEL2, 0, 34051},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

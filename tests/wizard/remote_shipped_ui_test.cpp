@@ -30,7 +30,6 @@ class ShippedRemotes : public PagesTest {
 };
 
 TEST_F(ShippedRemotes, NoEquipmentOnBothInputsGoesOnWithoutAChangedRemote) {
-  constexpr UINT kMakerList = 35030;
   using Indices = std::array<int, BASESETINFO_REMOCON_MAX>;
   const Indices before = {5, 7, 4, 9};
   wizard_->pGetDataMng()->vSetRemoconIndex(before.data());
@@ -45,7 +44,7 @@ TEST_F(ShippedRemotes, NoEquipmentOnBothInputsGoesOnWithoutAChangedRemote) {
     ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_51)));
     for (const int id : {WZD_PAGE_51, WZD_PAGE_53}) {
       SCOPED_TRACE(id);
-      auto& list = *dynamic_cast<CListBox*>(f.pGetPage(static_cast<UINT>(id))->GetDlgItem(kMakerList));
+      auto& list = *dynamic_cast<CListBox*>(f.pGetPage(static_cast<UINT>(id))->GetDlgItem(IDC_WZD_MAKER_LIST));
       EXPECT_EQ(list.GetCount(), 2);
       list.SetCurSel(0);
       Click(f, IDC_WZD_NEXT);
@@ -64,10 +63,6 @@ TEST_F(ShippedRemotes, NoEquipmentOnBothInputsGoesOnWithoutAChangedRemote) {
 // list stays hidden under the no-result text, start-over stays disabled,
 // and Next stores no remote for input 1 only.
 TEST_F(ShippedRemotes, Page09FindsNothingAndStoresNoRemote) {
-  constexpr UINT kStartOver = 35012;
-  constexpr UINT kResultList = 35029;
-  constexpr UINT kFoundText = 35049;
-  constexpr UINT kNothingText = 35050;
   using Indices = std::array<int, BASESETINFO_REMOCON_MAX>;
   const Indices before = {5, 7, 4, 9};
   wizard_->pGetDataMng()->vSetRemoconIndex(before.data());
@@ -83,10 +78,10 @@ TEST_F(ShippedRemotes, Page09FindsNothingAndStoresNoRemote) {
     page.SendMessage(WM_TLXWZD_CAPTURE, key.size(), reinterpret_cast<LPARAM>(copy));
     EXPECT_EQ(Boxes(), std::vector<UINT>{22256});
     EXPECT_TRUE(page.Found().empty());
-    EXPECT_FALSE(shown(kResultList));
-    EXPECT_TRUE(shown(kNothingText));
-    EXPECT_FALSE(shown(kFoundText));
-    EXPECT_FALSE(page.GetDlgItem(kStartOver)->IsWindowEnabled());
+    EXPECT_FALSE(shown(IDC_WZD_RESULT_LIST));
+    EXPECT_TRUE(shown(IDC_WZD_SLOT_NOTHING_TEXT));
+    EXPECT_FALSE(shown(IDC_WZD_SLOT_FOUND_TEXT));
+    EXPECT_FALSE(page.GetDlgItem(IDC_WZD_START_OVER_09)->IsWindowEnabled());
     Click(f, IDC_WZD_NEXT);
     ASSERT_EQ(Current(f), WZD_PAGE_10);
     EXPECT_EQ(f.pGetWizardInfo()->nRemoconChoice[WZD_CHOICE_FOUND_MAKER1], 0);
