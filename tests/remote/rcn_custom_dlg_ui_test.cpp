@@ -58,7 +58,7 @@ class RcnCustomWindow : public RcnWindowTest {
  protected:
   void SetUp() override {
     RcnWindowTest::SetUp();
-    slot_ = modelOf(kUserMaker, kVcr);
+    slot_ = modelOf(kRcnCustomMakerId, kVcr);
     ASSERT_NE(slot_, -1);
     remocon_->vSetSelectRcnInfo(slot_, -1, -1, -1);
     file_ = store_.path() / tlxUtf8Of(db().tlxRcnGetCustomFileName(1, 1, slot_));

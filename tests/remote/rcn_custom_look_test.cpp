@@ -89,7 +89,7 @@ class RcnCustomLook : public RcnWindowTest, public testing::WithParamInterface<s
 
 TEST_P(RcnCustomLook, TheWindowAndItsDialogs) {
   const ScopedEnv language("TLX_UI_LANGUAGE", GetParam());
-  const int slot = modelOf(kUserMaker, kVcr);
+  const int slot = modelOf(kRcnCustomMakerId, kVcr);
   remocon_->vSetSelectRcnInfo(slot, -1, -1, -1);
 
   // The window, its power key taught.

@@ -59,7 +59,7 @@ TEST_P(RcnDlgLook, EveryKindThroughItsUserSlot) {
   KeyFont(keyFont);
   for (int kind : kindsWithRows()) {
     SCOPED_TRACE("kind " + std::to_string(kind));
-    const int slot = modelOf(kUserMaker, kind);
+    const int slot = modelOf(kRcnCustomMakerId, kind);
     ASSERT_NE(slot, -1);
     CTlxPcRcnDlg* window = show(slot);
     ASSERT_NE(window, nullptr);

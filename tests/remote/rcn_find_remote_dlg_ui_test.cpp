@@ -224,7 +224,7 @@ TEST_F(FindRemoteRegion, OnlyATaughtRemoteIsFound) {
   ASSERT_TRUE(run(script));
 
   // The VCR slot taught that code as its power key, in its learned file.
-  const int slot = modelOf(kUserMaker, kVcr);
+  const int slot = modelOf(kRcnCustomMakerId, kVcr);
   RcnButtonRow rows[kRcnButtonBufferRows];
   RcnLabelRow labels[kRcnLabelBufferRows];
   tlxRcnLayoutLookup(kVcr, rows, labels);

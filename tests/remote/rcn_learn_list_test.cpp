@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kTuner = 19;  // a kind with a function row of three keys
-constexpr int kUserMaker = 121;
 constexpr int kMakeNameId = 22133;
 
 std::u16string TextOrEmpty(int id) { return id == -1 ? std::u16string() : tlxRcnLoadString(id); }
@@ -47,7 +46,7 @@ class LearnList : public FixtureDatabaseTest {
   // The "User" slot of `kind` and its learned file's name.
   int slotOf(int kind) {
     for (const auto& model : db_.models()) {
-      if (model->makerId == kUserMaker && model->kind == kind) return model->allIndex;
+      if (model->makerId == kRcnCustomMakerId && model->kind == kind) return model->allIndex;
     }
     return -1;
   }

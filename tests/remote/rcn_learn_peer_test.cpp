@@ -40,7 +40,7 @@ class RcnCustomPeer : public RcnPeerWindowTest {
 };
 
 TEST_F(RcnCustomPeer, AKeyTaughtFromTheReceiverSendsWhatItLearned) {
-  const int slot = modelOf(kUserMaker, kVcr);
+  const int slot = modelOf(kRcnCustomMakerId, kVcr);
   remocon_->vSetSelectRcnInfo(slot, -1, -1, -1);
   const std::filesystem::path file = store_.path() / tlxUtf8Of(db().tlxRcnGetCustomFileName(1, 1, slot));
   auto window = [&]() -> CTlxPcRcnCustomDlg* {

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char kTableType[] = "TLXPC_RCN_SET_FILE";
-constexpr int kCustomMaker = 121;
 
 // Loads table `id` of the module through the scrambled reader.
 bool loadTable(HINSTANCE module, int id, RcnSetTextReader& reader) {
@@ -80,7 +79,7 @@ TEST_F(RcnRegionDatabase, ItHoldsNoEquipmentAndTheUsersSlotsAndNoCodeOrKindPair)
     ASSERT_EQ(makers.size(), 2u);
     EXPECT_EQ(makers[0]->makerId, 0);
     EXPECT_FALSE(makers[0]->name.empty());
-    EXPECT_EQ(makers[1]->makerId, kCustomMaker);
+    EXPECT_EQ(makers[1]->makerId, kRcnCustomMakerId);
     EXPECT_EQ(makers[1]->name, tlxRcnLoadString(22133));
     EXPECT_TRUE(db.bCheckCustomRemoconMaker(makers[1]->makerId));
 
@@ -88,7 +87,7 @@ TEST_F(RcnRegionDatabase, ItHoldsNoEquipmentAndTheUsersSlotsAndNoCodeOrKindPair)
     std::set<int> kinds;
     std::set<int> numbers;
     for (const auto& model : db.models()) {
-      EXPECT_EQ(model->makerId, kCustomMaker) << tlxUtf8Of(model->name);
+      EXPECT_EQ(model->makerId, kRcnCustomMakerId) << tlxUtf8Of(model->name);
       EXPECT_EQ(model->fileFlag, 0);
       EXPECT_FALSE(model->name.empty());
       EXPECT_TRUE(model->modelNumber >= 1 && model->modelNumber <= 999) << model->modelNumber;
@@ -106,7 +105,7 @@ TEST_F(RcnRegionDatabase, ItHoldsNoEquipmentAndTheUsersSlotsAndNoCodeOrKindPair)
       EXPECT_EQ(code->raw, 1);
       EXPECT_TRUE(code->code.empty());
       EXPECT_FALSE(code->label.empty());
-      EXPECT_EQ(code->makerId, kCustomMaker);
+      EXPECT_EQ(code->makerId, kRcnCustomMakerId);
       EXPECT_EQ(numbers.count(code->modelNumber), 1u);
     }
     EXPECT_TRUE(db.extraCodes().empty());

@@ -34,9 +34,6 @@
 
 namespace rcn_test {
 
-// The user's slots of the shipped database are the custom maker's models.
-inline constexpr int kUserMaker = 121;
-
 // A window rectangle as Qt draws it.
 inline QRect RectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
