@@ -752,6 +752,7 @@ class CFilterGraph final : public CUnknown,
     m_Completed.clear();
     m_CompletionSent = false;
     m_Running = false;
+    m_CompletionCode = 0;
     m_Completion.Reset();
   }
 
@@ -762,7 +763,10 @@ class CFilterGraph final : public CUnknown,
     m_EventAvailable.Set();
     return S_OK;
   }
+  // The first of the run's endings is the one WaitForCompletion reports: a
+  // renderer's completion after an error does not make the run a clean one.
   void Complete(long code, LONG_PTR) {
+    if (m_CompletionCode != 0) return;
     m_CompletionCode = code;
     m_Completion.Set();
   }

@@ -1,6 +1,7 @@
 // Local file playback: the file class's graph, its run and its events.
 #include "engine/tlx_pc_stm_file_src_av_if.h"
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -15,12 +16,16 @@ using tlx::engine::GraphEventThread;
 
 namespace {
 
-constexpr int kErrGraph = 24;
+// Where the record of a run refused for its graph's error points: the run.
+constexpr int kLineGraphError = 305;
 
 // The restart reason of a graph event of the file class; -1 for the others.
+// A graph that stopped with an error has ended as one at the end of the file
+// has: the panel runs it again, and that run reports the error.
 int RestartReasonOf(long code) {
   switch (code) {
-    case EC_COMPLETE: return 3;
+    case EC_COMPLETE:
+    case EC_ERRORABORT: return 3;
     case EC_NEED_RESTART: return 2;
     case EC_DISPLAY_CHANGED: return 0;
     default: return -1;
@@ -61,6 +66,7 @@ int CTlxPcStmFileSrcAVIf::bCleanup() {
 int CTlxPcStmFileSrcAVIf::bCleanupLocked() {
   bStopMovieLocked();
   const int result = bEndGraphEventThread(m_pThread, 177, 186);
+  m_pGraphError.reset();
   vCleanup();
   return result;
 }
@@ -77,6 +83,12 @@ int CTlxPcStmFileSrcAVIf::bRunMovie(int, int, int rebuild, int&, int&, int, int,
       bCleanupLocked();
       return FALSE;
     }
+  }
+  if (m_pGraphError && FAILED(m_pGraphError->load())) {
+    // What still plays of it (the sound) ends with it.
+    bStopMovieLocked();
+    vSetFailure(kLineGraphError, kTlxPcStmErrGraph, m_pGraphError->load());
+    return FALSE;
   }
   ComPtr<IVideoWindow> window = ComPtr<IVideoWindow>::Attach(pAddRefUnderLock(m_pVideoWindow));
   if (window) window->put_Visible(OATRUE);
@@ -171,7 +183,7 @@ void CTlxPcStmFileSrcAVIf::vAddFilterSteps(bool& hasAudioRenderer) {
   hasAudioRenderer = false;
   ComPtr<IBaseFilter> source;
   HRESULT hr = hAddFilterCom(tlx::engine::kFileSourceRow, source.Receive(), &m_pFileSrcLoader);
-  if (bCheckFailed(hr)) return vSetErrInfo(451, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(451, kTlxPcStmErrGraph);
   ComPtr<IFileSourceFilter> fileSource = source.As<IFileSourceFilter>(IID_IFileSourceFilter);
   CString path;
   {
@@ -183,51 +195,51 @@ void CTlxPcStmFileSrcAVIf::vAddFilterSteps(bool& hasAudioRenderer) {
 
   ComPtr<IBaseFilter> videoDecoder;
   hr = hAddFilterCom(tlx::engine::kFileVideoDecoderRow, videoDecoder.Receive(), &m_pVDecLoader);
-  if (bCheckFailed(hr)) return vSetErrInfo(471, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(471, kTlxPcStmErrGraph);
   ComPtr<IAvcDecMode> mode;
   hr = videoDecoder->QueryInterface(IID_IAvcDecMode, mode.ReceiveVoid());
-  if (bCheckFailed(hr)) return vSetErrInfo(480, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(480, kTlxPcStmErrGraph);
   mode->SetMode(0);
   hr = hConnectFilters(source.Get(), videoDecoder.Get());
-  if (bCheckFailed(hr)) return vSetErrInfo(492, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(492, kTlxPcStmErrGraph);
 
   ComPtr<IBaseFilter> renderer;
   eVMRType kind = eAddProperVideoRenderer(*renderer.Receive(), eVMRTypeNone);
-  if (kind == eVMRTypeNone) return vSetErrInfo(500, kErrGraph);
+  if (kind == eVMRTypeNone) return vSetErrInfo(500, kTlxPcStmErrGraph);
   for (;;) {
     hr = hConnectFilters(videoDecoder.Get(), renderer.Get());
     if (!bCheckFailed(hr)) break;
     // The renderer that did not connect stays in the graph, unconnected.
     kind = eGetNextProperVMRType(kind);
     if (kind != eVMRTypeNone) kind = eAddProperVideoRenderer(*renderer.Receive(), kind);
-    if (kind == eVMRTypeNone) return vSetErrInfo(512, kErrGraph);
+    if (kind == eVMRTypeNone) return vSetErrInfo(512, kTlxPcStmErrGraph);
   }
   vSetAspectRatioModeNone(renderer.Get(), kind);
 
   ComPtr<IBaseFilter> audioDecoder;
   hr = hAddFilterCom(tlx::engine::kFileAudioDecoderRow, audioDecoder.Receive(), &m_pADecLoader);
-  if (bCheckFailed(hr)) return vSetErrInfo(545, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(545, kTlxPcStmErrGraph);
   hr = hConnectFilters(source.Get(), audioDecoder.Get());
-  if (bCheckFailed(hr)) return vSetErrInfo(552, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(552, kTlxPcStmErrGraph);
   ComPtr<IBaseFilter> audioRenderer;
   hr = hAddFilter(CLSID_DSoundRender, u"Audio Renderer", audioRenderer.Receive());
-  if (bCheckFailed(hr)) return vSetErrInfo(562, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(562, kTlxPcStmErrGraph);
   hasAudioRenderer = true;
   hr = hConnectFilters(audioDecoder.Get(), audioRenderer.Get());
-  if (bCheckFailed(hr)) return vSetErrInfo(569, kErrGraph);
+  if (bCheckFailed(hr)) return vSetErrInfo(569, kTlxPcStmErrGraph);
 }
 
 int CTlxPcStmFileSrcAVIf::bInit(int) {
   HRESULT hr = hCreateFilterGraph();
   if (FAILED(hr)) {
-    vSetErrInfo(436, kErrGraph);
+    vSetErrInfo(436, kTlxPcStmErrGraph);
     return FALSE;
   }
   bool hasAudioRenderer = false;
   vAddFilterSteps(hasAudioRenderer);
   hr = hGetInterface();
   if (bCheckFailed(hr)) {
-    vSetErrInfo(582, kErrGraph);
+    vSetErrInfo(582, kTlxPcStmErrGraph);
     return FALSE;
   }
   if (!hasAudioRenderer) {
@@ -247,7 +259,7 @@ int CTlxPcStmFileSrcAVIf::bInit(int) {
     owner = m_pOwnerWnd;
   }
   if (!bSetOwnerWnd(owner)) {
-    vSetErrInfo(586, kErrGraph);
+    vSetErrInfo(586, kTlxPcStmErrGraph);
     return FALSE;
   }
   return TRUE;
@@ -263,10 +275,19 @@ int CTlxPcStmFileSrcAVIf::bInitCallback() {
     user = m_pUser;
   }
   // The thread keeps its own copies: it may outlive this object.
-  m_pThread = GraphEventThread::Start(events.Get(), [restart, user](long code, LONG_PTR, LONG_PTR) {
+  auto graphError = std::make_shared<std::atomic<HRESULT>>(S_OK);
+  m_pThread = GraphEventThread::Start(events.Get(), [restart, user, graphError](long code, LONG_PTR param1, LONG_PTR) {
+    // After its error the graph's later events (its renderers' completion)
+    // tell of nothing that played.
+    if (FAILED(graphError->load())) return;
+    if (code == EC_ERRORABORT) {
+      const HRESULT hr = static_cast<HRESULT>(param1);
+      graphError->store(FAILED(hr) ? hr : E_FAIL);
+    }
     const int reason = RestartReasonOf(code);
     if (reason >= 0 && restart != nullptr) restart(reason, user);
   });
+  m_pGraphError = m_pThread ? std::move(graphError) : nullptr;
   return m_pThread ? TRUE : FALSE;
 }
 

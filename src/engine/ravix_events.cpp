@@ -94,10 +94,10 @@ int CTlxPcStmRavixIf::bInitCallback() {
   }
   m_pEventContext = std::make_shared<RavixEventContext>(this, notify, restart, user);
   std::shared_ptr<RavixEventContext> context = m_pEventContext;
-  m_pThread = GraphEventThread::Start(events.Get(), [context](long code, LONG_PTR, LONG_PTR) {
+  m_pThread = GraphEventThread::Start(events.Get(), [context](long code, LONG_PTR param1, LONG_PTR) {
     CTlxPcStmRavixIf* owner = context->Enter();
     if (owner == nullptr) return;
-    const GraphEventOutcome outcome = owner->oHandleGraphEvent(code);
+    const GraphEventOutcome outcome = owner->oHandleGraphEvent(code, param1);
     context->Leave();
     for (int i = 0; i < outcome.notifyCount; ++i) {
       context->Notify(outcome.notifies[i][0], outcome.notifies[i][1], outcome.notifies[i][2]);
@@ -160,9 +160,20 @@ void CTlxPcStmRavixIf::vNetworkEventProc(void* context, const TLX_EVENT_MSG* mes
   if (restart != nullptr) restart(1, user);
 }
 
-CTlxPcStmRavixIf::GraphEventOutcome CTlxPcStmRavixIf::oHandleGraphEvent(long code) {
+CTlxPcStmRavixIf::GraphEventOutcome CTlxPcStmRavixIf::oHandleGraphEvent(long code, LONG_PTR param1) {
   GraphEventOutcome outcome;
   switch (code) {
+    case EC_ERRORABORT: {
+      // The graph stopped with an error (a stream the video decoder cannot
+      // show): it plays nothing more. While connecting, the failed notify
+      // ends the connection as a graph that could not be built does; once
+      // playing, the stream has ended.
+      HRESULT hr = static_cast<HRESULT>(param1);
+      bCheckFailed(hr);
+      outcome.Notify(8, FALSE, kTlxPcStmErrGraph);
+      outcome.restartReason = 0;
+      break;
+    }
     case EC_NEED_RESTART: outcome.restartReason = 2; break;
     case EC_DISPLAY_CHANGED: outcome.restartReason = 0; break;
     case EC_VMR_RENDERDEVICE_SET: {

@@ -21,7 +21,6 @@ using tlx::engine::ReadEngineIniString;
 
 namespace {
 
-constexpr int kErrGraph = 24;
 constexpr int kErrAudioOutput = 25;
 
 // A CLSID override of the "Filter" section; the row's class when the text is
@@ -61,11 +60,11 @@ HRESULT CTlxPcStmRavixIf::hAddPostFilter(IBaseFilter** filter) {
   for (const CFilterParam* row = tlx::engine::kPostFilterTable; row->m_pszName != nullptr; ++row) {
     if (name != row->m_pszName) continue;
     const HRESULT hr = hAddFilterCom(*row, filter, &m_pPostFilterLoader);
-    if (FAILED(hr)) vSetErrInfo(1805, kErrGraph);
+    if (FAILED(hr)) vSetErrInfo(1805, kTlxPcStmErrGraph);
     return hr;
   }
   const HRESULT hr = hAddFilter(name.c_str(), filter);
-  if (FAILED(hr)) vSetErrInfo(1813, kErrGraph);
+  if (FAILED(hr)) vSetErrInfo(1813, kTlxPcStmErrGraph);
   return hr;
 }
 
@@ -124,25 +123,25 @@ void CTlxPcStmRavixIf::vReadFilterSettings() {
 int CTlxPcStmRavixIf::bAddLiveFilters(LiveGraphFilters& filters) {
   using namespace tlx::engine;
   HRESULT hr = hCreateFilterGraph();
-  if (FAILED(hr)) return bInitFailed(1078, kErrGraph);
+  if (FAILED(hr)) return bInitFailed(1078, kTlxPcStmErrGraph);
   const int row = nFindProperVideoFilter();
-  if (row < 0) return bInitFailed(1089, kErrGraph);
+  if (row < 0) return bInitFailed(1089, kTlxPcStmErrGraph);
 
   hr = hAddFilterCom(kStreamSourceTable[row], filters.source.Receive(), &m_pSourceLoader);
-  if (bCheckFailed(hr)) return bInitFailed(1096, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1096, kTlxPcStmErrGraph);
   hr = hAddFilterCom(kDecryptorRow, filters.decryptorA.Receive(), &m_pDecryptorALoader);
-  if (bCheckFailed(hr)) return bInitFailed(1102, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1102, kTlxPcStmErrGraph);
   hr = hAddFilterCom(kDecryptorRow, filters.decryptorB.Receive(), &m_pDecryptorBLoader);
-  if (bCheckFailed(hr)) return bInitFailed(1108, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1108, kTlxPcStmErrGraph);
   hr = hAddPostFilter(filters.postFilter.Receive());
-  if (bCheckFailed(hr)) return bInitFailed(1115, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1115, kTlxPcStmErrGraph);
 
   const CFilterParam& audioRow = kAudioDecoderTable[row];
   const std::u16string audioName = ReadEngineIniString(u"Filter", u"ADecFilterName", audioRow.m_pszName);
   const std::u16string audioFile = ReadEngineIniString(u"Filter", u"ADecFileName", audioRow.m_pszFileName);
   hr = hAddFilterCom(ClsidSetting(u"ADecCLSID", audioRow.m_clsid), audioName.c_str(), audioFile.c_str(),
                      filters.audioDecoder.Receive(), &m_pADecLoader);
-  if (bCheckFailed(hr)) return bInitFailed(1127, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1127, kTlxPcStmErrGraph);
 
   const CFilterParam& videoRow = kVideoDecoderTable[row];
   const std::u16string videoName = ReadEngineIniString(u"Filter", u"VDec", videoRow.m_pszName);
@@ -150,11 +149,11 @@ int CTlxPcStmRavixIf::bAddLiveFilters(LiveGraphFilters& filters) {
   const GUID videoClsid = ClsidSetting(u"VDecCLSID", videoRow.m_clsid);
   hr = hAddFilterCom(videoClsid, videoName.c_str(), videoFile.c_str(), filters.videoDecoder.Receive(),
                      &m_pVDecLoader);
-  if (bCheckFailed(hr)) return bInitFailed(1141, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1141, kTlxPcStmErrGraph);
   if (videoClsid == kVideoDecoderTable[2].m_clsid) {
     ComPtr<IAvcDecMode> mode;
     hr = filters.videoDecoder->QueryInterface(IID_IAvcDecMode, mode.ReceiveVoid());
-    if (bCheckFailed(hr)) return bInitFailed(1149, kErrGraph);
+    if (bCheckFailed(hr)) return bInitFailed(1149, kTlxPcStmErrGraph);
     mode->SetMode(0);
   }
   return TRUE;
@@ -180,7 +179,7 @@ int CTlxPcStmRavixIf::bAddAudioRenderer(LiveGraphFilters& filters) {
 int CTlxPcStmRavixIf::bSetSourceQuality(IBaseFilter* source, int autoAvailable) {
   ComPtr<ITlxStreamSourceControl> sourceControl;
   HRESULT hr = source->QueryInterface(IID_ITlxStreamSourceControl, sourceControl.ReceiveVoid());
-  if (bCheckFailed(hr)) return bInitFailed(1192, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1192, kTlxPcStmErrGraph);
   {
     ITlxStreamSourceControl* previous = nullptr;
     {
@@ -193,47 +192,47 @@ int CTlxPcStmRavixIf::bSetSourceQuality(IBaseFilter* source, int autoAvailable) 
   std::string quality;
   vGetBitrate(autoAvailable, quality);
   hr = sourceControl->SetQuality(quality.c_str());
-  if (bCheckFailed(hr)) return bInitFailed(1224, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1224, kTlxPcStmErrGraph);
   return TRUE;
 }
 
 int CTlxPcStmRavixIf::bConnectAudioPath(const LiveGraphFilters& filters, bool dump) {
   ComPtr<IPin> audioPin;
   HRESULT hr = filters.source->FindPin(u"1", audioPin.Receive());
-  if (bCheckFailed(hr)) return bInitFailed(1237, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1237, kTlxPcStmErrGraph);
   hr = hConnectPinToFilter(audioPin.Get(), filters.decryptorA.Get());
-  if (bCheckFailed(hr)) return bInitFailed(1244, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1244, kTlxPcStmErrGraph);
   if (dump) {
     if (!bConnectDumpFilter(filters.decryptorA.Get(), filters.audioDecoder.Get(), true)) {
-      return bInitFailed(1251, kErrGraph);
+      return bInitFailed(1251, kTlxPcStmErrGraph);
     }
   } else {
     hr = hConnectFilters(filters.decryptorA.Get(), filters.audioDecoder.Get());
-    if (bCheckFailed(hr)) return bInitFailed(1257, kErrGraph);
+    if (bCheckFailed(hr)) return bInitFailed(1257, kTlxPcStmErrGraph);
   }
   hr = hConnectFilters(filters.audioDecoder.Get(), filters.audioRenderer.Get());
-  if (bCheckFailed(hr)) return bInitFailed(1265, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1265, kTlxPcStmErrGraph);
   return TRUE;
 }
 
 int CTlxPcStmRavixIf::bConnectVideoPath(LiveGraphFilters& filters, bool dump) {
   ComPtr<IPin> videoPin;
   HRESULT hr = filters.source->FindPin(u"2", videoPin.Receive());
-  if (bCheckFailed(hr)) return bInitFailed(1277, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1277, kTlxPcStmErrGraph);
   hr = hConnectPinToFilter(videoPin.Get(), filters.decryptorB.Get());
-  if (bCheckFailed(hr)) return bInitFailed(1284, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1284, kTlxPcStmErrGraph);
   if (dump) {
     if (!bConnectDumpFilter(filters.decryptorB.Get(), filters.videoDecoder.Get(), false)) {
-      return bInitFailed(1291, kErrGraph);
+      return bInitFailed(1291, kTlxPcStmErrGraph);
     }
   } else {
     hr = hConnectFilters(filters.decryptorB.Get(), filters.videoDecoder.Get());
-    if (bCheckFailed(hr)) return bInitFailed(1297, kErrGraph);
+    if (bCheckFailed(hr)) return bInitFailed(1297, kTlxPcStmErrGraph);
   }
   filters.lastVideo = filters.videoDecoder;
   if (filters.postFilter) {
     hr = hConnectFilters(filters.videoDecoder.Get(), filters.postFilter.Get());
-    if (bCheckFailed(hr)) return bInitFailed(1309, kErrGraph);
+    if (bCheckFailed(hr)) return bInitFailed(1309, kTlxPcStmErrGraph);
     filters.lastVideo = filters.postFilter;
   }
   return TRUE;
@@ -245,7 +244,7 @@ eVMRType CTlxPcStmRavixIf::eConnectVideoRenderer(IBaseFilter* lastVideo, int vmr
   ComPtr<IBaseFilter> videoRenderer;
   eVMRType kind = eAddProperVideoRenderer(*videoRenderer.Receive(), start);
   if (kind == eVMRTypeNone) {
-    bInitFailed(1339, kErrGraph);
+    bInitFailed(1339, kTlxPcStmErrGraph);
     return eVMRTypeNone;
   }
   for (;;) {
@@ -255,7 +254,7 @@ eVMRType CTlxPcStmRavixIf::eConnectVideoRenderer(IBaseFilter* lastVideo, int vmr
     kind = eGetNextProperVMRType(kind);
     if (kind != eVMRTypeNone) kind = eAddProperVideoRenderer(*videoRenderer.Receive(), kind);
     if (kind == eVMRTypeNone) {
-      bInitFailed(1356, kErrGraph);
+      bInitFailed(1356, kTlxPcStmErrGraph);
       return eVMRTypeNone;
     }
   }
@@ -266,10 +265,10 @@ eVMRType CTlxPcStmRavixIf::eConnectVideoRenderer(IBaseFilter* lastVideo, int vmr
 int CTlxPcStmRavixIf::bTakeDecryptorKeys(const LiveGraphFilters& filters) {
   ComPtr<IAESDecryptorKey> keyA;
   HRESULT hr = filters.decryptorA->QueryInterface(IID_IAESDecryptorKey, keyA.ReceiveVoid());
-  if (bCheckFailed(hr)) return bInitFailed(1403, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1403, kTlxPcStmErrGraph);
   ComPtr<IAESDecryptorKey> keyB;
   hr = filters.decryptorB->QueryInterface(IID_IAESDecryptorKey, keyB.ReceiveVoid());
-  if (bCheckFailed(hr)) return bInitFailed(1408, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1408, kTlxPcStmErrGraph);
   IAESDecryptorKey* previousA = nullptr;
   IAESDecryptorKey* previousB = nullptr;
   {
@@ -284,13 +283,13 @@ int CTlxPcStmRavixIf::bTakeDecryptorKeys(const LiveGraphFilters& filters) {
 
 int CTlxPcStmRavixIf::bFinishLiveGraph(IBaseFilter* audioRenderer) {
   HRESULT hr = CTlxPcStmModeIf::hGetInterface();
-  if (bCheckFailed(hr)) return bInitFailed(1429, kErrGraph);
+  if (bCheckFailed(hr)) return bInitFailed(1429, kTlxPcStmErrGraph);
   CWnd* owner = nullptr;
   {
     std::lock_guard<std::mutex> hold(m_stateLock);
     owner = m_pOwnerWnd;
   }
-  if (!bSetOwnerWnd(owner)) return bInitFailed(1433, kErrGraph);
+  if (!bSetOwnerWnd(owner)) return bInitFailed(1433, kTlxPcStmErrGraph);
   if (!bEnableLiveSourceMode()) return FALSE;
   return bSetReferenceClock(audioRenderer);
 }
@@ -350,17 +349,17 @@ int CTlxPcStmRavixIf::bEnableLiveSourceMode() {
   ComPtr<IAMGraphStreams> streams;
   HRESULT hr = graph ? graph->QueryInterface(IID_IAMGraphStreams, streams.ReceiveVoid()) : E_FAIL;
   if (bCheckFailed(hr)) {
-    vSetErrInfo(1891, kErrGraph);
+    vSetErrInfo(1891, kTlxPcStmErrGraph);
     return FALSE;
   }
   hr = streams->SyncUsingStreamOffset(TRUE);
   if (bCheckFailed(hr)) {
-    vSetErrInfo(1900, kErrGraph);
+    vSetErrInfo(1900, kTlxPcStmErrGraph);
     return FALSE;
   }
   hr = streams->SetMaxGraphLatency(0);
   if (bCheckFailed(hr)) {
-    vSetErrInfo(1910, kErrGraph);
+    vSetErrInfo(1910, kTlxPcStmErrGraph);
     return FALSE;
   }
   return TRUE;
@@ -371,18 +370,18 @@ int CTlxPcStmRavixIf::bSetReferenceClock(IBaseFilter* audioRenderer) {
   ComPtr<IMediaFilter> mediaFilter;
   HRESULT hr = graph ? graph->QueryInterface(IID_IMediaFilter, mediaFilter.ReceiveVoid()) : E_FAIL;
   if (bCheckFailed(hr)) {
-    vSetErrInfo(1941, kErrGraph);
+    vSetErrInfo(1941, kTlxPcStmErrGraph);
     return FALSE;
   }
   ComPtr<IReferenceClock> clock;
   hr = audioRenderer != nullptr ? audioRenderer->QueryInterface(IID_IReferenceClock, clock.ReceiveVoid()) : E_POINTER;
   if (bCheckFailed(hr)) {
-    vSetErrInfo(1950, kErrGraph);
+    vSetErrInfo(1950, kTlxPcStmErrGraph);
     return FALSE;
   }
   hr = mediaFilter->SetSyncSource(clock.Get());
   if (bCheckFailed(hr)) {
-    vSetErrInfo(1959, kErrGraph);
+    vSetErrInfo(1959, kTlxPcStmErrGraph);
     return FALSE;
   }
   return TRUE;

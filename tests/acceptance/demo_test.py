@@ -3,7 +3,7 @@ and answers a search as the player sends it, the player runs over the demo
 folder's registry and never the user's and answers other programs through
 tlx_copydata_send, a normal start beside it ends as a second start does, and
 a termination of the player ends the demo with the player's status and the
-peer with it."""
+peer with it; and a start where no sound output opens says so."""
 
 import os
 import re
@@ -218,6 +218,28 @@ class DemoTest(unittest.TestCase):
 
         self.end_demo(demo, player, peer)
         self.assertEqual(files_of(user_registry), before)
+
+    def test_a_start_without_a_sound_output_names_it_and_ends(self):
+        # SDL finds no sound driver to open, as on a computer without a sound
+        # device: the player tells its user that the sound output could not be
+        # opened, in the language asked for, and closes.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        for language, text in (("1033", "could not open the sound output"), ("1041", "音声出力を開けなかった")):
+            script, log = os.path.join(folder.name, "script"), os.path.join(folder.name, "boxes" + language)
+            open(script, "w").close()
+            env = dict(self.env, SDL_AUDIODRIVER="none-that-opens", TLX_UI_LANGUAGE=language,
+                       TLX_REGISTRY_DIR=os.path.join(folder.name, "registry"),
+                       TLX_MESSAGE_SCRIPT=script, TLX_MESSAGE_LOG=log)
+            subprocess.run([os.path.join(os.environ["TLX_RUN_FOLDER"], "tlxplayer")], env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            with open(log, encoding="utf-8") as f:
+                boxes = f.read().splitlines()
+            self.assertEqual(len(boxes), 1, boxes)
+            box = boxes[0].split("\t")
+            self.assertEqual(box[0], "20943", boxes)
+            self.assertIn(text, box[3])
+            self.assertEqual(box[4], "(2-1-1170-25)")
 
 
 if __name__ == "__main__":

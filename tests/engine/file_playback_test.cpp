@@ -56,6 +56,32 @@ TEST_F(FileStreamTest, AFileWithoutPlayableSoundPlaysItsVideo) {
   }
 }
 
+TEST_F(FileStreamTest, AFileWhoseVideoTheDecoderCannotShowFailsInPlaceOfPlayingAgain) {
+  // 4:4:4 and 4:2:2 chroma: the decoder refuses the stream while the graph
+  // runs. The graph's end is reported once, its renderer's completion after
+  // the error not at all, and the panel's run from the start fails with the
+  // graph's error and stops the graph.
+  int ends = 0;
+  for (const char* name : {"high444_320x240.mp4", "high422_320x240.mp4"}) {
+    SCOPED_TRACE(name);
+    stream_.bSetMovieFile(CString((std::string(AVC_FIXTURE_DIR) + "/" + name).c_str()));
+    int autoAvailable = 0, avcAvailable = 0;
+    ASSERT_TRUE(stream_.bRunMovie(1, 0, 1, autoAvailable, avcAvailable, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(WaitForEnds(++ends, 10s));
+    EXPECT_FALSE(WaitForRestarts(ends + 1, 1500ms));
+    EXPECT_FALSE(stream_.bRunMovie(1, 0, 0, autoAvailable, avcAvailable, 0, 0, 0, 0, 0, 0));
+    CTlxPcCmnErrInfo info;
+    stream_.vGetLastErrorInfo(info);
+    EXPECT_EQ(info.nGetClassId(), kTlxPcStmClassFile);
+    EXPECT_EQ(info.nGetLine(), 305);
+    EXPECT_EQ(info.nGetErrId(), 24);
+    EXPECT_EQ(stream_.hGetLastErrorCodeForDirectX(), VFW_E_TYPE_NOT_ACCEPTED);
+    EXPECT_FALSE(stream_.bIsRanMovie()) << "the refused graph is stopped";
+    EXPECT_TRUE(stream_.bCleanup());
+  }
+  EXPECT_EQ(Restarts(), (std::vector<int>{3, 3}));
+}
+
 TEST_F(FileStreamTest, ACleanupThatCannotEndTheThreadReportsItAndDetachesIt) {
   const size_t threadsBefore = SteadyThreadCount();
   stream_.bSetMovieFile(CString(Fixture("av.mp4").c_str()));

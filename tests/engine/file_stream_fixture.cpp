@@ -20,10 +20,10 @@ std::vector<std::pair<CLSID, CLSID>> TestFileStream::Connections() {
   return GraphConnections(graph.Get());
 }
 
-HRESULT TestFileStream::Raise(long code) {
+HRESULT TestFileStream::Raise(long code, LONG_PTR param1) {
   ComPtr<IGraphBuilder> graph = ComPtr<IGraphBuilder>::Attach(pAddRefUnderLock(m_pGraph));
   ComPtr<IMediaEventSink> sink = graph.As<IMediaEventSink>(IID_IMediaEventSink);
-  return sink ? sink->Notify(code, 0, 0) : E_FAIL;
+  return sink ? sink->Notify(code, param1, 0) : E_FAIL;
 }
 
 HRESULT TestFileStream::RendererVolume(long* volume) {

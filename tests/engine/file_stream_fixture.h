@@ -27,7 +27,7 @@ class TestFileStream final : public CTlxPcStmFileSrcAVIf {
   // (from, to).
   std::vector<std::pair<CLSID, CLSID>> Connections();
   // Raises an event in the graph as a filter would.
-  HRESULT Raise(long code);
+  HRESULT Raise(long code, LONG_PTR param1 = 0);
   // The volume the graph's audio renderer holds (the graph's IBasicAudio).
   HRESULT RendererVolume(long* volume);
 };

@@ -96,6 +96,18 @@ TEST_F(LiveEventsTest, AVideoWindowThatCannotBeShownGivesPlayingWithItsError) {
   ExpectRecord(2533, 12);
 }
 
+// A graph that stops with an error plays nothing more: the connection
+// waiting for its outcome hears it failed with the graph's id, a playing one
+// that its stream ended.
+TEST_F(LiveEventsTest, AGraphErrorFailsPlayingAndEndsTheStream) {
+  ClearCallbacks();
+  ASSERT_EQ(stream_->Raise(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED), S_OK);
+  WaitForCallbacks(2);
+  EXPECT_EQ(Callbacks(), (std::vector<CallbackCall>{N(8, 0, 24), R(0)}));
+  ExpectRecord(2533, 24);
+  EXPECT_EQ(stream_->hGetLastErrorCodeForDirectX(), VFW_E_TYPE_NOT_ACCEPTED);
+}
+
 TEST_F(LiveEventsTest, ASuccessNotifyLeavesAFailureRecordAlone) {
   link_.SetResult("tlxRavixMgr_SetBitrate", 1);
   EXPECT_FALSE(stream_->bSetBitrate(505, nullptr));

@@ -68,9 +68,9 @@ class TestLiveStream final : public CTlxPcStmRavixIf {
     return com::ComPtr<IBaseFilter>::Attach(info.pFilter);
   }
   // Raises an event in the graph as a filter would.
-  HRESULT Raise(long code) {
+  HRESULT Raise(long code, LONG_PTR param1 = 0) {
     com::ComPtr<IMediaEventSink> sink = Graph().As<IMediaEventSink>(IID_IMediaEventSink);
-    return sink ? sink->Notify(code, 0, 0) : E_FAIL;
+    return sink ? sink->Notify(code, param1, 0) : E_FAIL;
   }
   eVMRType RendererInUse() {
     std::lock_guard<std::mutex> hold(m_stateLock);

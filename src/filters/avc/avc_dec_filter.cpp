@@ -373,9 +373,11 @@ void CAvcDecFilter::NoteCoreStatus(int32_t status) {
 HRESULT CAvcDecFilter::EndStream() {
   FlushCore();
   activeHandler_->Reset();
-  const HRESULT hr = OutputPin()->DeliverEndOfStream();
+  // The refusal goes to the graph before the end of the stream does: the
+  // renderer reports its completion when the end reaches it, and the graph
+  // must not hear a clean end first.
   if (notShown_ && !refused_.exchange(true)) NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
-  return hr;
+  return OutputPin()->DeliverEndOfStream();
 }
 
 int32_t CAvcDecFilter::FeedUnit(const uint8_t* data, size_t length, bool hasTime, int64_t time,

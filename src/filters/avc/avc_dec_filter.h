@@ -83,9 +83,9 @@ class CAvcDecFilter : public CTransformFilter, public CPersistStream, public IAv
   // Notes a core status that tells of pictures the core could not show.
   void NoteCoreStatus(int32_t status);
   // Flushes the core and ends the stream downstream. A stream with pictures
-  // the core could not show is then reported once, as one whose type turns
-  // unacceptable is: EC_ERRORABORT with VFW_E_TYPE_NOT_ACCEPTED, and the rest
-  // of it is refused.
+  // the core could not show is reported once before its end goes downstream,
+  // as one whose type turns unacceptable is: EC_ERRORABORT with
+  // VFW_E_TYPE_NOT_ACCEPTED, and the rest of it is refused.
   HRESULT EndStream();
   void ReconfigureWorker();
   void ReleaseWorkerAndInstance();

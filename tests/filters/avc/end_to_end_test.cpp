@@ -35,6 +35,24 @@ std::vector<ScriptItem> CutIntoSamples(const std::vector<AccessUnit>& units, siz
   return items;
 }
 
+// The Annex-B stream fed as it would come from a source: one timed sample
+// per access unit (`piece` 0), or the bytes in untimed pieces of `piece`
+// bytes whatever the units.
+std::vector<ScriptItem> FeedInPieces(const std::vector<AccessUnit>& units, size_t piece) {
+  std::vector<ScriptItem> items;
+  if (piece == 0) {
+    for (const AccessUnit& unit : units) items.push_back(ScriptItem::Sample(unit.bytes, unit.time, unit.time + 1));
+    return items;
+  }
+  std::vector<BYTE> bytes;
+  for (const AccessUnit& unit : units) bytes.insert(bytes.end(), unit.bytes.begin(), unit.bytes.end());
+  for (size_t pos = 0; pos < bytes.size(); pos += piece) {
+    const size_t end = std::min(bytes.size(), pos + piece);
+    items.push_back(ScriptItem::Untimed(std::vector<BYTE>(bytes.begin() + pos, bytes.begin() + end)));
+  }
+  return items;
+}
+
 bool RunToEnd(DecoderGraph& graph) {
   if (graph.control->Run() != S_OK) return false;
   long code = 0;
@@ -277,28 +295,52 @@ TEST(EndToEndControl, StopAndFlushMidStreamComplete) {
   EXPECT_EQ(afterFlush, secondGop.size());
 }
 
-// A stream whose pictures the core does not show (4:4:4 chroma, 10-bit
-// samples) ends downstream without a picture, and the graph hears why once.
-// The next run plays a stream the core shows.
-TEST(EndToEndControl, AStreamTheCoreDoesNotShowIsRefusedWithOneErrorEvent) {
+// A stream whose pictures the core does not show (4:4:4 or 4:2:2 chroma,
+// 10-bit samples) ends downstream without a picture, and the graph hears why
+// once, before the end of the stream reaches the renderer: the run never
+// completes as a clean one, neither by its completion nor in the order of its
+// events, whether the stream comes as access units or in 4 KiB pieces. The
+// two would race, so each feed runs many times. The next run plays a stream
+// the core shows.
+TEST(EndToEndControl, AStreamTheCoreDoesNotShowIsRefusedWithOneErrorEventBeforeItsEnd) {
+  constexpr int kRuns = 15;
   const AvcStream shown = ReadAvcStream(FixturePath("progressive_320x240.mp4"));
-  for (const char* file : {"high444_320x240.mp4", "high10_320x240.mp4"}) {
-    SCOPED_TRACE(file);
+  for (const char* file : {"high444_320x240.mp4", "high422_320x240.mp4", "high10_320x240.mp4"}) {
     const AvcStream stream = ReadAvcStream(FixturePath(file));
     ModuleFolder folder(RealCoreFolder());
     ComPtr<IBaseFilter> decoder = folder.CreateFilter();
     DecoderGraph graph(decoder.Get(), AvcInputType(MEDIASUBTYPE_TlxAVC, 320, 240),
                        {{MEDIATYPE_Video, MEDIASUBTYPE_YV12}});
     ASSERT_EQ(graph.outputConnect, S_OK);
-    auto items = CutIntoSamples(stream.annexB, 3000, 18);
-    items.push_back(ScriptItem::EndOfStream());
-    graph.source->SetScript(items);
-    ASSERT_TRUE(RunToEnd(graph));
-    EXPECT_EQ(graph.control->Stop(), S_OK);
-    EXPECT_EQ(ErrorAbortReasons(graph.events.Get()), std::vector<LONG_PTR>{VFW_E_TYPE_NOT_ACCEPTED});
-    EXPECT_TRUE(graph.renderer->Samples().empty());
-    const auto events = graph.renderer->Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "eos"), 1);
+    for (const size_t piece : {size_t{0}, size_t{4096}}) {
+      for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(std::string(file) + " in pieces of " + std::to_string(piece) + ", run " + std::to_string(run));
+        graph.renderer->ClearRecords();
+        auto items = FeedInPieces(stream.annexB, piece);
+        items.push_back(ScriptItem::EndOfStream());
+        graph.source->SetScript(items);
+        ASSERT_EQ(graph.control->Run(), S_OK);
+        long code = 0;
+        ASSERT_EQ(graph.events->WaitForCompletion(20000, &code), S_OK);
+        EXPECT_EQ(code, EC_ERRORABORT);
+        // The end still goes downstream, once.
+        const auto ends = [&] {
+          const auto events = graph.renderer->Events();
+          return std::count(events.begin(), events.end(), "eos");
+        };
+        EXPECT_TRUE(WaitUntil([&] { return ends() > 0; }));
+        EXPECT_EQ(graph.control->Stop(), S_OK);
+        EXPECT_EQ(ends(), 1);
+        std::vector<std::pair<long, LONG_PTR>> endings;
+        for (const auto& event : HeldEvents(graph.events.Get()))
+          if (event.first == EC_COMPLETE || event.first == EC_ERRORABORT) endings.push_back(event);
+        ASSERT_FALSE(endings.empty());
+        EXPECT_EQ(endings.front(), std::make_pair(long{EC_ERRORABORT}, LONG_PTR{VFW_E_TYPE_NOT_ACCEPTED}));
+        EXPECT_EQ(std::count_if(endings.begin(), endings.end(), [](const auto& e) { return e.first == EC_ERRORABORT; }),
+                  1);
+        EXPECT_TRUE(graph.renderer->Samples().empty());
+      }
+    }
 
     auto next = CutIntoSamples(shown.annexB, 3000, 19);
     next.push_back(ScriptItem::EndOfStream());

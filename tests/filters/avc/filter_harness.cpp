@@ -24,14 +24,21 @@ bool WaitUntil(const std::function<bool()>& done) {
   return true;
 }
 
-std::vector<LONG_PTR> ErrorAbortReasons(IMediaEventEx* events) {
-  std::vector<LONG_PTR> reasons;
+std::vector<std::pair<long, LONG_PTR>> HeldEvents(IMediaEventEx* events) {
+  std::vector<std::pair<long, LONG_PTR>> held;
   long code;
   LONG_PTR param1, param2;
   while (events->GetEvent(&code, &param1, &param2, 0) == S_OK) {
     events->FreeEventParams(code, param1, param2);
-    if (code == EC_ERRORABORT) reasons.push_back(param1);
+    held.emplace_back(code, param1);
   }
+  return held;
+}
+
+std::vector<LONG_PTR> ErrorAbortReasons(IMediaEventEx* events) {
+  std::vector<LONG_PTR> reasons;
+  for (const auto& [code, param1] : HeldEvents(events))
+    if (code == EC_ERRORABORT) reasons.push_back(param1);
   return reasons;
 }
 

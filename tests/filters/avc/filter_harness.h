@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -54,6 +55,8 @@ class ModuleFolder {
 CMediaType AvcInputType(REFGUID subtype, int width, int height, const std::vector<uint8_t>& extra = {},
                         REFERENCE_TIME frameDuration = 333667);
 
+// The events a stopped graph holds, in order: code and first parameter.
+std::vector<std::pair<long, LONG_PTR>> HeldEvents(IMediaEventEx* events);
 // The reasons of the EC_ERRORABORT events a stopped graph holds, in order;
 // the other events are read and dropped.
 std::vector<LONG_PTR> ErrorAbortReasons(IMediaEventEx* events);

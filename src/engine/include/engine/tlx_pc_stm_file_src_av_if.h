@@ -1,11 +1,16 @@
 // CTlxPcStmFileSrcAVIf: plays a local movie file through an MP4 file source,
 // the AVC and AAC decoders, a video renderer and the system audio renderer.
 // At the end of the file the restart callback gets reason 3 (play again from
-// the start), EC_NEED_RESTART gives 2 and EC_DISPLAY_CHANGED 0. The operations
+// the start), EC_NEED_RESTART gives 2 and EC_DISPLAY_CHANGED 0. A graph that
+// stops with an error (EC_ERRORABORT: a stream the decoder cannot show) ends
+// there too, with reason 3, and hears nothing after it: running it again
+// fails with the graph's error, so the player reports the file as one it
+// cannot play instead of playing it again. The operations
 // that concern only the live stream return TRUE (or 0) without doing
 // anything. Error records carry class number 2.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "engine/tlx_pc_stm_com_loader.h"
@@ -34,9 +39,12 @@ class CTlxPcStmFileSrcAVIf : public CTlxPcStmModeIf {
   int bSetBitrate(int code, int* out) override;
   void vSetMultiSound() override;
   // Only the third argument counts: when set the graph is rebuilt first
-  // (bCleanup, then a fresh build). The video window is shown, the file
-  // rewound to 0 and the graph run; each step is skipped when its interface
-  // is missing, so without a graph the result is the run's 297/3.
+  // (bCleanup, then a fresh build). A graph that stopped with an error is not
+  // run again: it is stopped, and the result is 305 with id 24, the graph's
+  // error as the last HRESULT.
+  // Otherwise the video window is shown, the file rewound to 0 and the graph
+  // run; each step is skipped when its interface is missing, so without a
+  // graph the result is the run's 297/3.
   int bRunMovie(int colourSystem, int code, int rebuild, int& autoAvailable, int& avcAvailable, int audioBitrate,
                 int audioSampleRate, int width, int height, int frameRate, int useAvc) override;
   // Hides the video window (244/12), invalidates the owner window and stops
@@ -93,6 +101,9 @@ class CTlxPcStmFileSrcAVIf : public CTlxPcStmModeIf {
   CTlxPcStmComLoader* m_pADecLoader = nullptr;
   CTlxPcStmComLoader* m_pVDecLoader = nullptr;
   std::unique_ptr<tlx::engine::GraphEventThread> m_pThread;
+  // The error the graph stopped with (S_OK while none), written by its
+  // graph-event thread; one per graph, null without a thread.
+  std::shared_ptr<std::atomic<HRESULT>> m_pGraphError;
   // The last area given to bSetMoviePosition; under the state lock.
   int m_nMovieX = 0;
   int m_nMovieY = 0;

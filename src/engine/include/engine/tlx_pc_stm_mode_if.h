@@ -55,6 +55,8 @@ inline constexpr int kTlxPcStmModuleId = 2;
 inline constexpr int kTlxPcStmClassBase = 0;
 inline constexpr int kTlxPcStmClassRavix = 1;
 inline constexpr int kTlxPcStmClassFile = 2;
+// The error id of a graph that could not be built or cannot play its stream.
+inline constexpr int kTlxPcStmErrGraph = 24;
 
 class CTlxPcStmModeIf {
  public:

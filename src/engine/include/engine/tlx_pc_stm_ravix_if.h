@@ -182,8 +182,11 @@ class CTlxPcStmRavixIf : public CTlxPcStmModeIf {
   // The object's part of one graph event, on the graph-event thread: the
   // key hand-over, showing the video window, re-placing the video, the
   // session's keep-alive. A failure notify writes (2533, error id) to the
-  // error record first; a success notify leaves it alone.
-  GraphEventOutcome oHandleGraphEvent(long code);
+  // error record first; a success notify leaves it alone. A graph's error
+  // (EC_ERRORABORT, its HRESULT in `param1`, kept as the last HRESULT) gives
+  // both a failed playing notify with id 24, which a connection still waiting
+  // for its outcome takes, and restart reason 0, a stream that has ended.
+  GraphEventOutcome oHandleGraphEvent(long code, LONG_PTR param1);
   // The key hand-over of EC_TLX_AUTH_END: the stream key to decryptor A,
   // then B; TRUE when all three steps succeeded. The key is wiped after use.
   int bHandOverKey();
