@@ -29,42 +29,47 @@ class Link:
     def __init__(self, port):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
         self.sock.sendall(b"VXLK" + struct.pack(">HH", 1, 0))
-        self.assert_bytes(b"VXLK" + struct.pack(">HH", 1, 0))
+        assert self._read(8) == b"VXLK" + struct.pack(">HH", 1, 0)
 
     def close(self):
         self.sock.close()
-
-    def assert_bytes(self, expected):
-        got = b""
-        while len(got) < len(expected):
-            got += self.sock.recv(len(expected) - len(got))
-        assert got == expected, got
 
     def send(self, *data):
         message = uircom_service.message(bytes(data))
         self.sock.sendall(struct.pack(">H", len(message)) + message)
 
-    def answers(self, wait):
-        """The data of every remote-commander answer that comes within wait
-        seconds: (first byte, the rest as hex)."""
-        self.sock.settimeout(wait)
-        got = b""
-        try:
-            while True:
-                piece = self.sock.recv(4096)
-                if not piece:
-                    break
-                got += piece
-        except socket.timeout:
-            pass
+    def answers(self, count, quiet=0.3):
+        """The data of the next count remote-commander answers, and of any
+        that come within quiet seconds after them: (first byte, the rest as
+        hex) each. The peer has 5 s for the count."""
         found = []
-        while got:
-            (length,) = struct.unpack(">H", got[:2])
-            message, got = got[2:2 + length], got[2 + length:]
+        deadline = time.monotonic() + 5
+        while True:
+            wait = deadline - time.monotonic() if len(found) < count else quiet
+            if wait <= 0:
+                return found
+            self.sock.settimeout(wait)
+            try:
+                piece = self._read(2)
+            except socket.timeout:
+                if len(found) >= count:
+                    return found
+                continue
+            (length,) = struct.unpack(">H", piece)
+            self.sock.settimeout(5)
+            message = self._read(length)
             _, _, data, problem = uircom_service.parse(message[16:])
             assert problem is None, problem
             found.append((data[0], data[1:].hex()))
-        return found
+
+    def _read(self, size):
+        got = b""
+        while len(got) < size:
+            piece = self.sock.recv(size - len(got))
+            if not piece:
+                raise EOFError("the peer closed the link")
+            got += piece
+        return got
 
 
 def code_answer(code):
@@ -102,7 +107,7 @@ class CapturesTest(unittest.TestCase):
             for request, answers in steps:
                 with self.subTest(request=request):
                     self.link.send(*request)
-                    self.assertEqual(self.link.answers(0.3), answers)
+                    self.assertEqual(self.link.answers(len(answers)), answers)
         self.assertEqual([e["code"] for e in self.peer.events("uircom_captured")],
                          ["4e5a3c0200", "4e71d20100", "4e71d2ff00", "4e5a3c0200"])
 
@@ -110,23 +115,23 @@ class CapturesTest(unittest.TestCase):
         self.start(captures=[{"code": "4e71d20100"}])
         self.link.send(51, 1)
         self.link.send(52, 0)
-        self.assertEqual(len(self.link.answers(0.3)), 3)
+        self.assertEqual(len(self.link.answers(3)), 3)
         self.link.send(52, 0)
-        self.assertEqual(self.link.answers(0.3), [(152, "0000")])
+        self.assertEqual(self.link.answers(1), [(152, "0000")])
 
     def test_the_code_comes_after_the_delay_and_a_stop_before_it_drops_it(self):
         self.start(captures=[{"code": "4e71d20100"}, {"code": "4e71d20200"}], capture_delay_ms=400)
         self.link.send(51, 1)
         self.link.send(52, 0)
         started = time.monotonic()
-        self.assertEqual(self.link.answers(0.2), [(151, "0001"), (152, "0000")])
-        self.assertEqual(self.link.answers(0.5), [(153, code_answer("4e71d20100"))])
+        self.assertEqual(self.link.answers(2, quiet=0), [(151, "0001"), (152, "0000")])
+        self.assertEqual(self.link.answers(1), [(153, code_answer("4e71d20100"))])
         self.assertGreaterEqual(time.monotonic() - started, 0.4)
         for stop in [(52, 1), (51, 0)]:
             with self.subTest(stop=stop):
                 self.link.send(52, 0)
                 self.link.send(*stop)
-                self.assertEqual([a[0] for a in self.link.answers(0.8)], [152, 150 + stop[0] - 50])
+                self.assertEqual([a[0] for a in self.link.answers(2, quiet=0.8)], [152, 100 + stop[0]])
         self.assertEqual([e["code"] for e in self.peer.events("uircom_captured")], ["4e71d20100"])
 
     def test_a_capture_naming_a_code_the_file_lacks_stops_the_start(self):
