@@ -1,5 +1,6 @@
-"""scripts/demo against the built run folder: the demo base station starts
-and answers a search as the player sends it, the player runs over the demo
+"""scripts/demo against the built run folder: the demo base station starts,
+writes its made-up remotes into the demo's store of remote-code files, and
+answers a search as the player sends it, the player runs over the demo
 folder's registry and never the user's and answers other programs through
 tlx_copydata_send, a normal start beside it ends as a second start does, and
 a termination of the player ends the demo with the player's status and the
@@ -162,6 +163,14 @@ class DemoTest(unittest.TestCase):
             self.assertGreater(os.path.getsize(os.path.join(self.demo_folder, clip)), 0, clip)
         record_path = os.path.join(self.demo_folder, "peer-record.jsonl")
         self.assertEqual(read_record(record_path)[0]["event"], "easy_nonce")
+        # The made-up remotes' file, in the player's store of remote-code
+        # files inside the demo folder: the remote search of the wizard and
+        # of the remote windows finds them from the codes the base station
+        # captures.
+        with open(os.path.join(self.demo_folder, "all-users", "TL", "RC_DATA", "kestrune.rcd"),
+                  encoding="utf-8") as f:
+            names = [line for line in f.read().splitlines() if line.startswith(("Name: ", "Make-Name: "))]
+        self.assertEqual(names, ["Name: KS-10", "Make-Name: Kestrune", "Name: KS-20", "Make-Name: Kestrune"])
 
         # The demo base station answers a search as the player sends it, on
         # the loopback broadcast at the player's search port, with its own
@@ -177,6 +186,7 @@ class DemoTest(unittest.TestCase):
             notify = search.recv(65535).decode("latin-1").split("\r\n")
         self.assertEqual(notify[0], "NOTIFY Telvara_BaseStation")
         self.assertIn("Identifier: DEMO-0001", notify)
+        self.assertIn("Model: HX-R20JP", notify, "a model the wizard sets up to its end")
         self.assertIn("BaseStation_Mode: REGISTRATION", notify)
         self.assertIn("Ravix_Port: %d" % port, notify)
         answers = [(e["event"], e["reply_to"]) for e in read_record(record_path) if e["event"].startswith("discovery_")]
@@ -184,8 +194,9 @@ class DemoTest(unittest.TestCase):
                                    ("discovery_answer", ["127.0.0.2", reply_port])])
 
         self.end_demo(demo, player, peer)
-        # The user's registry folder was never made.
+        # The user's registry folder and shared data folder were never made.
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config")))
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".local", "share", "tlx-player", "all-users")))
 
     def test_a_normal_start_while_the_demo_runs_ends_as_a_second_start(self):
         # The user's own registry, there before the demo, is left as it was.

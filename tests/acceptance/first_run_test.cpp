@@ -6,6 +6,9 @@
 // afterwards, and the end of the run.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <Qt>
 
 #include <algorithm>
@@ -73,6 +76,36 @@ std::string Scenario(const std::string& fixtures) {
                                              .video = fixtures + "/video.m4v",
                                              .audio = fixtures + "/audio_24000.aac",
                                              .picture = std::nullopt});
+}
+
+// The demo's base station (scripts/demo) as the demo runs it, but for what
+// belongs to this program: the search port, the stream fixtures in place of
+// the demo's clips, no file of learned players, and the file of its made-up
+// remotes written into `store`, the player's store of remote-code files.
+std::string DemoScenario(const std::string& fixtures, const std::string& store) {
+  QFile file(TLX_DEMO_SCENARIO);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
+  QJsonObject services = scenario["services"].toObject();
+  QJsonObject discovery = services["discovery"].toObject();
+  discovery["search_port"] = kSearchPort;
+  services["discovery"] = discovery;
+  QJsonObject http = services["http"].toObject();
+  http.remove("identity_store");
+  QJsonObject stream = http["stream"].toObject();
+  stream["media"] = QJsonObject{{"video", QString::fromStdString(fixtures + "/video.m4v")},
+                                {"video_codec", "mpeg4"},
+                                {"audio", QString::fromStdString(fixtures + "/audio_24000.aac")}};
+  http["stream"] = stream;
+  services["http"] = http;
+  QJsonObject uircom = services["uircom"].toObject();
+  QJsonObject codeFile = uircom["code_file"].toObject();
+  const QString name = codeFile["path"].toString().section('/', -1);
+  codeFile["path"] = QString::fromStdString(store) + "/" + name;
+  uircom["code_file"] = codeFile;
+  services["uircom"] = uircom;
+  scenario["services"] = services;
+  return QJsonDocument(scenario).toJson(QJsonDocument::Compact).toStdString();
 }
 
 // The wizard as the driver sees it: its frame, the page on screen and the
@@ -188,8 +221,10 @@ class FirstRun : public ::testing::Test {
  protected:
   // The environment of a first run in `language` (a language id) with the
   // region's bundle from `resources` (empty: the build's, beside the
-  // program).
-  void Prepare(const char* language, const std::string& resources) {
+  // program), against the base station of `scenario` (of the stream
+  // fixtures' folder).
+  void Prepare(const char* language, const std::string& resources,
+               const std::function<std::string(const std::string&)>& scenario = Scenario) {
     const char* fixtures = std::getenv("TLX_STREAM_FIXTURES");
     ASSERT_NE(fixtures, nullptr) << "TLX_STREAM_FIXTURES names the stream fixtures";
     tlx::test::ProcessRegistryFolder();
@@ -202,7 +237,7 @@ class FirstRun : public ::testing::Test {
     setenv("TLX_LINK_PORTS", kLinkPorts, 1);
     setenv("TLX_DISCOVERY_IFACES", "127.0.0.2/8", 1);
     setenv("TLX_DISCOVERY_RANGES", "127.0.0.0/8", 1);
-    peer_ = std::make_unique<tlx::test::PeerProcess>(Scenario(fixtures));
+    peer_ = std::make_unique<tlx::test::PeerProcess>(scenario(fixtures));
     ASSERT_TRUE(peer_->running()) << peer_->error();
     setenv("TLX_REACHABILITY_HOST", ("127.0.0.1:" + std::to_string(peer_->port())).c_str(), 1);
     presenter_ = std::make_shared<tlx::messages::ScriptedPresenter>();
@@ -270,6 +305,23 @@ class FirstRun : public ::testing::Test {
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_07), nullptr);
     ASSERT_TRUE(walk.Next());
     ASSERT_NE(walk.WaitForPage(WZD_PAGE_08), nullptr);
+  }
+
+  // The pages of a run whose remote for input 1 is found by the search.
+  const std::vector<int> kSearchPath{WZD_PAGE_01, WZD_PAGE_02, WZD_PAGE_03, WZD_PAGE_04, WZD_PAGE_05,
+                                     WZD_PAGE_06, WZD_PAGE_07, WZD_PAGE_08, WZD_PAGE_09, WZD_PAGE_10,
+                                     WZD_PAGE_11, WZD_PAGE_15, WZD_PAGE_13};
+
+  // From the search's result for input 1 on: the power test sends the found
+  // remote's power code through the base station; no remote for input 2.
+  void TestPowerAndSkipInput2(PlayerDriver& d, WizardWalk& walk) {
+    ASSERT_TRUE(walk.Next());
+    HWND test = walk.WaitForPage(WZD_PAGE_10);
+    ASSERT_TRUE(d.Click(test, IDC_WZD_TEST_10));
+    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !RecordEvents(*peer_, "uircom_code").empty(); }, kShows));
+    ASSERT_TRUE(walk.Next());
+    ASSERT_NE(walk.WaitForPage(WZD_PAGE_11), nullptr);
+    ASSERT_TRUE(walk.Press(IDC_WZD_SECOND)) << "no remote for input 2";
   }
 
   // Page 15's network test, then page 13's finish.
@@ -409,7 +461,7 @@ class FirstRun : public ::testing::Test {
     BASESETINFO record;
     ASSERT_TRUE(settings->LoadConnectHistory());
     ASSERT_TRUE(settings->GetConnInfo()->bGetHistory(0, entry, &record));
-    EXPECT_EQ(record.strBaseId.ToUtf8(), kBaseId);
+    EXPECT_EQ(record.strBaseId.ToUtf8(), baseId_);
     EXPECT_EQ(entry.strPortNum.ToUtf8(), std::to_string(peer_->port()));
     EXPECT_EQ(record.strNickName, nickname + CString(u" 1"));
     EXPECT_FALSE(settings->GetConnInfo()->bGetHistory(1, entry, nullptr)) << "one history entry";
@@ -428,6 +480,7 @@ class FirstRun : public ::testing::Test {
 
   TempFolder shared_;
   TempFolder runtime_;
+  std::string baseId_ = kBaseId;
   std::unique_ptr<tlx::test::PeerProcess> peer_;
   std::shared_ptr<tlx::messages::ScriptedPresenter> presenter_;
   std::vector<std::string> threadsBefore_;
@@ -504,18 +557,9 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
         [&] { return !(rows = walk.ListRows(search, IDC_WZD_RESULT_LIST)).texts.empty(); }, kShows));
     EXPECT_EQ(rows.texts, std::vector<CString>{CString(u"Fixture maker A Fixture VCR A1")});
     EXPECT_EQ(rows.selected, 0);
-    ASSERT_TRUE(walk.Next());
-    // The power test sends the remote's power code through the base station.
-    HWND test = walk.WaitForPage(WZD_PAGE_10);
-    ASSERT_TRUE(d.Click(test, IDC_WZD_TEST_10));
-    EXPECT_TRUE(PlayerDriver::WaitUntil([&] { return !RecordEvents(*peer_, "uircom_code").empty(); }, kShows));
-    ASSERT_TRUE(walk.Next());
-    ASSERT_NE(walk.WaitForPage(WZD_PAGE_11), nullptr);
-    ASSERT_TRUE(walk.Press(IDC_WZD_SECOND)) << "no remote for input 2";
+    ASSERT_NO_FATAL_FAILURE(TestPowerAndSkipInput2(d, walk));
   });
-  CheckAfterwards({WZD_PAGE_01, WZD_PAGE_02, WZD_PAGE_03, WZD_PAGE_04, WZD_PAGE_05, WZD_PAGE_06, WZD_PAGE_07,
-                   WZD_PAGE_08, WZD_PAGE_09, WZD_PAGE_10, WZD_PAGE_11, WZD_PAGE_15, WZD_PAGE_13},
-                  {allIndex, -1, -1, -1});
+  CheckAfterwards(kSearchPath, {allIndex, -1, -1, -1});
   // The power test sent the remote's power code, once.
   const std::vector<std::string> codes = RecordEvents(*peer_, "uircom_code");
   ASSERT_EQ(codes.size(), 1u);
@@ -531,6 +575,63 @@ TEST_F(FirstRun, AUserFindsTheRemoteFromACapturedCodeAndTestsItThroughTheBaseSta
   EXPECT_EQ(block.substr(0, 6), "360101") << "input 1";
   EXPECT_EQ(block.substr(2 * (1 + 6), 10), "0185030100");
   EXPECT_EQ(block.substr(2 * (1 + 6 + 133), 10), "01ffffffff");
+}
+
+// A user of the demo (scripts/run --demo) in English with the shipped
+// player: the demo's base station takes the wizard's whole path, its maker
+// list offers the demo's made-up maker from the remote-code file in the
+// player's store, and the remote search narrows to one made-up remote as the
+// base station's receiver captures the codes of the remote pointed at it,
+// which the power test then operates through the base station.
+TEST_F(FirstRun, TheDemoBaseStationTakesTheWholePathAndItsCapturesFindTheMadeUpRemote) {
+  baseId_ = "DEMO-0001";
+  Prepare("1033", "", [&](const std::string& fixtures) {
+    return DemoScenario(fixtures, (shared_.path() / "TL" / "RC_DATA").string());
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  // The made-up remotes of the demo's file, and the codes the base station
+  // captures: the power key, which both remotes share, then a key of one.
+  const CString both[] = {CString(u"Kestrune KS-10"), CString(u"Kestrune KS-20")};
+  constexpr char kPower[] = "4e5a3c0100";
+  constexpr char kChannelUp[] = "4e5a3c0200";
+  int allIndex = -2;
+  std::vector<std::vector<CString>> found;
+  Run([&](PlayerDriver& d, WizardWalk& walk) {
+    std::vector<CString> makers;
+    d.OnGui([&] {
+      CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
+      for (const auto* maker : *remocon->pGetMakerList()) makers.push_back(CString(maker->name.c_str()));
+      if (!makers.empty()) allIndex = remocon->nGetAllIndexFromName(makers.back(), CString(u"KS-10"), FALSE);
+    });
+    ASSERT_EQ(makers.size(), 3u) << "no equipment, the user's own and the demo's made-up maker";
+    EXPECT_EQ(makers.back(), CString(u"Kestrune"));
+    ASSERT_GE(allIndex, 0);
+    ASSERT_NE(walk.WaitForPage(WZD_PAGE_08), nullptr);
+    ASSERT_TRUE(walk.Next()) << "the check box left clear: the search";
+    // Every list the search shows on its way, until it holds one remote.
+    HWND search = walk.WaitForPage(WZD_PAGE_09);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(PlayerDriver::WaitUntil(
+        [&] {
+          const std::vector<CString> rows = walk.ListRows(search, IDC_WZD_RESULT_LIST).texts;
+          if (!rows.empty() && (found.empty() || found.back() != rows)) found.push_back(rows);
+          return rows.size() == 1;
+        },
+        kLong));
+    EXPECT_EQ(found, (std::vector<std::vector<CString>>{{both[0], both[1]}, {both[0]}}));
+    ASSERT_NO_FATAL_FAILURE(TestPowerAndSkipInput2(d, walk));
+  });
+  CheckAfterwards(kSearchPath, {allIndex, -1, -1, -1});
+  // The base station captured the power key, then the key of one remote.
+  std::vector<std::string> captured;
+  for (const std::string& line : RecordEvents(*peer_, "uircom_captured")) captured.push_back(RecordField(line, "code"));
+  ASSERT_GE(captured.size(), 2u);
+  EXPECT_EQ(captured[0], kPower);
+  EXPECT_EQ(captured[1], kChannelUp);
+  // The power test sent the found remote's power code through it.
+  const std::vector<std::string> codes = RecordEvents(*peer_, "uircom_code");
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(RecordField(codes[0], "code"), kPower);
 }
 
 }  // namespace

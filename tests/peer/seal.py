@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Seal and open the player's sealed payloads, as the base station does.
 
-Two variants share one layout: a 4-byte prefix, then a 16-byte header
+The variants share one layout: a 4-byte prefix, then a 16-byte header
 (8 random bytes R, the payload length, two zero bytes, the first 4 bytes of
 MD5(payload)) and the payload XOR-ed with R, padded to whole 16-byte blocks
 and run through a keyed byte transform.
@@ -13,6 +13,8 @@ and run through a keyed byte transform.
   message  prefix FF FF FF FF, not checked on open; length low byte first;
            zero padding; key = MD5(key text); a length above the data is cut
            to the data present.
+  code     as message, but the key is the key text's own bytes: the codes
+           of the player's remote-code files.
 
 The keyed transform, per 16-byte block at offset `off`, byte i (a = off + i):
 mask = MD5(plain bytes 0..i-1 of the block + key[(a + a//17 + a//277) % 16])[0].
@@ -21,9 +23,9 @@ Also the easy-registration record: its text, sealed as a packet under the
 key text "KTqrwpsVNB" and the prefix 11 11 92 4F.
 
 Command line (hex in and out; exit status 1 when a payload does not open):
-  seal.py seal --variant packet|message --key TEXT [--prefix HEX] [--r HEX]
+  seal.py seal --variant packet|message|code --key TEXT [--prefix HEX] [--r HEX]
                [--padding HEX] PAYLOAD_HEX
-  seal.py open --variant packet|message --key TEXT [--prefix HEX] SEALED_HEX
+  seal.py open --variant packet|message|code --key TEXT [--prefix HEX] SEALED_HEX
   seal.py erd-seal [--r HEX] [--padding HEX] DOMAIN PORT PASSWORD MODEL SOFTVER ID
   seal.py erd-open SEALED_HEX     prints domain=, port=, password=, model=,
                                   softver=, id= lines
@@ -40,6 +42,9 @@ MAX_PAYLOAD = 65535
 MESSAGE_PREFIX = b"\xff\xff\xff\xff"
 
 ERD_KEY_TEXT = b"KTqrwpsVNB"
+# The remote commander's key text: the player's remote commands and the
+# codes of its remote-code files are sealed under it.
+REMOTE_KEY_TEXT = b"BrandolQuist"
 ERD_PREFIX = bytes([0x11, 0x11, 0x92, 0x4F])
 # (label, field name, longest value); PORT is a number.
 ERD_FIELDS = [
@@ -72,7 +77,13 @@ def packet_key(key_text):
     return digest[:cut] + bytes(BLOCK - cut)
 
 
-def message_key(key_text):
+def message_key(key_text, variant="message"):
+    """The key of the message layout's variants: MD5 of the key text, or
+    for the code variant the key text itself."""
+    if variant == "code":
+        if not key_text:
+            raise ValueError("a code needs a key text")
+        return bytes(key_text)
     return md5(key_text)
 
 
@@ -122,7 +133,7 @@ def seal(payload, key_text, variant, prefix=None, r=None, padding=None):
         lead = MESSAGE_PREFIX if prefix is None else bytes(prefix)
     else:
         fill = bytes(pad)
-        key = message_key(key_text)
+        key = message_key(key_text, variant)
         lead = MESSAGE_PREFIX
     return lead + transform(body + fill, key, False)
 
@@ -145,7 +156,7 @@ def open_sealed(data, key_text, variant, prefix=None):
     else:
         present = len(data) - 4
         padded = data[4:] + bytes(padding_length(present))
-        body = transform(padded, message_key(key_text), True)[:present]
+        body = transform(padded, message_key(key_text, variant), True)[:present]
         length = min(body[8] | (body[9] << 8), present - HEADER)
     payload = xor_mask(body[HEADER:HEADER + length], body[:8])
     if md5(payload)[:4] != body[12:16]:
@@ -217,7 +228,7 @@ def main(argv):
     commands = parser.add_subparsers(dest="command", required=True)
     for name in ("seal", "open"):
         command = commands.add_parser(name)
-        command.add_argument("--variant", choices=("packet", "message"), required=True)
+        command.add_argument("--variant", choices=("packet", "message", "code"), required=True)
         command.add_argument("--key", required=True, help="key text")
         command.add_argument("--prefix", type=bytes.fromhex, help="packet prefix, 4 bytes hex")
         if name == "seal":

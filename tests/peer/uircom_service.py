@@ -11,16 +11,31 @@ press phase, code length (little-endian 16 bits), the code.
 Answers (frames of kind 1):
   {51, mode}  -> {151, learn_result, mode}
   {52, mode}  -> {152, capture_result, mode}; after a good capture start,
-                 the "learned" answer follows when one is set
+                 the code a remote pointed at the base station gives (answer
+                 153), when there is one (below)
   {54, ...}   -> {154, config_status}
   {53} and codes are only recorded.
 
-Options (also changed by the command {"do": "uircom_set", ...}):
+Options (the first five also changed by the command {"do": "uircom_set", ...}):
   "learn_result", "capture_result", "config_status": default 0
   "silent":   true: no answers
   "learned":  {"code": hex, "error": n, "length": n}: answer 153 {153, error,
-              0, kind, phase, length low, length high, code}; "length"
-              overrides the length field (default the code's length)
+              0, kind, phase, length low, length high, code} after every
+              good capture start; "length" overrides the length field
+              (default the code's length)
+  "captures": a list of such entries, or of {"remote": name, "key": key}
+              naming a code of "code_file": the codes of the remote a user
+              points at the base station, one a capture start, in order from
+              the first after each learning start ({51, 1}); "learned", when
+              set, answers the capture starts after the last
+  "capture_delay_ms": the time from the capture answer to the code, as a
+              user takes to press a key (default 0: the code follows the
+              answer at once); the code then goes out on every open link,
+              and a capture or learning stop before it drops it
+  "code_file": {"path": p, "remotes": [...]}: a remote-code file that the
+              peer writes at its start (remote_code_file.py gives the
+              remotes' form; a relative path is taken from the peer's
+              working folder), the user remotes the player then finds
 
 Commands:
   {"do": "uircom_learned", "code": hex, "error": n, "length": n}: sends that
@@ -32,19 +47,20 @@ Commands:
 
 Record: "uircom_frame" {kind, size (the length field), ok, problem, data}, "uircom_code" {kind,
 phase, length, code, time}, "uircom_release" {time}, "uircom_learning" {id,
-mode}, "uircom_config" {size, data}.
+mode}, "uircom_config" {size, data}, "uircom_captured" {code} (a code of
+"captures" or "learned" sent after a capture start).
 """
 
 import struct
 import threading
 import time
 
+import remote_code_file
 import seal
 import vexlink_service
 from hnet_service import header_of
 
 HEADER = b"UiRcom\0\0"
-KEY_TEXT = b"BrandolQuist"
 
 
 def frame(data):
@@ -81,11 +97,34 @@ def parse(payload):
     return kind, size, data, None
 
 
+def captures_of(options):
+    """The "captures" entries, each remote's key resolved to its code."""
+    codes = {}
+    for remote in options.get("code_file", {}).get("remotes", []):
+        for key, _, code in remote["codes"]:
+            codes[(remote["name"], key)] = code
+    entries = []
+    for entry in options.get("captures", []):
+        if "remote" in entry:
+            named = (entry["remote"], entry["key"])
+            if named not in codes:
+                raise ValueError("no code %s of remote %s in the code file" % (named[1], named[0]))
+            entry = {"code": codes[named]}
+        entries.append(entry)
+    return entries
+
+
 def start(peer, options):
     state = {"learn_result": options.get("learn_result", 0), "capture_result": options.get("capture_result", 0),
              "config_status": options.get("config_status", 0), "silent": options.get("silent", False),
-             "learned": options.get("learned")}
+             "learned": options.get("learned"),
+             "captures": captures_of(options), "delay": options.get("capture_delay_ms", 0) / 1000.0,
+             # The next of "captures" and the code waiting for its time.
+             "next": 0, "pending": None}
     lock = threading.Lock()
+    code_file = options.get("code_file")
+    if code_file:
+        remote_code_file.write(code_file["path"], code_file["remotes"])
 
     def change(command):
         with lock:
@@ -99,11 +138,12 @@ def start(peer, options):
 
     def seal_bytes(command):
         plain = bytes.fromhex(command["hex"])
-        peer.record("uircom_sealed", plain=plain.hex(), sealed=seal.seal(plain, KEY_TEXT, "message").hex())
+        peer.record("uircom_sealed", plain=plain.hex(),
+                    sealed=seal.seal(plain, seal.REMOTE_KEY_TEXT, "message").hex())
 
     def open_bytes(command):
         try:
-            plain = seal.open_sealed(bytes.fromhex(command["hex"]), KEY_TEXT, "message")
+            plain = seal.open_sealed(bytes.fromhex(command["hex"]), seal.REMOTE_KEY_TEXT, "message")
             peer.record("uircom_opened", hex=plain.hex())
         except seal.OpenError as error:
             peer.record("uircom_open_failed", reason=str(error))
@@ -113,6 +153,47 @@ def start(peer, options):
     peer.add_command("uircom_seal", seal_bytes)
     peer.add_command("uircom_open", open_bytes)
     vexlink_service.add_responder("UiRcom", lambda p, m: _answer(p, m, state, lock))
+
+
+def _captured(peer, state, lock):
+    """The code that answers a good capture start, now or after the delay:
+    the answers to send with the capture answer."""
+    with lock:
+        if state["next"] < len(state["captures"]):
+            entry = state["captures"][state["next"]]
+            state["next"] += 1
+        else:
+            entry = state["learned"]
+        if not entry:
+            return []
+        if state["delay"] <= 0:
+            peer.record("uircom_captured", code=entry.get("code", ""))
+            return [learned(entry)]
+
+        def later():
+            with lock:
+                if state["pending"] is not timer:
+                    return
+                state["pending"] = None
+            peer.record("uircom_captured", code=entry.get("code", ""))
+            vexlink_service.send_to_player(learned(entry))
+
+        timer = threading.Timer(state["delay"], later)
+        timer.daemon = True
+        state["pending"] = timer
+        timer.start()
+        return []
+
+
+def _drop_pending(state, lock, restart):
+    """A capture or learning stop drops the code still waiting; a learning
+    start also begins the remote's codes from the first again."""
+    with lock:
+        if state["pending"] is not None:
+            state["pending"].cancel()
+            state["pending"] = None
+        if restart:
+            state["next"] = 0
 
 
 def _answer(peer, data, state, lock):
@@ -129,17 +210,20 @@ def _answer(peer, data, state, lock):
     if body == b"\x02":
         peer.record("uircom_release", time=now)
         return []
+    learning = body[0] in (51, 52) and len(body) == 2
+    if learning and body != bytes([52, 0]):
+        _drop_pending(state, lock, restart=body == bytes([51, 1]))
     with lock:
         current = dict(state)
-    if body[0] in (51, 52) and len(body) == 2:
+    if learning:
         peer.record("uircom_learning", id=body[0], mode=body[1])
         if current["silent"]:
             return []
         if body[0] == 51:
             return [message(bytes([151, current["learn_result"] & 0xFF, body[1]]))]
         answers = [message(bytes([152, current["capture_result"] & 0xFF, body[1]]))]
-        if body[1] == 0 and current["capture_result"] == 0 and current["learned"]:
-            answers.append(learned(current["learned"]))
+        if body[1] == 0 and current["capture_result"] == 0:
+            answers += _captured(peer, state, lock)
         return answers
     if body[0] == 54:
         peer.record("uircom_config", size=len(body), data=body.hex())
