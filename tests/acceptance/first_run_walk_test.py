@@ -257,7 +257,14 @@ class FirstRunWalkTest(unittest.TestCase):
             walk = Walk(self, x, folder, self.clips, shots)
             ending.callback(walk.stop)
             walk.start()
-            self.steps(walk)
+            try:
+                self.steps(walk)
+            except Exception as failure:
+                # Told at once, with the screen as it was: a repeated run
+                # reports its failures only at its end.
+                walk.shot("failed")
+                print("%s: %r" % (os.path.basename(shots), failure), file=sys.stderr, flush=True)
+                raise
 
     def steps(self, walk):
         walk.first_run_wizard()

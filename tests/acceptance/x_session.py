@@ -100,8 +100,10 @@ class XSession:
         if self.window_manager is not None:
             self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
         else:
+            # Without a window manager nothing may answer a wait for the
+            # focus: the focus is set and not waited for.
             self.run("xdotool", "windowraise", str(window), check=False)
-            self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+            self.run("xdotool", "windowfocus", str(window), check=False)
         time.sleep(0.2)
 
     def key(self, window, keys):
@@ -112,7 +114,10 @@ class XSession:
     def click(self, window, x, y):
         """A left click at (x, y) inside the window, the window raised first."""
         self.activate(window)
-        left, top, _, _ = self.geometry(window)
+        place = self.geometry(window)
+        if place is None:
+            raise AssertionError("the window %d to click in is gone" % window)
+        left, top, _, _ = place
         self.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
 
     def darkest(self, window, x, y, width, height):
