@@ -52,7 +52,7 @@ class XSession:
             self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                                    stderr=subprocess.DEVNULL)
-            wait_for(self.window_manager_runs, 10, "openbox")
+            wait_for(self.window_manager_runs, 60, "openbox")
 
     def close(self):
         for process in (self.window_manager, self.server):
