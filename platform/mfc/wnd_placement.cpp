@@ -39,16 +39,17 @@ void CWnd::RecordState() {
   bool zoomed = Maximized(w);
   bool iconic = w->isWindow() && w->isMinimized();
   bool enabled = w->isEnabled();
-  const bool normalState = w->isWindow() && !zoomed && !iconic;
-  const QScreen* screen = w->screen();
-  const bool maximizedSize = screen != nullptr && (w->size() == screen->geometry().size() ||
-                                                   w->size() == screen->availableGeometry().size());
-  const QRect geometry = w->geometry();
-  UpdateWindowState(m_hWnd, [&](WindowState& s) {
-    if (normalState && (!s.restoring || !maximizedSize)) {
-      s.restoring = false;
-      s.normalPlace = geometry;
+  if (w->isWindow() && !zoomed && !iconic) {
+    // A restore on its way may still be reported at the maximized size.
+    const QScreen* screen = w->screen();
+    const bool maximizedSize = screen != nullptr && (w->size() == screen->geometry().size() ||
+                                                     w->size() == screen->availableGeometry().size());
+    if (!m_bRestoring || !maximizedSize) {
+      m_bRestoring = false;
+      m_normalPlace = w->geometry();
     }
+  }
+  UpdateWindowState(m_hWnd, [&](WindowState& s) {
     s.place = ToRect(place);
     s.client = client;
     s.visible = visible;
@@ -113,49 +114,6 @@ void OnWindowThread(HWND hwnd, Op op) {
   });
 }
 
-// A window with a border band covers its screen, the band beyond it; any
-// other window covers the screen's free area. The window is sized here too,
-// as without a window manager nothing else sizes it.
-void ShowMaximized(CWnd* wnd) {
-  QWidget* w = wnd->GetWidget();
-  if (!w->isWindow()) {
-    w->show();
-    return;
-  }
-  const QScreen* screen = w->screen();
-  if (wnd->ClientOrigin().x > 0 || wnd->OffscreenBand() > 0) {
-    w->showFullScreen();
-    if (screen != nullptr) w->setGeometry(screen->geometry());
-  } else {
-    w->showMaximized();
-    if (screen != nullptr) w->setGeometry(screen->availableGeometry());
-  }
-}
-
-// Back to the place the window had before it was maximized or minimized,
-// which the window system may not remember (there may be none).
-void ShowRestored(CWnd* wnd) {
-  QWidget* w = wnd->GetWidget();
-  const bool wasMaximized = Maximized(w);
-  w->showNormal();
-  QRect place;
-  UpdateWindowState(wnd->m_hWnd, [&](WindowState& s) {
-    if (!wasMaximized || !s.normalPlace.isValid()) return;
-    s.restoring = true;
-    place = s.normalPlace;
-  });
-  if (place.isValid()) w->setGeometry(place);
-}
-
-// A full-screen window's band lies beyond the screen, also while the window
-// system has yet to give it the screen's size: a place asked of the window
-// counts its band off the widget.
-int RequestedBand(const CWnd* wnd) {
-  if (wnd->OffscreenBand() > 0) return wnd->OffscreenBand();
-  const QWidget* w = wnd->GetWidget();
-  return w->isWindow() && w->isFullScreen() ? wnd->ClientOrigin().x : 0;
-}
-
 }  // namespace
 
 BOOL CWnd::ShowWindow(int command) {
@@ -185,12 +143,12 @@ BOOL CWnd::ShowWindow(int command) {
       w->showMinimized();
       break;
     case SW_MAXIMIZE:
-      ShowMaximized(this);
+      ShowMaximized();
       break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
       if (w->isWindow() && (w->isMinimized() || Maximized(w))) {
-        ShowRestored(this);
+        ShowRestored();
       } else {
         w->show();
       }
@@ -202,6 +160,44 @@ BOOL CWnd::ShowWindow(int command) {
   if (show && w->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) w->activateWindow();
   RecordState();
   return wasVisible;
+}
+
+// A window with a border band covers its screen, the band beyond it; any
+// other window covers the screen's free area. The window is sized here too,
+// as without a window manager nothing else sizes it.
+void CWnd::ShowMaximized() {
+  QWidget* w = m_pWidget;
+  if (!w->isWindow()) {
+    w->show();
+    return;
+  }
+  const QScreen* screen = w->screen();
+  if (m_nBorder > 0 || m_nOffscreenBand > 0) {
+    w->showFullScreen();
+    if (screen != nullptr) w->setGeometry(screen->geometry());
+  } else {
+    w->showMaximized();
+    if (screen != nullptr) w->setGeometry(screen->availableGeometry());
+  }
+}
+
+// Back to the place the window had before it was maximized or minimized,
+// which the window system may not remember (there may be none).
+void CWnd::ShowRestored() {
+  QWidget* w = m_pWidget;
+  const bool wasMaximized = Maximized(w);
+  w->showNormal();
+  if (!wasMaximized || !m_normalPlace.isValid()) return;
+  m_bRestoring = true;
+  w->setGeometry(m_normalPlace);
+}
+
+// A full-screen window's band lies beyond the screen, also while the window
+// system has yet to give it the screen's size: a place asked for it counts
+// its band off the widget.
+int CWnd::RequestedBand() const {
+  if (m_nOffscreenBand > 0) return m_nOffscreenBand;
+  return m_pWidget->isWindow() && m_pWidget->isFullScreen() ? m_nBorder : 0;
 }
 
 void CWnd::SetWindowText(const CString& text) {
@@ -237,7 +233,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL /*repaint*/) {
   OnWindowThread(m_hWnd, [=](CWnd* wnd) {
     QPoint offset = wnd->ParentClientOffset();
-    const int off = RequestedBand(wnd);
+    const int off = wnd->RequestedBand();
     wnd->m_pWidget->setGeometry(QRect(x + offset.x(), y + offset.y(), std::max(0, width), std::max(0, height))
                                     .adjusted(off, off, -off, -off));
     wnd->RecordState();
@@ -276,7 +272,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QWidget* w = wnd->m_pWidget;
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
       QPoint offset = wnd->ParentClientOffset();
-      const int off = RequestedBand(wnd);
+      const int off = wnd->RequestedBand();
       QRect g = w->isWindow() ? w->frameGeometry() : w->geometry().translated(-offset);
       g.adjust(-off, -off, off, off);
       if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
@@ -339,9 +335,7 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
   AssertGuiThread();
   if (placement == nullptr || m_pWidget == nullptr) return FALSE;
   QWidget* w = m_pWidget;
-  WindowState state;
-  ReadWindowState(m_hWnd, &state);
-  QRect normal = w->isWindow() && state.normalPlace.isValid() ? state.normalPlace : w->geometry();
+  QRect normal = w->isWindow() && m_normalPlace.isValid() ? m_normalPlace : w->geometry();
   placement->length = sizeof(WINDOWPLACEMENT);
   placement->flags =
       w->isWindow() && w->isMinimized() && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -365,7 +359,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   // A maximized or minimized window keeps its state; the place is where its
   // restore takes it.
   if (m_pWidget->isWindow() && (Maximized(m_pWidget) || m_pWidget->isMinimized())) {
-    UpdateWindowState(m_hWnd, [&](WindowState& s) { s.normalPlace = normal; });
+    m_normalPlace = normal;
   } else {
     m_pWidget->setGeometry(normal);
   }

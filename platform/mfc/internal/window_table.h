@@ -2,7 +2,6 @@
 // recorded about each window so other threads can ask. One mutex guards it.
 #pragma once
 
-#include <QRect>
 #include <QString>
 #include <condition_variable>
 #include <memory>
@@ -32,13 +31,6 @@ struct WindowState {
   RECT place{};
   // The client area inside `place`, relative to its top-left corner.
   RECT client{};
-  // A top-level window's widget geometry while it was last neither minimized
-  // nor maximized: where a restore takes it back and what its placement
-  // reports as the normal position. While a restore is on its way
-  // (`restoring`) the window system may still report the maximized size,
-  // which is not taken for it.
-  QRect normalPlace;
-  bool restoring = false;
 };
 
 // A sender on another thread waiting for its message to be handled.
