@@ -188,9 +188,6 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
     }
     m_controls.push_back(std::move(control));
   }
-  // A dialog opens centred on its owner, or on the screen while the owner is
-  // hidden or minimized; its own WM_INITDIALOG may place it elsewhere.
-  if (!t.child) CenterWindow();
   HWND self = m_hWnd;
   BOOL focusFirst = static_cast<BOOL>(SendMessage(WM_INITDIALOG, 0, 0));
   if (!IsWindow(self)) return FALSE;

@@ -39,16 +39,6 @@ void CWnd::RecordState() {
   bool zoomed = Maximized(w);
   bool iconic = w->isWindow() && w->isMinimized();
   bool enabled = w->isEnabled();
-  if (w->isWindow() && !zoomed && !iconic) {
-    // A restore on its way may still be reported at the maximized size.
-    const QScreen* screen = w->screen();
-    const bool maximizedSize = screen != nullptr && (w->size() == screen->geometry().size() ||
-                                                     w->size() == screen->availableGeometry().size());
-    if (!m_bRestoring || !maximizedSize) {
-      m_bRestoring = false;
-      m_normalPlace = w->geometry();
-    }
-  }
   UpdateWindowState(m_hWnd, [&](WindowState& s) {
     s.place = ToRect(place);
     s.client = client;
@@ -143,12 +133,17 @@ BOOL CWnd::ShowWindow(int command) {
       w->showMinimized();
       break;
     case SW_MAXIMIZE:
-      ShowMaximized();
+      // A window with a border band covers the screen, its band beyond it.
+      if (w->isWindow() && (m_nBorder > 0 || m_nOffscreenBand > 0)) {
+        w->showFullScreen();
+      } else {
+        w->showMaximized();
+      }
       break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
       if (w->isWindow() && (w->isMinimized() || Maximized(w))) {
-        ShowRestored();
+        w->showNormal();
       } else {
         w->show();
       }
@@ -160,44 +155,6 @@ BOOL CWnd::ShowWindow(int command) {
   if (show && w->isWindow() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) w->activateWindow();
   RecordState();
   return wasVisible;
-}
-
-// A window with a border band covers its screen, the band beyond it; any
-// other window covers the screen's free area. The window is sized here too,
-// as without a window manager nothing else sizes it.
-void CWnd::ShowMaximized() {
-  QWidget* w = m_pWidget;
-  if (!w->isWindow()) {
-    w->show();
-    return;
-  }
-  const QScreen* screen = w->screen();
-  if (m_nBorder > 0 || m_nOffscreenBand > 0) {
-    w->showFullScreen();
-    if (screen != nullptr) w->setGeometry(screen->geometry());
-  } else {
-    w->showMaximized();
-    if (screen != nullptr) w->setGeometry(screen->availableGeometry());
-  }
-}
-
-// Back to the place the window had before it was maximized or minimized,
-// which the window system may not remember (there may be none).
-void CWnd::ShowRestored() {
-  QWidget* w = m_pWidget;
-  const bool wasMaximized = Maximized(w);
-  w->showNormal();
-  if (!wasMaximized || !m_normalPlace.isValid()) return;
-  m_bRestoring = true;
-  w->setGeometry(m_normalPlace);
-}
-
-// A full-screen window's band lies beyond the screen, also while the window
-// system has yet to give it the screen's size: a place asked for it counts
-// its band off the widget.
-int CWnd::RequestedBand() const {
-  if (m_nOffscreenBand > 0) return m_nOffscreenBand;
-  return m_pWidget->isWindow() && m_pWidget->isFullScreen() ? m_nBorder : 0;
 }
 
 void CWnd::SetWindowText(const CString& text) {
@@ -233,7 +190,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL /*repaint*/) {
   OnWindowThread(m_hWnd, [=](CWnd* wnd) {
     QPoint offset = wnd->ParentClientOffset();
-    const int off = wnd->RequestedBand();
+    const int off = wnd->m_nOffscreenBand;
     wnd->m_pWidget->setGeometry(QRect(x + offset.x(), y + offset.y(), std::max(0, width), std::max(0, height))
                                     .adjusted(off, off, -off, -off));
     wnd->RecordState();
@@ -272,7 +229,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QWidget* w = wnd->m_pWidget;
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
       QPoint offset = wnd->ParentClientOffset();
-      const int off = wnd->RequestedBand();
+      const int off = wnd->m_nOffscreenBand;
       QRect g = w->isWindow() ? w->frameGeometry() : w->geometry().translated(-offset);
       g.adjust(-off, -off, off, off);
       if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
@@ -335,7 +292,8 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
   AssertGuiThread();
   if (placement == nullptr || m_pWidget == nullptr) return FALSE;
   QWidget* w = m_pWidget;
-  QRect normal = w->isWindow() && m_normalPlace.isValid() ? m_normalPlace : w->geometry();
+  QRect normal = w->isWindow() ? w->normalGeometry() : w->geometry();
+  if (!normal.isValid()) normal = w->geometry();
   placement->length = sizeof(WINDOWPLACEMENT);
   placement->flags =
       w->isWindow() && w->isMinimized() && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -355,14 +313,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   AssertGuiThread();
   if (placement == nullptr || placement->length != sizeof(WINDOWPLACEMENT) || m_pWidget == nullptr) return FALSE;
   const RECT& r = placement->rcNormalPosition;
-  const QRect normal(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-  // A maximized or minimized window keeps its state; the place is where its
-  // restore takes it.
-  if (m_pWidget->isWindow() && (Maximized(m_pWidget) || m_pWidget->isMinimized())) {
-    m_normalPlace = normal;
-  } else {
-    m_pWidget->setGeometry(normal);
-  }
+  m_pWidget->setGeometry(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
   ShowWindow(static_cast<int>(placement->showCmd));
   RecordState();
   return TRUE;
@@ -389,39 +340,27 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
   return old;
 }
 
-// As MFC centres: a child in its parent's client area; a top-level window on
-// its owner (or `alternateOwner`) while that shows and is not minimized, else
-// on the screen, and kept on the screen either way.
 void CWnd::CenterWindow(CWnd* alternateOwner) {
   AssertGuiThread();
   if (m_pWidget == nullptr) return;
+  RECT area{};
   CWnd* owner = alternateOwner != nullptr ? alternateOwner : GetParent();
-  HWND center = owner != nullptr ? owner->m_hWnd : nullptr;
+  if (owner != nullptr && owner->m_hWnd != nullptr) {
+    ::GetWindowRect(owner->m_hWnd, &area);
+  } else {
+    area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
   CRect own;
   GetWindowRect(&own);
+  int x = (area.left + area.right - own.Width()) / 2;
+  int y = (area.top + area.bottom - own.Height()) / 2;
   if (!m_pWidget->isWindow()) {
     CWnd* parent = GetParent();
-    CWnd* centre = LookupWindow(center);
-    if (parent == nullptr || centre == nullptr) return;
-    CRect area;
-    centre->GetClientRect(&area);
-    centre->ClientToScreen(&area);
-    parent->ScreenToClient(&area);
-    SetWindowPos(nullptr, (area.left + area.right) / 2 - own.Width() / 2,
-                 (area.top + area.bottom) / 2 - own.Height() / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
+    POINT p{x, y};
+    if (parent != nullptr) parent->ScreenToClient(&p);
+    x = p.x;
+    y = p.y;
   }
-  if (center != nullptr && (!::IsWindowVisible(center) || ::IsIconic(center))) center = nullptr;
-  const QScreen* screen = m_pWidget->screen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-  const CRect work(available.left(), available.top(), available.left() + available.width(),
-                   available.top() + available.height());
-  CRect area = work;
-  if (center != nullptr) ::GetWindowRect(center, &area);
-  int x = (area.left + area.right) / 2 - own.Width() / 2;
-  int y = (area.top + area.bottom) / 2 - own.Height() / 2;
-  x = std::max<int>(work.left, std::min<int>(x, work.right - own.Width()));
-  y = std::max<int>(work.top, std::min<int>(y, work.bottom - own.Height()));
   SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -4,10 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QListWidget>
 #include <QSlider>
 #include <QTest>
@@ -16,7 +14,6 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -921,44 +918,3 @@ TEST_F(Dialogs, AKeyTakenInPreTranslateMessageNeverReachesTheFocusedEdit) {
 }
 
 }  // namespace
-
-// A dialog opens centred on its owner while the owner shows, else on the
-// screen (a start-up box whose owner is not shown yet opened at the screen's
-// corner); CenterWindow follows the same rule and keeps it on the screen.
-TEST_F(Dialogs, ADialogOpensCentredOnItsShownOwnerElseOnTheScreen) {
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  const CPoint screenCentre(screen.left() + screen.width() / 2, screen.top() + screen.height() / 2);
-  CFrameWnd owner;
-  ASSERT_TRUE(owner.Create(nullptr, u"owner", WS_OVERLAPPEDWINDOW, CRect(100, 80, 700, 480)));
-  const auto centre = [](CWnd& wnd) {
-    CRect r;
-    wnd.GetWindowRect(&r);
-    return r.CenterPoint();
-  };
-  const auto near = [](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
-  {
-    CDialog hidden(kInner, &owner);
-    ASSERT_TRUE(hidden.Create(kInner, &owner));
-    EXPECT_TRUE(near(centre(hidden), screenCentre)) << "the owner is hidden";
-  }
-  owner.ShowWindow(SW_SHOW);
-  mfc_test::PumpFor(20);
-  {
-    CDialog shown(kInner, &owner);
-    ASSERT_TRUE(shown.Create(kInner, &owner));
-    EXPECT_TRUE(near(centre(shown), centre(owner)));
-    shown.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    shown.CenterWindow(&owner);
-    EXPECT_TRUE(near(centre(shown), centre(owner))) << "an alternate owner that shows";
-    owner.MoveWindow(screen.right() - 100, screen.bottom() - 50, 600, 400);
-    shown.CenterWindow(&owner);
-    CRect placed;
-    shown.GetWindowRect(&placed);
-    EXPECT_EQ(placed.right, screen.left() + screen.width()) << "kept on the screen";
-    EXPECT_EQ(placed.bottom, screen.top() + screen.height());
-    owner.ShowWindow(SW_HIDE);
-    shown.CenterWindow(&owner);
-    EXPECT_TRUE(near(centre(shown), screenCentre)) << "an alternate owner that is hidden";
-  }
-  owner.DestroyWindow();
-}

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScreen>
 #include <QStringView>
 #include <QTest>
 #include <QWidget>
@@ -350,54 +349,6 @@ TEST(FrameWindows, AMaximizedSkinnedFrameCoversTheScreenAndItsSystemMenuFollowsI
   menu(POINT{0, 0});
   EXPECT_EQ(texts, (std::vector<QString>{"Restore", "Minimize[g]", "Maximize", "Close"}));
   tlx::mfc::SetPopupPresenter(nullptr);
-}
-
-// Full screen and back: the frame comes back to the place it had, whatever
-// the window system reports on the way, and its placement reports that place
-// while it is full screen. A place asked of it then, as the control bar asks
-// for the screen grown by the band, keeps the band beyond the screen; a
-// placement set then becomes the place its restore goes to.
-TEST(FrameWindows, AFullScreenFrameReportsAndReturnsToItsNormalPlace) {
-  SkinFrame frame;
-  frame.ShowWindow(SW_SHOW);
-  mfc_test::PumpFor(20);
-  const QRect screen = frame.GetWidget()->screen()->geometry();
-  const CRect normal(40, 40, 440, 340);
-  const CRect covering(screen.left() - 4, screen.top() - 4, screen.right() + 5, screen.bottom() + 5);
-
-  frame.ShowWindow(SW_MAXIMIZE);
-  frame.SetWindowPos(nullptr, covering.left, covering.top, covering.Width(), covering.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_TRUE(PumpUntil([&] { return frame.OffscreenBand() > 0; }));
-  CRect window;
-  frame.GetWindowRect(&window);
-  EXPECT_EQ(window, covering);
-  EXPECT_EQ(frame.GetWidget()->geometry(), screen) << "the band beyond the screen";
-  WINDOWPLACEMENT placement{};
-  frame.GetWindowPlacement(&placement);
-  EXPECT_EQ(CRect(placement.rcNormalPosition), normal);
-
-  frame.ShowWindow(SW_RESTORE);
-  ASSERT_TRUE(PumpUntil([&] { return IsZoomed(frame.m_hWnd) == FALSE; }));
-  mfc_test::PumpFor(20);
-  frame.GetWindowRect(&window);
-  EXPECT_EQ(window, normal);
-
-  const CRect elsewhere(100, 90, 500, 390);
-  frame.ShowWindow(SW_MAXIMIZE);
-  mfc_test::PumpFor(20);
-  placement.rcNormalPosition = elsewhere;
-  placement.showCmd = SW_MAXIMIZE;
-  ASSERT_TRUE(frame.SetWindowPlacement(&placement));
-  mfc_test::PumpFor(20);
-  EXPECT_TRUE(IsZoomed(frame.m_hWnd));
-  frame.GetWindowRect(&window);
-  EXPECT_EQ(window, covering);
-  frame.ShowWindow(SW_RESTORE);
-  ASSERT_TRUE(PumpUntil([&] { return IsZoomed(frame.m_hWnd) == FALSE; }));
-  mfc_test::PumpFor(20);
-  frame.GetWindowRect(&window);
-  EXPECT_EQ(window, elsewhere);
 }
 
 class ClosingApp : public CWinApp {

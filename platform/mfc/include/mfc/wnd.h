@@ -5,7 +5,6 @@
 // DefWindowProc, which leaves the event to the widget's own behaviour.
 #pragma once
 
-#include <QRect>
 #include <functional>
 
 #include "mfc/cmd_target.h"
@@ -415,13 +414,6 @@ class CWnd : public CCmdTarget {
   // band beyond the screen's edges: the widget is the client area alone, and
   // the band's width is kept here until the window is restored.
   int m_nOffscreenBand = 0;
-  // A top-level window's place (its widget's geometry) while it was last
-  // neither minimized nor maximized: where a restore takes it back and what
-  // its placement reports as the normal position. While a restore is on its
-  // way the window system may still report the maximized size, which is not
-  // taken for the place.
-  QRect m_normalPlace;
-  bool m_bRestoring = false;
   DWORD m_dwStyle = 0;
   DWORD m_dwExStyle = 0;
   UINT_PTR m_nID = 0;
@@ -438,12 +430,6 @@ class CWnd : public CCmdTarget {
   // or back as it leaves it, with the children where they were in the client
   // area.
   void SyncOffscreenBand();
-  // ShowWindow's SW_MAXIMIZE, and its restore of a maximized or minimized
-  // top-level window.
-  void ShowMaximized();
-  void ShowRestored();
-  // The band width that a place asked of the window counts beyond its widget.
-  int RequestedBand() const;
   friend class WndBridge;
   // Unregisters the handle and lets the widget go; the window is dead after.
   void ReleaseWindow();
