@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -19,15 +18,33 @@ bool bFits(int64_t value) {
   return value >= std::numeric_limits<LONG>::min() && value <= std::numeric_limits<LONG>::max();
 }
 
-// Moves `rect` onto `screen` by the least distance, keeping its size; the
-// top-left corner stays on the screen when the rectangle is larger. Nothing
-// when the moved rectangle would end beyond the coordinates.
-std::optional<RECT> MovedOnto(const RECT& rect, const RECT& screen) {
-  const int64_t width = nSpan(rect.left, rect.right);
-  const int64_t height = nSpan(rect.top, rect.bottom);
+// The area `rect` shares with `screen`, 0 when they do not meet.
+int64_t nOverlap(const RECT& rect, const RECT& screen) {
+  if (!bOverlaps(rect, screen)) return 0;
+  return (int64_t{std::min(rect.right, screen.right)} - std::max(rect.left, screen.left)) *
+         (int64_t{std::min(rect.bottom, screen.bottom)} - std::max(rect.top, screen.top));
+}
+
+// `rect` made wholly visible on `screen`: where it is wider or higher than
+// the screen it shrinks to it, keeping its proportions (the side that
+// overshoots most takes the screen's length, the other follows, at least one
+// pixel); then it moves by the least distance onto the screen.
+RECT FittedOnto(const RECT& rect, const RECT& screen) {
+  int64_t width = nSpan(rect.left, rect.right);
+  int64_t height = nSpan(rect.top, rect.bottom);
+  const int64_t screenWidth = nSpan(screen.left, screen.right);
+  const int64_t screenHeight = nSpan(screen.top, screen.bottom);
+  if (width > screenWidth || height > screenHeight) {
+    if (width * screenHeight >= height * screenWidth) {
+      height = std::max<int64_t>(1, height * screenWidth / width);
+      width = screenWidth;
+    } else {
+      width = std::max<int64_t>(1, width * screenHeight / height);
+      height = screenHeight;
+    }
+  }
   const int64_t left = std::max<int64_t>(screen.left, std::min<int64_t>(rect.left, screen.right - width));
   const int64_t top = std::max<int64_t>(screen.top, std::min<int64_t>(rect.top, screen.bottom - height));
-  if (!bFits(left + width) || !bFits(top + height)) return std::nullopt;
   return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
               static_cast<LONG>(top + height)};
 }
@@ -43,12 +60,21 @@ STLXAPP_PLACEMENT_RESTORE PlanPlacementRestore(const WINDOWPLACEMENT& saved, con
   const int64_t height = nSpan(normal.top, normal.bottom);
   if (saved.length == 0 || width <= 0 || height <= 0 || !bFits(width) || !bFits(height)) return plan;
   plan.placement = saved;
-  const bool visible =
-      std::any_of(screens.begin(), screens.end(), [&](const RECT& screen) { return bOverlaps(normal, screen); });
-  if (!visible && !screens.empty()) {
-    const std::optional<RECT> moved = MovedOnto(normal, screens.front());
-    if (!moved) return STLXAPP_PLACEMENT_RESTORE{};
-    plan.placement.rcNormalPosition = *moved;
+  // The screen it lies on most, else the primary one: it comes back wholly on
+  // it when it was larger or lay on no screen at all.
+  const RECT* screen = nullptr;
+  int64_t most = 0;
+  for (const RECT& candidate : screens) {
+    if (const int64_t overlap = nOverlap(normal, candidate); overlap > most) {
+      most = overlap;
+      screen = &candidate;
+    }
+  }
+  const bool visible = screen != nullptr;
+  if (!visible && !screens.empty()) screen = &screens.front();
+  if (screen != nullptr &&
+      (!visible || width > nSpan(screen->left, screen->right) || height > nSpan(screen->top, screen->bottom))) {
+    plan.placement.rcNormalPosition = FittedOnto(normal, *screen);
   }
   plan.how = ePlacementRestore::kAsSaved;
   const bool maximized = (saved.flags & WPF_RESTORETOMAXIMIZED) != 0;

@@ -20,9 +20,10 @@ struct STLXAPP_PLACEMENT_RESTORE {
 // The restore of `saved` over the screens (their rectangles, the primary
 // first). None without a length, with an all-zero normal rectangle, or with
 // one that is not at least one pixel wide and high or wider or higher than a
-// coordinate reaches. A rectangle that lies on no screen is moved onto the
-// primary one, keeping its size (none when it would then end beyond the
-// coordinates). Saved to come back maximized: with the flags exactly
+// coordinate reaches. A rectangle comes back wholly on the screen it lies on
+// most when it is wider or higher than that screen (shrunk to it, keeping its
+// proportions), and on the primary screen when it lies on none; otherwise
+// where it was saved. Saved to come back maximized: with the flags exactly
 // WPF_RESTORETOMAXIMIZED and the show command SW_SHOWNORMAL it is set as it
 // is; with WPF_RESTORETOMAXIMIZED among other flags or another show command,
 // both are cleared and the frame is maximized after.

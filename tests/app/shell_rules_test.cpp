@@ -128,8 +128,20 @@ TEST(Placement, ARestoreTakesTheSavedPlaceOrNoneAndMaximizesWhatWasMaximized) {
        RECT{1280, 600, 1920, 1080}},
       {Placement(0, SW_SHOWNORMAL, RECT{-900, -700, -260, -220}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
        RECT{0, 0, 640, 480}},
+      // Larger than the screen it lies on, or than the primary screen when it
+      // lies on none, it shrinks to that screen in its proportions and comes
+      // wholly onto it: a full-screen size saved by mistake left the control
+      // bar below the screen's edge.
       {Placement(0, SW_SHOWNORMAL, RECT{-5000, 50, -10, 2050}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
-       RECT{0, 0, 4990, 2000}},
+       RECT{0, 50, 1920, 819}},
+      {Placement(0, SW_SHOWNORMAL, RECT{-4, -4, 1924, 1436}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
+       RECT{0, 0, 1446, 1080}},
+      {Placement(WPF_RESTORETOMAXIMIZED, SW_MAXIMIZE, RECT{-4, -4, 1924, 1436}), ePlacementRestore::kThenMaximize, 0,
+       0, RECT{0, 0, 1446, 1080}},
+      {Placement(0, SW_SHOWNORMAL, RECT{2000, 100, 3400, 1200}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
+       RECT{1920, 19, 3200, 1024}},
+      {Placement(0, SW_SHOWNORMAL, RECT{0, 0, 1920, 1080}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
+       RECT{0, 0, 1920, 1080}},
       // A rectangle that reaches a screen by one pixel is left alone.
       {Placement(0, SW_SHOWNORMAL, RECT{-639, 10, 1, 490}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
        RECT{-639, 10, 1, 490}},
@@ -140,9 +152,10 @@ TEST(Placement, ARestoreTakesTheSavedPlaceOrNoneAndMaximizesWhatWasMaximized) {
       {Placement(0, SW_SHOWNORMAL, RECT{0, 100, 100, kLeast}), ePlacementRestore::kNone, 0, 0, RECT{}},
       {Placement(0, SW_SHOWNORMAL, RECT{kLeast, 0, 100, 100}), ePlacementRestore::kNone, 0, 0, RECT{}},
       {Placement(0, SW_SHOWNORMAL, RECT{kLeast, kLeast, kMost, kMost}), ePlacementRestore::kNone, 0, 0, RECT{}},
-      // The widest a coordinate holds is kept, moved onto the primary screen.
+      // The widest a coordinate holds comes back as wide as the primary
+      // screen.
       {Placement(0, SW_SHOWNORMAL, RECT{kLeast, 0, -1, 100}), ePlacementRestore::kAsSaved, 0, SW_SHOWNORMAL,
-       RECT{0, 0, kMost, 100}},
+       RECT{0, 0, 1920, 1}},
   };
   for (const Case& c : cases) {
     const STLXAPP_PLACEMENT_RESTORE plan = PlanPlacementRestore(c.saved, screens);
