@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <future>
 #include <string>
 #include <vector>
@@ -712,8 +713,11 @@ TEST_F(MainFrame, ARequestOfAnotherProgramThatThePanelRefusesEndsNothing) {
     ClearLogs();
     tlx::test::ChildProcess program("tlx_copydata_send", {"--follow", "--title", title, command});
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(ReadLine(program), "result 1");
-    EXPECT_EQ(ReadLine(program), "Ravix:error=1");
+    // The reply comes as the request is handled, after the command was
+    // taken: it may be printed before the command's result or after it.
+    std::vector<std::string> lines{ReadLine(program), ReadLine(program)};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Ravix:error=1", "result 1"}));
     program.Kill();
     program.Wait();
     Settle();
