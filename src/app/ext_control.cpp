@@ -99,11 +99,13 @@ void CTlxPcAppExtControl::vVolume(const std::string& action, const std::string& 
   }
 }
 
+// A connect or disconnect request goes to the frame as the player's own
+// windows post it, marked as another program's, so that a refusal is
+// answered to the program that asked and does not end the player.
 void CTlxPcAppExtControl::vRavix(const std::string& action, HWND sender) {
-  if (action == "connect") {
-    vPost(WM_TLXAPP_CONNECT, 0, 0);
-  } else if (action == "disconnect") {
-    vPost(WM_TLXAPP_DISCONNECT, 0, 0);
+  if (action == "connect" || action == "disconnect") {
+    const UINT request = action == "connect" ? WM_TLXAPP_CONNECT : WM_TLXAPP_DISCONNECT;
+    if (m_host.bPostToFrame(request, 0, TLXAPP_EXT_REQUEST)) m_requesters.push_back(sender);
   } else if (action == "get") {
     if (CTlxPcAppExtPanel* panel = m_host.pPanel()) vReply(sender, "Ravix:connection=" + Flag(panel->bIsRanMovie()));
   }
@@ -129,6 +131,18 @@ void CTlxPcAppExtControl::vCapture(const std::string& action, HWND sender) {
     return;
   }
   if (error != 0) vReply(sender, "CAPTURE:error=" + std::to_string(error));
+}
+
+HWND CTlxPcAppExtControl::hTakeRequester() {
+  if (m_requesters.empty()) return nullptr;
+  const HWND requester = m_requesters.front();
+  m_requesters.pop_front();
+  return requester;
+}
+
+void CTlxPcAppExtControl::vReplyRefused(HWND requester, int error) {
+  // The program may have ended while its request waited.
+  if (requester != nullptr && IsWindow(requester)) vReply(requester, "Ravix:error=" + std::to_string(error));
 }
 
 void CTlxPcAppExtControl::vNotify(const std::string& action, const std::string& value, HWND sender) {

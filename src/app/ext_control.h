@@ -6,10 +6,16 @@
 // thread.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "mfc/afxwin.h"
+
+// The lParam of the connect and disconnect requests (WM_TLXAPP_CONNECT,
+// WM_TLXAPP_DISCONNECT) that another program asked for; the player's own
+// windows post 0.
+inline constexpr LPARAM TLXAPP_EXT_REQUEST = 1;
 
 // The panel as the commands ask it, and its capture calls (the remote
 // control's learning, reported to a window with a message).
@@ -69,6 +75,14 @@ class CTlxPcAppExtControl {
   // as "CAPTURE:error=<value>".
   void vNotifyCaptureData(WPARAM value, const BYTE* bytes);
 
+  // The program that asked for the oldest connect or disconnect request still
+  // on its way to the frame (null when it named no window); the frame takes
+  // it as it handles that request.
+  HWND hTakeRequester();
+  // Tells `requester` that the panel refused its request: "Ravix:error=" and
+  // the panel's error id.
+  void vReplyRefused(HWND requester, int error);
+
   // The windows that subscribed, in order; one may stand more than once.
   const std::vector<HWND>& Subscribers() const { return m_subscribers; }
 
@@ -84,4 +98,8 @@ class CTlxPcAppExtControl {
   CTlxPcAppExtHost& m_host;
   HWND m_hFrame = nullptr;
   std::vector<HWND> m_subscribers;
+  // The senders of the connect and disconnect requests posted and not yet
+  // handled, oldest first: the frame handles its messages in the order they
+  // were posted.
+  std::deque<HWND> m_requesters;
 };

@@ -125,6 +125,11 @@ class CMainFrame : public CFrameWnd {
   // A panel call's answer: FALSE takes the standard failure path (the
   // panel's last error, message 20942 with it, the close).
   void vCheck(BOOL answer);
+  // Runs the panel's connect or disconnect `request` as it came from
+  // `origin` (the message's lParam): the player's own request's answer as
+  // vCheck; another program's (TLXAPP_EXT_REQUEST) refusal is answered to
+  // that program and ends nothing. Without a panel it is dropped.
+  void vRequest(LPARAM origin, BOOL (CTlxPcPanelIf::*request)());
   // A power or session notice: the panel goes on standby; a failure closes
   // the player without a message.
   void vStandby();

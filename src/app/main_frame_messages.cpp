@@ -45,6 +45,26 @@ void CMainFrame::vCheck(BOOL answer) {
   vShowAndClose(kIdsGenericError, &m_errInfo);
 }
 
+// Another program's request that the panel refuses in its state is answered
+// to that program alone: the player goes on as it was. The player's own
+// requests take the failure path. The requester is taken before the panel
+// runs the request, whose busy dialog may handle further requests meanwhile.
+void CMainFrame::vRequest(LPARAM origin, BOOL (CTlxPcPanelIf::*request)()) {
+  const bool external = origin == TLXAPP_EXT_REQUEST;
+  const HWND requester = external ? m_extControl.hTakeRequester() : nullptr;
+  CTlxPcPanelIf* panel = Panel();
+  if (panel == nullptr) return;
+  const BOOL answer = (panel->*request)();
+  if (!external) {
+    vCheck(answer);
+    return;
+  }
+  if (answer) return;
+  CTlxPcCmnErrInfo refusal;
+  if ((panel = Panel()) != nullptr) panel->vGetLastErrorInfo(refusal);
+  m_extControl.vReplyRefused(requester, refusal.nGetErrId());
+}
+
 LRESULT CMainFrame::OnQuit(WPARAM, LPARAM) {
   vSaveWindowPlacement();
   vPostClose();
@@ -73,13 +93,13 @@ LRESULT CMainFrame::OnContextMenuRequest(WPARAM, LPARAM) {
 
 // A quiet connect shows no busy dialog and no message, and gives the base
 // station a short time to answer.
-LRESULT CMainFrame::OnConnect(WPARAM wParam, LPARAM) {
-  CTlxPcPanelIf* panel = Panel();
-  if (panel == nullptr) return 0;
+LRESULT CMainFrame::OnConnect(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0) {
-    vCheck(panel->bConnect());
+    vRequest(lParam, &CTlxPcPanelIf::bConnect);
     return 0;
   }
+  CTlxPcPanelIf* panel = Panel();
+  if (panel == nullptr) return 0;
   panel->bNotifyShowBusyDialog(kBusyHidden);
   nTlxPcMessageSetShowFlag(0);
   TlxBcfApi().tlxRavixMgr_SetTimeout(kQuietConnectTimeout);
@@ -90,8 +110,8 @@ LRESULT CMainFrame::OnConnect(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFrame::OnDisconnect(WPARAM, LPARAM) {
-  if (CTlxPcPanelIf* panel = Panel()) vCheck(panel->bDisconnect());
+LRESULT CMainFrame::OnDisconnect(WPARAM, LPARAM lParam) {
+  vRequest(lParam, &CTlxPcPanelIf::bDisconnect);
   return 0;
 }
 

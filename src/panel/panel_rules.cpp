@@ -50,6 +50,30 @@ int nPanelLoadedVolume(int stored) {
 
 int nPanelLoadedChannel(int stored) { return stored >= -1 && stored <= 13 ? stored : -1; }
 
+STLXPC_PANEL_BITRATE PanelLoadedQuality(const STLXPC_PANEL_BITRATE& stored, const STLXPC_PANEL_BITRATE& defaults) {
+  // The highest values the player ever asks the base station for: the
+  // quality dialog's choices, the line-speed rates and the pictures of the
+  // colour systems' presets.
+  constexpr int kMaxRateKbps = 3000;
+  constexpr int kMaxSampleRate = 48000;
+  constexpr int kMaxAudioBitrate = 256000;
+  constexpr int kMaxFrameRate = 30;
+  constexpr int kMaxWidth = 720;
+  constexpr int kMaxHeight = 288;
+  const auto within = [](int value, int high) { return value >= 0 && value <= high; };
+  STLXPC_PANEL_BITRATE loaded = stored;
+  const int step = stored.nCode % 10;
+  if (step < 1 || step > kPanelCustomStep || !within(stored.nCode - step, kMaxRateKbps)) loaded.nCode = defaults.nCode;
+  if (!within(stored.nAudioSampleRate, kMaxSampleRate)) loaded.nAudioSampleRate = defaults.nAudioSampleRate;
+  if (!within(stored.nAudioBitrate, kMaxAudioBitrate)) loaded.nAudioBitrate = defaults.nAudioBitrate;
+  if (!within(stored.nFrameRate, kMaxFrameRate)) loaded.nFrameRate = defaults.nFrameRate;
+  if (!within(stored.nVideoWidth, kMaxWidth) || !within(stored.nVideoHeight, kMaxHeight)) {
+    loaded.nVideoWidth = defaults.nVideoWidth;
+    loaded.nVideoHeight = defaults.nVideoHeight;
+  }
+  return loaded;
+}
+
 ePanelQualityApply PanelQualityApply(const STLXPC_PANEL_BITRATE& current, const STLXPC_PANEL_BITRATE& result) {
   const bool sameParameters =
       current.nAutoBitrate == result.nAutoBitrate && current.nAudioBitrate == result.nAudioBitrate &&

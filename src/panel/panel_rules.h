@@ -51,6 +51,15 @@ int nPanelLoadedChannel(int stored);
 inline constexpr int kPanelCustomStep = 7;
 inline bool bPanelCustomCode(int code) { return code % 10 == kPanelCustomStep; }
 
+// The stream values of the last run as the settings give them, each checked
+// against its range: a bit-rate code whose step is not 1 to 7 or whose rate
+// is not 0 to 3000 kbit/s, an audio sample rate outside 0 to 48000 Hz, an
+// audio bit rate outside 0 to 256000 bit/s, a frame rate outside 0 to 30, or
+// a picture size outside 0 x 0 to 720 x 288 counts as missing and takes its
+// value of `defaults` (a size its width and height together). The flags stay
+// as they are.
+STLXPC_PANEL_BITRATE PanelLoadedQuality(const STLXPC_PANEL_BITRATE& stored, const STLXPC_PANEL_BITRATE& defaults);
+
 // How a quality result applies against the values in use: every value but
 // the code equal and the code's kind (custom or not) kept, so at most the
 // preset changed: kCodeOnly when the code changed with automatic bit rate

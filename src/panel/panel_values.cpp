@@ -3,11 +3,20 @@
 #include "messages/tlx_pc_message.h"
 #include "panel/panel_rules.h"
 #include "panel/panel_thread.h"
+#include "settings/tlx_pc_setup_base_set_info.h"
 
 namespace {
 
 // "The settings could not be read or stored."
 constexpr UINT kSettingsFailedMessage = 20921;
+
+// The stream values the settings hold for a base station that has none
+// stored.
+STLXPC_PANEL_BITRATE SettingsQualityDefaults() {
+  const BASESETINFO defaults;
+  return {defaults.nRate,        defaults.bAutoBitRate, defaults.nABitRate, defaults.nASampleRate,
+          defaults.nVWidth,      defaults.nVHeight,     defaults.nVFrate,   defaults.bUseAVC};
+}
 
 }  // namespace
 
@@ -70,7 +79,8 @@ BOOL CTlxPcPanelThread::bSetMute(BOOL mute) {
 }
 
 // A damaged value loads as its default, so it never fails the start-up or
-// selects what does not exist.
+// selects what does not exist, nor asks the base station for a preset or a
+// stream it does not have.
 BOOL CTlxPcPanelThread::bLoadValues() {
   auto failed = [this] {
     vTakeErrInfo(*m_pSetUp);
@@ -82,15 +92,16 @@ BOOL CTlxPcPanelThread::bLoadValues() {
   if (!m_pSetUp->bLoad()) return failed();
   int volume = kPanelVolumeMax;
   m_pSetUp->vGetLastVolumeInfo(volume);
-  STLXPC_PANEL_BITRATE quality;
-  quality.nCode = m_pSetUp->nGetLastRate();
-  quality.nAutoBitrate = m_pSetUp->bIsAutoBitRate();
-  quality.nAudioSampleRate = m_pSetUp->nGetASampleRate();
-  quality.nAudioBitrate = m_pSetUp->nGetABitRate();
-  quality.nVideoWidth = m_pSetUp->nGetVWidth();
-  quality.nVideoHeight = m_pSetUp->nGetVHeight();
-  quality.nFrameRate = m_pSetUp->nGetVFrate();
-  quality.nUseAvc = m_pSetUp->bGetUseAVC();
+  STLXPC_PANEL_BITRATE stored;
+  stored.nCode = m_pSetUp->nGetLastRate();
+  stored.nAutoBitrate = m_pSetUp->bIsAutoBitRate();
+  stored.nAudioSampleRate = m_pSetUp->nGetASampleRate();
+  stored.nAudioBitrate = m_pSetUp->nGetABitRate();
+  stored.nVideoWidth = m_pSetUp->nGetVWidth();
+  stored.nVideoHeight = m_pSetUp->nGetVHeight();
+  stored.nFrameRate = m_pSetUp->nGetVFrate();
+  stored.nUseAvc = m_pSetUp->bGetUseAVC();
+  const STLXPC_PANEL_BITRATE quality = PanelLoadedQuality(stored, SettingsQualityDefaults());
   const BOOL avcAvailable = m_pSetUp->bGetIsAVCAvail();
   const int channel = m_pSetUp->nGetSelectChannel();
   {

@@ -214,9 +214,17 @@ STLXPC_SETUP_PC_RAVIX_INFO CTlxPcSetUpDataManager::objGetMonitorRavixPortInfo() 
   return m_stMonitorInfo;
 }
 
-void CTlxPcSetUpDataManager::vSetMonitorRavixPortInfo(const STLXPC_SETUP_PC_RAVIX_INFO& info) {
+BOOL CTlxPcSetUpDataManager::vSetMonitorRavixPortInfo(const STLXPC_SETUP_PC_RAVIX_INFO& info) {
+  // Without the call wrapper there is no target to set: the info is kept alone.
+  if (m_pMidApi == nullptr) {
+    m_stMonitorInfo = info;
+    return FALSE;
+  }
+  // An info the link library does not take leaves the earlier target, here as
+  // there.
+  if (!CTlxPcSetUpMidApiIF::bSetMonitorRavixConfig(info)) return FALSE;
   m_stMonitorInfo = info;
-  CTlxPcSetUpMidApiIF::bSetMonitorRavixConfig(info);
+  return TRUE;
 }
 
 BOOL CTlxPcSetUpDataManager::bCreateMidApi() {

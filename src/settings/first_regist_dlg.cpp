@@ -74,13 +74,8 @@ void CTlxPcSetUpFirstRegistDlg::OnOK() {
     nTlxPcMessageBox(check.message, check.style, m_hWnd);
     return;
   }
-  STLXPC_SETUP_PC_RAVIX_INFO info;
-  info.nKind = 1;
-  info.nPort = check.port;
-  info.strIpAddr = address;
   CTlxPcSetUpDataManager* dataMng = DataManager();
-  if (dataMng != nullptr) dataMng->vSetMonitorRavixPortInfo(info);
-  const int answer = CTlxPcSetUpMidApiIF::nRequestRegistration(password, pcName);
+  const int answer = RequestManualRegistration(dataMng, address, check.port, password, pcName);
   if (answer == 0) {
     const int registered = 1;
     if (dataMng != nullptr) dataMng->vSetPcRegistStatus(&registered);

@@ -7,6 +7,8 @@
 #include "mfc/cstring.h"
 #include "win32/types.h"
 
+class CTlxPcSetUpDataManager;
+
 namespace tlx::settings {
 
 inline constexpr int kManualPortMin = 5021;
@@ -24,6 +26,14 @@ struct ManualEntryCheck {
 // exclamation); a port outside 5021 to 5999: the port message (an
 // information). The PC name may be empty.
 ManualEntryCheck CheckManualEntry(const CString& address, const CString& port, const CString& password);
+
+// Makes the base station at `address` and `port` the target of the
+// registration and asks it to register the player with `password` and
+// `pcName`: the link library's answer. When the target cannot be set (no data
+// manager, or an address the link library's record cannot hold) nothing is
+// sent, the earlier target stays and the answer is kRegistrationNotAsked.
+int RequestManualRegistration(CTlxPcSetUpDataManager* dataMng, const CString& address, int port,
+                              const CString& password, const CString& pcName);
 
 }  // namespace tlx::settings
 

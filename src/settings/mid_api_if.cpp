@@ -10,6 +10,7 @@
 #include "settings/link_text.h"
 #include "settings/monitor_config.h"
 #include "settings/number_text.h"
+#include "settings/registration_answer.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ void CTlxPcSetUpMidApiIF::vDeleteMidApi() {
 }
 
 int CTlxPcSetUpMidApiIF::nRequestRegistration(const CString& password, const CString& pcName) {
-  if (g_instance == nullptr) return -1;
+  if (g_instance == nullptr) return tlx::settings::kRegistrationNotAsked;
   return TlxBcfApi().tlxAuth_RequestRegistration(password.ToUtf8().c_str(), pcName.ToUtf8().c_str());
 }
 
 int CTlxPcSetUpMidApiIF::nRequestEasyRegistration(const CString& pcName, const CString& nonce) {
-  if (g_instance == nullptr) return -1;
+  if (g_instance == nullptr) return tlx::settings::kRegistrationNotAsked;
   char password[kPasswordBytes] = {};
   if (TlxBcfApi().tlxRegist_MakePassword(password, kPasswordBytes, nonce.ToUtf8().c_str()) != 0) return 1;
   // The link library may fill the buffer; the password ends at its end.

@@ -15,6 +15,11 @@ enum class RegistrationKind {
   kManual,     // the registration with an address, a port and a password
 };
 
+// The answer the player takes for a registration it could not ask for (no
+// call wrapper, or a target the link library did not take): a refusal of no
+// particular kind, as the link library's own -1.
+inline constexpr int kRegistrationNotAsked = -1;
+
 struct RegistrationAnswer {
   UINT message = 0;     // 0: none
   int errorCode = 0;    // of the record shown with the message

@@ -127,14 +127,8 @@ int CTlxPcSetUpIF::nRegisterManual(CWnd* owner, CString address, CString port, C
     nTlxPcMessageBox(check.message, check.style, HandleOf(owner));
     return check.message == tlx::settings::kEntryEmptyMessageId ? kManualEntryEmpty : kManualPortOutOfRange;
   }
-  const int portNumber = check.port;
   if (pcName.IsEmpty()) pcName = tlx::settings::PcNameOfThisComputer();
-  STLXPC_SETUP_PC_RAVIX_INFO info;
-  info.nKind = 1;
-  info.nPort = portNumber;
-  info.strIpAddr = address;
-  m_pDataMng->vSetMonitorRavixPortInfo(info);
-  const int answer = CTlxPcSetUpMidApiIF::nRequestRegistration(password, pcName);
+  const int answer = tlx::settings::RequestManualRegistration(m_pDataMng, address, check.port, password, pcName);
   if (answer != 0) {
     cursor.End();
     return Answer(*this, answer, RegistrationKind::kManual, false, owner);

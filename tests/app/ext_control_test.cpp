@@ -118,8 +118,8 @@ TEST_F(ExtControl, EachCommandPostsItsMessage) {
       {"TV-VOLUME:set=99999999999", 0, 0, {{WM_TLXAPP_SETVOLUME, 0, LPARAM{INT32_MAX} * 65536 + 3}}},
       {"TV-VOLUME:muting", 0, 0, {{WM_TLXAPP_MUTE, 0, 0}}},
       {"TV-VOLUME:sub", 0, 0, {{WM_TLXAPP_MULTISOUND, 0, 0}}},
-      {"Ravix:connect", 0, 0, {{WM_TLXAPP_CONNECT, 0, 0}}},
-      {"Ravix:disconnect", 0, 0, {{WM_TLXAPP_DISCONNECT, 0, 0}}},
+      {"Ravix:connect", 0, 0, {{WM_TLXAPP_CONNECT, 0, TLXAPP_EXT_REQUEST}}},
+      {"Ravix:disconnect", 0, 0, {{WM_TLXAPP_DISCONNECT, 0, TLXAPP_EXT_REQUEST}}},
       {"RMCON:quickresp", 0, 0, {{WM_TLXAPP_REMOTEBUTTON, 1, 1}}},
       // Exact words, with case.
       {"TV-CHANNEL:UP", 0, 0, {}},
@@ -137,6 +137,32 @@ TEST_F(ExtControl, EachCommandPostsItsMessage) {
     EXPECT_EQ(host.posts, c.posts) << c.command << " at " << c.chIndex << "/" << c.lastTv;
     EXPECT_TRUE(sender.blocks.empty()) << c.command;
   }
+}
+
+// The connection requests are taken by the frame in the order they were
+// posted, each with the program that asked; a refusal is told to that
+// program alone, and not to one that is gone or named no window.
+TEST_F(ExtControl, RefusedRequestsAreToldToTheProgramThatAsked) {
+  SenderWnd other;
+  SenderWnd gone;
+  Command("Ravix:connect", sender.m_hWnd);
+  Command("Ravix:disconnect", nullptr);
+  Command("Ravix:disconnect", other.m_hWnd);
+  Command("Ravix:connect", gone.m_hWnd);
+  const HWND goneHandle = gone.m_hWnd;
+  gone.DestroyWindow();
+  EXPECT_EQ(control.hTakeRequester(), sender.m_hWnd);
+  EXPECT_EQ(control.hTakeRequester(), nullptr);
+  EXPECT_EQ(control.hTakeRequester(), other.m_hWnd);
+  EXPECT_EQ(control.hTakeRequester(), goneHandle);
+  EXPECT_EQ(control.hTakeRequester(), nullptr) << "none left";
+
+  control.vReplyRefused(other.m_hWnd, 1);
+  control.vReplyRefused(nullptr, 1);
+  control.vReplyRefused(goneHandle, 1);
+  EXPECT_EQ(other.Texts(), std::vector<std::string>{"Ravix:error=1"});
+  EXPECT_EQ(other.blocks.at(0).from, frame.m_hWnd);
+  EXPECT_TRUE(sender.blocks.empty());
 }
 
 // The queries reply to the sender while the command is handled, from the

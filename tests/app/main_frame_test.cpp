@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <future>
 #include <string>
 #include <vector>
@@ -98,6 +99,13 @@ class MainFrame : public ShellFixture {
     if (windows.chDisp != nullptr) logs.push_back(&windows.chDisp->Log());
     if (windows.channel != nullptr) logs.push_back(&windows.channel->Log());
     return logs;
+  }
+  // The next line of a copy-data client's output, read while the player's
+  // events run.
+  static std::string ReadLine(tlx::test::ChildProcess& client) {
+    auto next = std::async(std::launch::async, [&client] { return client.ReadLine(); });
+    mfc_test::PumpUntil([&] { return next.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 12000);
+    return next.get();
   }
   // A text command of another program, as the frame gets it.
   BOOL Command(const std::string& text, CWnd* from, ULONG_PTR id = TLXAPP_COPYDATA_ID) {
@@ -669,12 +677,7 @@ TEST_F(MainFrame, OtherProgramsCommandsAreTakenFromStartUpOn) {
 TEST_F(MainFrame, TheCopyDataClientSteersThePlayerAndFollowsItsNotices) {
   StartPlayer();
   const std::string title = Frame()->GetWindowTextString().qstring().toStdString();
-  // Reads a line of the client's output while the player's events run.
-  const auto line = [](tlx::test::ChildProcess& client) {
-    auto next = std::async(std::launch::async, [&client] { return client.ReadLine(); });
-    mfc_test::PumpUntil([&] { return next.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 12000);
-    return next.get();
-  };
+  const auto line = &MainFrame::ReadLine;
   tlx::test::ChildProcess follower("tlx_copydata_send", {"--follow", "--title", title, "Notify:set=1"});
   ASSERT_TRUE(follower.started());
   EXPECT_EQ(line(follower), "result 1");
@@ -690,6 +693,44 @@ TEST_F(MainFrame, TheCopyDataClientSteersThePlayerAndFollowsItsNotices) {
   EXPECT_EQ(line(follower), "Notify:type=Ravix,action=disconnected");
   follower.Kill();
   follower.Wait();
+}
+
+// Another program's connect while a local file plays, and its disconnect
+// while the picture restarts, are refused by the panel in that state: the
+// program hears "Ravix:error=1" and the player goes on as it was, with no
+// message. The same request of the player's own windows still ends it.
+TEST_F(MainFrame, ARequestOfAnotherProgramThatThePanelRefusesEndsNothing) {
+  StartPlayer();
+  const std::string title = Frame()->GetWindowTextString().qstring().toStdString();
+  collab.setUp.SetMediaFileName(u"/media/clip.mp4");
+  Send(WM_TLXAPP_PLAYFILE);
+  ASSERT_EQ(Controller().nGetState(), PANEL_STATE_FILEPLAY) << "a local file plays";
+  const std::pair<int, const char*> requests[] = {{PANEL_STATE_FILEPLAY, "Ravix:connect"},
+                                                  {PANEL_STATE_RESTARTING, "Ravix:disconnect"}};
+  for (const auto& [state, command] : requests) {
+    SCOPED_TRACE(command);
+    if (Controller().nGetState() != state) Force(state);
+    ClearLogs();
+    tlx::test::ChildProcess program("tlx_copydata_send", {"--follow", "--title", title, command});
+    ASSERT_TRUE(program.started());
+    // The reply comes as the request is handled, after the command was
+    // taken: it may be printed before the command's result or after it.
+    std::vector<std::string> lines{ReadLine(program), ReadLine(program)};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Ravix:error=1", "result 1"}));
+    program.Kill();
+    program.Wait();
+    Settle();
+    ASSERT_NE(Frame(), nullptr) << "the player goes on";
+    EXPECT_EQ(Controller().nGetState(), state);
+    EXPECT_TRUE(Shown().empty());
+    for (PanelCallLog* log : Logs()) EXPECT_TRUE(log->Names().empty()) << log->Names().front();
+  }
+
+  Force(PANEL_STATE_FILEPLAY);
+  Send(WM_TLXAPP_CONNECT);
+  ASSERT_TRUE(WaitForFrameGone());
+  EXPECT_EQ(Shown(), std::vector<UINT>{20942});
 }
 
 }  // namespace

@@ -61,7 +61,11 @@ class AdaptersTest : public ::testing::Test {
     AfxSetResourceHandle(region);
     tlx::resources::InstallWindowResources();
   }
-  AdaptersTest() { previousPresenter_ = tlx::messages::SetPresenter(presenter_); }
+  AdaptersTest() {
+    previousPresenter_ = tlx::messages::SetPresenter(presenter_);
+    // The link library takes the monitored base station's record.
+    bcf_.SetResult("tlxAnetMgrAPI_SetConfig", 1);
+  }
   ~AdaptersTest() override {
     CTlxPcPanelUiCall::Instance().vClose();
     tlx::messages::SetPresenter(previousPresenter_);

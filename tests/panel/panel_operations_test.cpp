@@ -405,6 +405,66 @@ TEST_F(PanelOperations, TheValuesOfTheLastRunLoadAndSave) {
   EXPECT_EQ(Record(panel), std::make_tuple(4, 1, 1500, 2));
 }
 
+// Damaged stream values of the last run load, each on its own, as the
+// settings' defaults (code 4, 24000 Hz, 48000 bit/s, 320 x 240, 30 frames):
+// the quality dialog and the next connection see them. Values at the ends
+// of their ranges load as stored.
+TEST_F(PanelOperations, DamagedStreamValuesLoadAsTheSettingsDefaults) {
+  CTlxPcPanelIf& panel = Create();
+  ForceState(PANEL_STATE_IDLE);
+  // Stored values unlike the defaults: code, sample rate, audio bit rate,
+  // width, height, frame rate.
+  const Ints stored{1003, 44100, 128000, 160, 120, 15};
+  const char* const getters[] = {"nGetLastRate", "nGetASampleRate", "nGetABitRate",
+                                 "nGetVWidth",   "nGetVHeight",     "nGetVFrate"};
+  struct Case {
+    const char* getter;
+    int value;
+    Ints loaded;
+  };
+  const Ints defaultCode{4, 44100, 128000, 160, 120, 15};
+  const Ints defaultSize{1003, 44100, 128000, 320, 240, 15};
+  const Case cases[] = {
+      {"nGetLastRate", 8, defaultCode},  // step 8 reaches the next block's presets
+      {"nGetLastRate", 1000, defaultCode},  // step 0
+      {"nGetLastRate", -3, defaultCode},
+      {"nGetLastRate", 3011, defaultCode},  // 3010 kbit/s
+      {"nGetLastRate", 50005, defaultCode},
+      {"nGetLastRate", 3007, {3007, 44100, 128000, 160, 120, 15}},
+      {"nGetLastRate", 1, {1, 44100, 128000, 160, 120, 15}},
+      {"nGetASampleRate", -1, {1003, 24000, 128000, 160, 120, 15}},
+      {"nGetASampleRate", 96000, {1003, 24000, 128000, 160, 120, 15}},
+      {"nGetASampleRate", 48000, {1003, 48000, 128000, 160, 120, 15}},
+      {"nGetASampleRate", 0, {1003, 0, 128000, 160, 120, 15}},
+      {"nGetABitRate", -48000, {1003, 44100, 48000, 160, 120, 15}},
+      {"nGetABitRate", 512000, {1003, 44100, 48000, 160, 120, 15}},
+      {"nGetABitRate", 256000, {1003, 44100, 256000, 160, 120, 15}},
+      {"nGetVWidth", 1920, defaultSize},
+      {"nGetVWidth", -1, defaultSize},
+      {"nGetVWidth", 720, {1003, 44100, 128000, 720, 120, 15}},
+      {"nGetVHeight", 1080, defaultSize},
+      {"nGetVHeight", -240, defaultSize},
+      {"nGetVHeight", 288, {1003, 44100, 128000, 160, 288, 15}},
+      {"nGetVFrate", 60, {1003, 44100, 128000, 160, 120, 30}},
+      {"nGetVFrate", -5, {1003, 44100, 128000, 160, 120, 30}},
+      {"nGetVFrate", 0, {1003, 44100, 128000, 160, 120, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.getter) + " " + std::to_string(c.value));
+    for (size_t i = 0; i < stored.size(); ++i) {
+      collab.setUp.Answers().Set(getters[i], static_cast<int>(stored[i]));
+    }
+    collab.setUp.Answers().Set(c.getter, c.value);
+    ASSERT_TRUE(Controller().bLoadValues());
+    collab.windows.BitrateLog().Clear();
+    ASSERT_TRUE(panel.bSetBitrate());
+    const Ints shown = Values(collab.windows.BitrateLog(), "vSetValues");
+    ASSERT_EQ(shown.size(), 10u);
+    // code, sample rate, audio bit rate, width, height, frame rate
+    EXPECT_EQ((Ints{shown[0], shown[3], shown[4], shown[5], shown[6], shown[7]}), c.loaded);
+  }
+}
+
 // The facade's own operations.
 TEST_F(PanelOperations, TheFacadeForwardsAndAnswers) {
   CTlxPcPanelIf& panel = Create();

@@ -171,6 +171,39 @@ TEST_F(FirstRegistDlg, ChecksRefusalsAndARegistration) {
   EXPECT_EQ(Model().objGetMonitorRavixPortInfo().nPort, 5100);
 }
 
+// An address the link library's record cannot hold (18 full-width
+// characters, 54 bytes of UTF-8) cannot become the target: nothing is sent,
+// the dialog shows the registration failure with its record and stays, and
+// the monitored base station is still the target.
+TEST_F(FirstRegistDlg, AnAddressThatCannotBeTheTargetSendsNothing) {
+  const STLXPC_SETUP_PC_RAVIX_INFO before = Model().objGetMonitorRavixPortInfo();
+  const int setConfigs = fake_.CountCalls("tlxAnetMgrAPI_SetConfig");
+  const BOOL result = Run([&](CWnd& dialog) {
+    QLineEdit* address = Field(dialog, Dialog::kAddressId);
+    address->clear();
+    address->setFocus();
+    for (int i = 0; i < 18; ++i) TypeCharacter(address, QChar(u'\uFF41'));
+    ASSERT_EQ(address->text().size(), 18);
+    Type(dialog, Dialog::kPortId, "5100");
+    Type(dialog, Dialog::kPasswordId, "8372");
+    PressButton(dialog, IDOK);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{20898, 48}}));
+    EXPECT_EQ(boxes_->shown().back().record.toStdString(), "(4-4-294-24)");
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_TRUE(dialog.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+    PressButton(dialog, IDCANCEL);
+  });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(0, fake_.CountCalls("tlxAuth_RequestRegistration"));
+  EXPECT_EQ(setConfigs, fake_.CountCalls("tlxAnetMgrAPI_SetConfig"));
+  EXPECT_EQ(0, Model().bGetPcRegistStatus());
+  const STLXPC_SETUP_PC_RAVIX_INFO after = Model().objGetMonitorRavixPortInfo();
+  EXPECT_EQ(after.strIpAddr.ToUtf8(), before.strIpAddr.ToUtf8());
+  EXPECT_EQ(after.nPort, before.nPort);
+  EXPECT_EQ(after.strBaseId.ToUtf8(), before.strBaseId.ToUtf8());
+}
+
 // The message of an empty entry reads right for the dialog in both
 // languages: it names no particular field.
 TEST_F(FirstRegistDlg, TheEmptyEntryMessageInBothLanguages) {

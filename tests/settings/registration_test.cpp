@@ -95,6 +95,8 @@ class Registration : public settings_test::SetUpInterfaceTest {
     presenter_ = std::make_shared<WatchingPresenter>(fake_);
     previousPresenter_ = tlx::messages::SetPresenter(presenter_);
     ASSERT_TRUE(Model().bCreateMidApi());
+    // The link library takes the monitored base station's record.
+    fake_.SetResult("tlxAnetMgrAPI_SetConfig", 1);
     STLXPC_SETUP_PC_RAVIX_INFO info;
     info.strIpAddr = u"127.0.0.3";
     info.nPort = 5100;
@@ -265,6 +267,34 @@ TEST_F(Registration, EntriesAndPortAreCheckedFirst) {
     EXPECT_EQ("10.1.2.3", std::string(record.c_str() + 16));
   }
   EXPECT_EQ(2, Calls("tlxAuth_RequestRegistration"));
+}
+
+// An address the link library's record cannot hold (more than 51 bytes of
+// UTF-8: 18 full-width characters fit the 50-character box) cannot become
+// the target: nothing is sent, the registration failure shows with its
+// record, and the earlier base station stays the target. 17 full-width
+// characters (51 bytes) are still sent.
+TEST_F(Registration, AnAddressThatCannotBeTheTargetSendsNothing) {
+  const std::u16string seventeen(17, u'\uFF41');  // full-width "a", three bytes each
+  const std::u16string eighteen(18, u'\uFF41');
+  ASSERT_EQ(51u, Text(CString(seventeen.c_str())).size());
+
+  EXPECT_EQ(1, setUp_->nRegisterManual(nullptr, eighteen.c_str(), u"5100", u"8372", u"Den"));
+  EXPECT_EQ((std::vector<Box>{{20898, 48, "(4-4-1148-24)"}}), Boxes());
+  EXPECT_EQ(0, Calls("tlxAuth_RequestRegistration"));
+  EXPECT_EQ(1, Calls("tlxAnetMgrAPI_SetConfig"));  // the fixture's own
+  const STLXPC_SETUP_PC_RAVIX_INFO kept = Model().objGetMonitorRavixPortInfo();
+  EXPECT_EQ("127.0.0.3", Text(kept.strIpAddr));
+  EXPECT_EQ(5100, kept.nPort);
+  EXPECT_EQ("BASE-1", Text(kept.strBaseId));
+  EXPECT_EQ(0, Model().bGetPcRegistStatus());
+
+  fake_.SetResult("tlxAuth_RequestRegistration", 0);
+  EXPECT_EQ(0, setUp_->nRegisterManual(nullptr, seventeen.c_str(), u"5100", u"8372", u"Den"));
+  EXPECT_EQ(1, Calls("tlxAuth_RequestRegistration"));
+  EXPECT_EQ(Text(CString(seventeen.c_str())),
+            std::string(fake_.CallsOf("tlxAnetMgrAPI_SetConfig").back().bytes.c_str() + 16));
+  EXPECT_EQ(1, Model().bGetPcRegistStatus());
 }
 
 // The PC name: user, at sign, computer; characters of 128 and above are

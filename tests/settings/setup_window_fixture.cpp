@@ -52,6 +52,8 @@ void SetUpWindowTest::SetUp() {
   main_ = std::make_unique<tlx::test::RecordingMainWnd>();
   remocon_ = CTlxPcRemoconIf::pCreate();
   ASSERT_NE(nullptr, remocon_);
+  // The link library takes the monitored base station's record.
+  fake_.SetResult("tlxAnetMgrAPI_SetConfig", 1);
   setUp_ = CTlxPcSetUpIF::pCreate();
   ASSERT_NE(nullptr, setUp_);
   ASSERT_TRUE(setUp_->bLoad());

@@ -350,8 +350,10 @@ TEST_F(WizardPages, Page33RegistersAndTheConnectionKeepsOnlyTheNewerOfOneBaseSta
   AddHistory("other.example.net", "5021", "B1");
   AddHistory("base.example.net", "05021", "B2");
   history_->bSave();
-  // The base-station calls the registration makes.
+  // The base-station calls the registration makes; the link library takes
+  // the registration's target.
   ASSERT_TRUE(settings_->bCreateMidApi());
+  link_.SetResult("tlxAnetMgrAPI_SetConfig", 1);
   RunWizardAt(WZD_PAGE_33, [&](CTlxPcWzdFrameDlg& f) {
     CWnd& page = *f.pGetPage(WZD_PAGE_33);
     page.GetDlgItem(IDC_WZD_ADDRESS)->SetWindowText(CString("base.example.net"));

@@ -315,8 +315,11 @@ class CTlxPcSetUpDataManager : public CTlxPcCmnErrInfo {
   // The monitor port info, its port and address refreshed from the link
   // library when it has them.
   STLXPC_SETUP_PC_RAVIX_INFO objGetMonitorRavixPortInfo();
-  // Keeps the info and hands it to the link library.
-  void vSetMonitorRavixPortInfo(const STLXPC_SETUP_PC_RAVIX_INFO& info);
+  // Hands the info to the link library as the target of the registration and
+  // keeps it; TRUE when the link library took it. An info it does not take
+  // (an address too long for its record) changes nothing, so the earlier
+  // target stays. Without the call wrapper the info is only kept (FALSE).
+  BOOL vSetMonitorRavixPortInfo(const STLXPC_SETUP_PC_RAVIX_INFO& info);
   // Makes the call wrapper; FALSE, with (1627, 15), when it cannot.
   BOOL bCreateMidApi();
   BOOL bDeleteMidApi();
