@@ -21,12 +21,6 @@ BOOL FacadeRates(DWORD& video, DWORD& audio) {
   return panel != nullptr ? panel->bGetActualBitrate(video, audio) : FALSE;
 }
 
-CString RateText(DWORD kbps) {
-  CString text;
-  text.Format("%d kbps", static_cast<int>(kbps));
-  return text;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTlxPcPanelBitrateDlg, CDialog)
@@ -223,8 +217,8 @@ void CTlxPcPanelBitrateDlg::vRunRates() {
     DWORD video = 0;
     DWORD audio = 0;
     m_rates(video, audio);
-    if (m_pVideoRate != nullptr) m_pVideoRate->SetWindowText(RateText(video));
-    if (m_pAudioRate != nullptr) m_pAudioRate->SetWindowText(RateText(audio));
+    if (m_pVideoRate != nullptr) m_pVideoRate->SetWindowText(PanelRateText(static_cast<int>(video)));
+    if (m_pAudioRate != nullptr) m_pAudioRate->SetWindowText(PanelRateText(static_cast<int>(audio)));
     lock.lock();
   }
 }

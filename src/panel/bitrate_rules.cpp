@@ -139,3 +139,9 @@ STLXPC_PANEL_BITRATE PanelBitrateApply(SPanelBitrateValues& values, const SPanel
   record.nUseAvc = values.useAvc;
   return record;
 }
+
+CString PanelRateText(int kbps) {
+  CString text;
+  text.Format("%d kbps", kbps);
+  return text;
+}

@@ -113,6 +113,9 @@ struct SPanelBitrateControls {
 // automatic as checked.
 STLXPC_PANEL_BITRATE PanelBitrateApply(SPanelBitrateValues& values, const SPanelBitrateControls& controls);
 
+// How the dialog writes a rate in kbit/s, measured or streamed: "%d kbps".
+CString PanelRateText(int kbps);
+
 // The entries 26008 selects: "48", "24", "auto", "30" and "320x240".
 inline constexpr int kBitrateDefaultAudioBitrate = 0;
 inline constexpr int kBitrateDefaultSampleRate = 0;

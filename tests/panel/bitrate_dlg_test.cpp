@@ -250,7 +250,7 @@ TEST_F(QualityDialog, TheSpeedTestButtonShowsTheRateOrTheError) {
   Run(dialog, [&] {
     Click(dialog, kBitrateSpeedTest);
     EXPECT_EQ(duringTest, "connecting..");
-    EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "5000kbps");
+    EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "5000 kbps");
     Click(dialog, kBitrateSpeedTest);
     EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "ERROR -1");
     dialog.EndDialog(IDCANCEL);
