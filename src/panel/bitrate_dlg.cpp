@@ -148,6 +148,7 @@ void CTlxPcPanelBitrateDlg::vShowLook(const SPanelBitrateLook& look) {
   }
   vShowGroup(kBitratePresetGroup.data(), kBitratePresetGroup.size(), look.presetGroupShown);
   vShowGroup(kBitrateCustomGroup.data(), kBitrateCustomGroup.size(), look.customGroupShown);
+  vShowGroup(&kBitrateAutomaticNote, 1, look.automaticNoteShown);
 }
 
 void CTlxPcPanelBitrateDlg::vShowGroup(const int* ids, size_t count, BOOL show) {
