@@ -23,9 +23,11 @@
 #include "settings/auto_connect_dlg.h"
 #include "settings/color_system_dlg.h"
 #include "settings/download_address.h"
+#include "settings/module_version.h"
 #include "settings/picture_dlg.h"
 #include "settings/rcn_video_dlg.h"
 #include "settings/setup_resource_ids.h"
+#include "settings/version_dlg.h"
 #include "setup_window_fixture.h"
 #include "support/gui_app.h"
 
@@ -226,6 +228,27 @@ TEST_F(SetUpPages, TheDownloadButtonsOpenTheirPages) {
   tlx::mfc::SetShellOpener({});
   EXPECT_EQ(opened, (std::vector<std::string>{upgrade + "upgrade&version=", upgrade + "upgrade&version=1.2.3.4",
                                               remote + "remote"}));
+}
+
+// The version page says which version is installed: the one the player
+// recorded at start-up, or this build's before one is recorded.
+TEST_F(SetUpPages, TheVersionPageShowsTheInstalledVersion) {
+  const std::string prefix = ResourceText(20872).ToUtf8();
+  const std::string built = tlx::settings::FormatModuleVersion(tlx::settings::CurrentModuleVersion()).ToUtf8();
+  const struct {
+    const char16_t* recorded;
+    std::string shown;
+  } cases[] = {{u"", prefix + built}, {u"1.2.3.4", prefix + "1.2.3.4"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Model().bSetVerCurrentToReg(c.recorded));
+    RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
+      ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVersion));
+      CTlxPcSetUpChildBaseDlg& page = *window.pGetPage(tlx::settings::kPageVersion);
+      EXPECT_TRUE(page.GetDlgItem(CTlxPcSetUpVersionDlg::kVersionId)->IsWindowVisible());
+      EXPECT_EQ(Shown(page, CTlxPcSetUpVersionDlg::kVersionId), c.shown);
+      window.EndDialog(IDCANCEL);
+    });
+  }
 }
 
 // The maker list box's rows.
