@@ -142,7 +142,7 @@ TEST_F(SetUpPages, TheRadioButtonsFollowTheSettings) {
   current->nAspect2 = 2;
   current->nColorSystemTV = 2;
   current->nColorSystemVideo1 = 8;
-  current->nColorSystemVideo2 = 3;
+  current->nColorSystemVideo2 = 4;
   current->nAutoConnect = 2;
   RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
     STLXPC_SETUP_PARAMETERS* edited = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
@@ -167,18 +167,20 @@ TEST_F(SetUpPages, TheRadioButtonsFollowTheSettings) {
       }
       return checked;
     };
+    // The base station offers codes 2, 3 and 4: systems 1, 2 and 3; video 2's
+    // current system 4, which it does not list, is shown too, chosen.
     struct Case {
       int topic;
       UINT title;
       int checked;
-    } cases[] = {{18, 22173, 2}, {19, 22174, 2}, {20, 22175, 3}};  // 8 has no button: 2 stays
+      int shownUpTo;
+    } cases[] = {{18, 22173, 2, 3}, {19, 22174, 2, 3}, {20, 22175, 4, 4}};  // 8 has no button: 2 stays
     for (const Case& c : cases) {
       ASSERT_TRUE(ClickTopic(window, c.topic));
       EXPECT_EQ(Shown(colors, CTlxPcSetUpColorSystemDlg::kTitleId), ResourceText(c.title).ToUtf8()) << c.topic;
       for (int system = 1; system <= 7; ++system) {
         CWnd* radio = colors.GetDlgItem(CTlxPcSetUpColorSystemDlg::kRadioIds[system - 1]);
-        // The base station offers codes 2, 3 and 4: systems 1, 2 and 3.
-        EXPECT_EQ(radio->IsWindowVisible() != FALSE, system <= 3) << c.topic << " " << system;
+        EXPECT_EQ(radio->IsWindowVisible() != FALSE, system <= c.shownUpTo) << c.topic << " " << system;
         EXPECT_EQ(Shown(colors, CTlxPcSetUpColorSystemDlg::kRadioIds[system - 1]),
                   ResourceText(24066 + system).ToUtf8());
       }
