@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdlib>
 
 #include "settings/auto_channel_dlg.h"
 #include "settings/change_channel_dlg.h"
@@ -167,6 +169,18 @@ TEST_F(ChannelPages, TheListPageShowsAndChoosesTheEntries) {
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);
     EXPECT_FALSE(EditEnabled(page));
     EXPECT_EQ(TakePreviews(), (std::vector<Preview>{{0, 1, 1}}));
+    // The columns' titles head the list, drawn above its first row.
+    QTreeWidget* tree = ListWidget(page);
+    ASSERT_TRUE(tree->header()->isVisible());
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(tree->headerItem()->text(column).toStdString(), ResourceText(21215 + column).ToUtf8()) << column;
+    }
+    const QImage band = tree->grab(QRect(QPoint(0, 0), tree->header()->geometry().bottomRight())).toImage();
+    int ink = 0;
+    for (int y = 0; y < band.height(); ++y) {
+      for (int x = 0; x < band.width(); ++x) ink += qGray(band.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 50) << "no titles drawn";
 
     ClickRow(page, 4);
     EXPECT_TRUE(EditEnabled(page));
