@@ -366,6 +366,37 @@ TEST_F(EditDialog, TheSpinsStepTheNumbersAndOkWritesThemBack) {
   });
 }
 
+// Each number sits in a framed box, and its arrows stand against the box's
+// right edge at the box's height: they belong to it.
+TEST_F(EditDialog, EachNumberIsABoxWithItsArrows) {
+  RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicChannelList));
+    Edit(window, 0, [&](CTlxPcSetUpChildBaseDlg& dialog) {
+      const QImage grab = dialog.GetWidget()->grab().toImage();
+      const int face = qGray(grab.pixel(2, 2));
+      const struct {
+        int number;
+        int spin;
+      } pairs[] = {{CTlxPcSetUpEditChannelDlg::kSecondNumberId, CTlxPcSetUpEditChannelDlg::kSecondSpinId},
+                   {CTlxPcSetUpEditChannelDlg::kChannelNumberId, CTlxPcSetUpEditChannelDlg::kChannelSpinId}};
+      for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.number);
+        const QRect box = dialog.GetDlgItem(pair.number)->GetWidget()->geometry();
+        const QRect arrows = dialog.GetDlgItem(pair.spin)->GetWidget()->geometry();
+        EXPECT_LE(std::abs(arrows.left() - box.right() - 1), 1);
+        EXPECT_EQ(arrows.top(), box.top());
+        EXPECT_EQ(arrows.height(), box.height());
+        // The frame: the box's left and top edges are drawn darker than the
+        // dialog's face.
+        EXPECT_LT(qGray(grab.pixel(box.left(), box.center().y())), face - 40);
+        EXPECT_LT(qGray(grab.pixel(box.center().x(), box.top())), face - 40);
+      }
+      Click(dialog, IDCANCEL);
+    });
+    window.EndDialog(IDCANCEL);
+  });
+}
+
 // Clearing the channel of a used entry asks before OK: Cancel keeps the
 // dialog open with the numbers as set, OK clears the entry. Choosing a
 // station while the channel is none is refused and the station stays.
