@@ -25,7 +25,7 @@ CString SizedQuery(bool loaded, Query query) {
 
 }  // namespace
 
-CTlxPcCmnMsiDllLoader::CTlxPcCmnMsiDllLoader() { Load(u"msi.dll"); }
+CTlxPcCmnMsiDllLoader::CTlxPcCmnMsiDllLoader() : CTlxPcCmnDllLoader(Absence::kExpected) { Load(u"msi.dll"); }
 
 CTlxPcCmnMsiDllLoader::~CTlxPcCmnMsiDllLoader() = default;
 

@@ -21,12 +21,6 @@ BOOL FacadeRates(DWORD& video, DWORD& audio) {
   return panel != nullptr ? panel->bGetActualBitrate(video, audio) : FALSE;
 }
 
-CString RateText(DWORD kbps) {
-  CString text;
-  text.Format("%d kbps", static_cast<int>(kbps));
-  return text;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTlxPcPanelBitrateDlg, CDialog)
@@ -154,6 +148,7 @@ void CTlxPcPanelBitrateDlg::vShowLook(const SPanelBitrateLook& look) {
   }
   vShowGroup(kBitratePresetGroup.data(), kBitratePresetGroup.size(), look.presetGroupShown);
   vShowGroup(kBitrateCustomGroup.data(), kBitrateCustomGroup.size(), look.customGroupShown);
+  vShowGroup(&kBitrateAutomaticNote, 1, look.automaticNoteShown);
 }
 
 void CTlxPcPanelBitrateDlg::vShowGroup(const int* ids, size_t count, BOOL show) {
@@ -223,8 +218,8 @@ void CTlxPcPanelBitrateDlg::vRunRates() {
     DWORD video = 0;
     DWORD audio = 0;
     m_rates(video, audio);
-    if (m_pVideoRate != nullptr) m_pVideoRate->SetWindowText(RateText(video));
-    if (m_pAudioRate != nullptr) m_pAudioRate->SetWindowText(RateText(audio));
+    if (m_pVideoRate != nullptr) m_pVideoRate->SetWindowText(PanelRateText(static_cast<int>(video)));
+    if (m_pAudioRate != nullptr) m_pAudioRate->SetWindowText(PanelRateText(static_cast<int>(audio)));
     lock.lock();
   }
 }

@@ -71,6 +71,7 @@ SPanelBitrateInit PanelBitrateInit(const SPanelBitrateValues& values) {
   init.look.presetsEnabled = !values.automatic;
   init.look.presetGroupShown = !values.custom && !values.automatic;
   init.look.customGroupShown = values.custom;
+  init.look.automaticNoteShown = !values.custom && values.automatic;
   init.automaticEnabled = values.autoSelectable;
   init.avcChecked = values.useAvc;
   init.avcShown = values.avcAvailable;
@@ -91,8 +92,8 @@ SPanelBitrateInit PanelBitrateInit(const SPanelBitrateValues& values) {
 
 SPanelBitrateLook PanelBitrateMode(int button, BOOL& custom) {
   custom = button == kBitrateCustom;
-  if (button == kBitrateAutomatic) return {FALSE, FALSE, FALSE};
-  return {TRUE, !custom, custom};
+  if (button == kBitrateAutomatic) return {FALSE, FALSE, FALSE, TRUE};
+  return {TRUE, !custom, custom, FALSE};
 }
 
 STLXPC_PANEL_BITRATE PanelBitrateApply(SPanelBitrateValues& values, const SPanelBitrateControls& controls) {
@@ -138,4 +139,10 @@ STLXPC_PANEL_BITRATE PanelBitrateApply(SPanelBitrateValues& values, const SPanel
   record.nFrameRate = values.frameRate;
   record.nUseAvc = values.useAvc;
   return record;
+}
+
+CString PanelRateText(int kbps) {
+  CString text;
+  text.Format("%d kbps", kbps);
+  return text;
 }

@@ -26,9 +26,11 @@ inline constexpr int kBitrateApply = 11381;
 inline constexpr int kBitrateDefaults = 26008;
 inline constexpr int kBitrateSpeedTest = 26016;
 inline constexpr int kBitrateSpeedResult = 26017;
+inline constexpr int kBitrateAutomaticNote = 26018;
 
-// The two groups that take turns in one place: the preset buttons with
-// their labels, and the custom parameters with theirs.
+// The three that take turns in one place: the note on what automatic means
+// (26018), the preset buttons with their labels, and the custom parameters
+// with theirs.
 inline constexpr std::array kBitratePresetGroup{21627, 21628, 21629, 21630, 21631, 21632, 21636, 21637};
 inline constexpr std::array kBitrateCustomGroup{22147, 22148, 22149, 11383, 11384, 22158, 22159, 22160,
                                                 22161, 22162, 22163, 22146, 26004, 26005, 26008};
@@ -64,11 +66,13 @@ SPanelBitrateValues PanelBitrateValues(int code, BOOL autoBitrate, BOOL autoSele
                                        int audioBitrate, int width, int height, int frameRate, BOOL useAvc,
                                        BOOL avcAvailable);
 
-// What a mode shows: the preset buttons enabled, and which group is shown.
+// What a mode shows: the preset buttons enabled, and which of the three in
+// the shared place is shown.
 struct SPanelBitrateLook {
   BOOL presetsEnabled;
   BOOL presetGroupShown;
   BOOL customGroupShown;
+  BOOL automaticNoteShown;
 };
 
 // What the controls show when the dialog opens. Combo entries are indexes
@@ -90,8 +94,8 @@ struct SPanelBitrateInit {
 SPanelBitrateInit PanelBitrateInit(const SPanelBitrateValues& values);
 
 // What the mode buttons do: 21625 (automatic) disables the presets and
-// hides both groups, 21626 enables them and shows the preset group, 26003
-// enables them and shows the custom group. `custom` becomes whether custom
+// shows the automatic note, 21626 enables them and shows the preset group,
+// 26003 enables them and shows the custom group. `custom` becomes whether custom
 // parameters are chosen.
 SPanelBitrateLook PanelBitrateMode(int button, BOOL& custom);
 
@@ -112,6 +116,9 @@ struct SPanelBitrateControls {
 // automatic when the rate class is 0; otherwise rate class + preset with
 // automatic as checked.
 STLXPC_PANEL_BITRATE PanelBitrateApply(SPanelBitrateValues& values, const SPanelBitrateControls& controls);
+
+// How the dialog writes a rate in kbit/s, measured or streamed: "%d kbps".
+CString PanelRateText(int kbps);
 
 // The entries 26008 selects: "48", "24", "auto", "30" and "320x240".
 inline constexpr int kBitrateDefaultAudioBitrate = 0;

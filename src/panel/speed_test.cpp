@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/tlx_bcf_api.h"
+#include "panel/bitrate_rules.h"
 #include "panel/collaborators.h"
 #include "win32/sockets.h"
 #include "win32/text.h"
@@ -84,11 +85,8 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
 }
 
 CString TlxPcPanelSpeedTestText(int answer, int rateKbps) {
+  if (answer == kPanelSpeedTestOk) return PanelRateText(rateKbps);
   CString text;
-  if (answer == kPanelSpeedTestOk) {
-    text.Format("%dkbps", rateKbps);
-  } else {
-    text.Format("ERROR %d", answer);
-  }
+  text.Format("ERROR %d", answer);
   return text;
 }

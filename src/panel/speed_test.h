@@ -46,6 +46,6 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
 // without overflow, at most INT_MAX.
 int TlxPcPanelSpeedRate(uint64_t bytes, DWORD elapsedMs);
 
-// What the quality dialog shows for a test: "%dkbps" with the rate for
-// answer 200, else "ERROR %d" with the answer.
+// What the quality dialog shows for a test: the rate as the dialog writes
+// rates ("%d kbps") for answer 200, else "ERROR %d" with the answer.
 CString TlxPcPanelSpeedTestText(int answer, int rateKbps);

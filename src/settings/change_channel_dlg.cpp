@@ -35,7 +35,7 @@ void CTlxPcSetUpChangeChannelDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CTlxPcSetUpChangeChannelDlg::OnInitDialog() {
   CTlxPcSetUpChildBaseDlg::OnInitDialog();
-  // The template gives the list single selection and no column header.
+  // The template gives the list single selection and its column titles.
   m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < 4; ++column) {
     const CString title = ResourceText(kChannelColumnTitleId + static_cast<UINT>(column));

@@ -20,12 +20,13 @@ void CTlxPcSetUpColorSystemDlg::vShowColorSystem(int* value, const STLXPC_SETUP_
   m_pValue = value;
   if (config == nullptr) return;
   SetDlgItemText(kTitleId, config->strLabel);
+  const int current = value != nullptr ? *value : 0;
   for (int system = 1; system <= TLXPC_SETUP_COLORSYSTEM_MAX; ++system) {
     if (CWnd* radio = GetDlgItem(kRadioIds[system - 1])) {
-      radio->ShowWindow(ColorSystemShown(*config, system) ? SW_SHOW : SW_HIDE);
+      radio->ShowWindow(ColorSystemShown(*config, system, current) ? SW_SHOW : SW_HIDE);
     }
   }
-  const int checked = value != nullptr ? ColorSystemRadio(*value) : -1;
+  const int checked = ColorSystemRadio(current);
   if (checked < 0) return;
   for (int i = 0; i < TLXPC_SETUP_COLORSYSTEM_MAX; ++i) CheckDlgButton(kRadioIds[i], i == checked ? 1 : 0);
 }

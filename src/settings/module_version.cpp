@@ -12,6 +12,10 @@ CString FormatModuleVersion(const ModuleVersion& version) {
   return text;
 }
 
+CString ShownVersion(const CString& recorded) {
+  return recorded.IsEmpty() ? FormatModuleVersion(CurrentModuleVersion()) : recorded;
+}
+
 bool ParseModuleVersion(const CString& text, ModuleVersion& version) {
   ModuleVersion read{};
   const WCHAR* at = text;

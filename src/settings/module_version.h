@@ -14,6 +14,9 @@ using ModuleVersion = std::array<int, 4>;
 ModuleVersion CurrentModuleVersion();
 
 CString FormatModuleVersion(const ModuleVersion& version);
+// The installed version as the settings show it: the one the player
+// recorded at start-up, or this build's when none is recorded.
+CString ShownVersion(const CString& recorded);
 // Reads four decimal numbers separated by '.', each as "%d" reads it
 // (leading blanks, a sign, the digits, clamped to the int range); what
 // follows the fourth is not looked at. False when the text does not begin

@@ -8,9 +8,9 @@ int ColorSystemRadio(int colorSystem) {
   return colorSystem >= 1 && colorSystem <= TLXPC_SETUP_COLORSYSTEM_MAX ? colorSystem - 1 : -1;
 }
 
-bool ColorSystemShown(const STLXPC_SETUP_COLORSYSTEM_CONFIG& config, int colorSystem) {
+bool ColorSystemShown(const STLXPC_SETUP_COLORSYSTEM_CONFIG& config, int colorSystem, int current) {
   const int radio = ColorSystemRadio(colorSystem);
-  return radio >= 0 && config.nSupported[radio] != 0;
+  return radio >= 0 && (config.nSupported[radio] != 0 || colorSystem == current);
 }
 
 int AutoConnectRadio(int flag) { return flag != 0 ? 0 : 1; }

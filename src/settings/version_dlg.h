@@ -1,5 +1,6 @@
-// CTlxPcSetUpVersionDlg: the settings window's page that opens the upgrade
-// download page for the installed version in the user's web browser.
+// CTlxPcSetUpVersionDlg: the settings window's page that shows the installed
+// version and opens the upgrade download page for it in the user's web
+// browser.
 #pragma once
 
 #include "settings/setup_child_base_dlg.h"
@@ -10,12 +11,14 @@ class CTlxPcSetUpVersionDlg : public CTlxPcSetUpChildBaseDlg {
  public:
   static constexpr UINT kTemplateId = 22463;
   static constexpr int kUpgradeId = 22464;
+  static constexpr int kVersionId = 22465;
 
   CTlxPcSetUpVersionDlg() : CTlxPcSetUpChildBaseDlg(kTemplateId) {}
 
   void vAddFocusControls(CTlxPcSetUpFocusList& list) override;
 
  protected:
+  BOOL OnInitDialog() override;
   void OnUpgrade();
 
   DECLARE_MESSAGE_MAP()

@@ -65,8 +65,23 @@ class QualityDialog : public DialogFixture {
   };
 };
 
+// Text drawn in `grab` between the bottom of the automatic button's row
+// (past the AVC box's row) and the top of the current bit rates' group: the
+// shared place of the three modes. Counts pixels much darker than the face.
+int InkInTheSharedPlace(CDialog& dialog, const QImage& grab) {
+  const QRect automatic = dialog.GetDlgItem(kBitrateAutomatic)->GetWidget()->geometry();
+  const QRect rates = dialog.GetDlgItem(kBitrateActualVideo)->GetWidget()->geometry();
+  const int face = qGray(grab.pixel(2, 2));
+  int ink = 0;
+  for (int y = automatic.bottom() + 30; y < rates.top() - 30; ++y) {
+    for (int x = automatic.left(); x < grab.width() - 20; ++x) ink += qGray(grab.pixel(x, y)) < face - 80 ? 1 : 0;
+  }
+  return ink;
+}
+
 // Code 37 without AVC opens automatic with preset 5 and no custom choice;
-// the grab of each mode shows its group in the shared place.
+// the grab of each mode shows its group in the shared place, automatic its
+// note on what it does.
 TEST_F(QualityDialog, TheModesShowTheirGroups) {
   CTlxPcPanelBitrateDlg dialog(rates);
   dialog.vSetValues(37, FALSE, TRUE, 44100, 0, 640, 240, 15, TRUE, FALSE);
@@ -83,11 +98,14 @@ TEST_F(QualityDialog, TheModesShowTheirGroups) {
     EXPECT_EQ(Selected(dialog, kBitrateSize).ToUtf8(), "640x240");
     EXPECT_EQ(Selected(dialog, kBitrateVideoBitrate).ToUtf8(), "auto");
     EXPECT_EQ(Selected(dialog, kBitrateFrameRate).ToUtf8(), "15");
+    EXPECT_TRUE(Shown(dialog, kBitrateAutomaticNote));
     const QImage automatic = Grab(dialog);
+    EXPECT_GT(InkInTheSharedPlace(dialog, automatic), 200) << "automatic leaves its place empty";
 
     Click(dialog, kBitrateManual);
     ExpectGroup(dialog, kBitratePresetGroup, true);
     ExpectGroup(dialog, kBitrateCustomGroup, false);
+    EXPECT_FALSE(Shown(dialog, kBitrateAutomaticNote));
     EXPECT_TRUE(dialog.GetDlgItem(kBitratePreset1)->IsWindowEnabled());
     const QImage manual = Grab(dialog);
     EXPECT_NE(manual, automatic);
@@ -101,9 +119,11 @@ TEST_F(QualityDialog, TheModesShowTheirGroups) {
     EXPECT_TRUE(Shown(custom, kBitrateUseAvc));
     ExpectGroup(custom, kBitratePresetGroup, false);
     ExpectGroup(custom, kBitrateCustomGroup, true);
+    EXPECT_FALSE(Shown(custom, kBitrateAutomaticNote));
     const QImage shown = Grab(custom);
     Click(custom, kBitrateAutomatic);
     ExpectGroup(custom, kBitrateCustomGroup, false);
+    EXPECT_TRUE(Shown(custom, kBitrateAutomaticNote));
     EXPECT_NE(Grab(custom), shown);
     custom.EndDialog(IDCANCEL);
   });
@@ -250,7 +270,7 @@ TEST_F(QualityDialog, TheSpeedTestButtonShowsTheRateOrTheError) {
   Run(dialog, [&] {
     Click(dialog, kBitrateSpeedTest);
     EXPECT_EQ(duringTest, "connecting..");
-    EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "5000kbps");
+    EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "5000 kbps");
     Click(dialog, kBitrateSpeedTest);
     EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "ERROR -1");
     dialog.EndDialog(IDCANCEL);

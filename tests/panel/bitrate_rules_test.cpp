@@ -41,7 +41,7 @@ TEST(BitrateRules, TheValuesOfACode) {
 
 TEST(BitrateRules, WhatTheControlsShowWhenTheDialogOpens) {
   // Code 37 without AVC: automatic checked, preset 5, custom disabled, AVC
-  // hidden, both groups hidden.
+  // hidden, both groups hidden and what automatic means said in their place.
   SPanelBitrateInit init = PanelBitrateInit(Values(37, FALSE, FALSE));
   EXPECT_EQ(init.modeButton, kBitrateAutomatic);
   EXPECT_EQ(init.presetButton, kBitratePreset1 + 4);
@@ -50,6 +50,7 @@ TEST(BitrateRules, WhatTheControlsShowWhenTheDialogOpens) {
   EXPECT_FALSE(init.look.presetsEnabled);
   EXPECT_FALSE(init.look.presetGroupShown);
   EXPECT_FALSE(init.look.customGroupShown);
+  EXPECT_TRUE(init.look.automaticNoteShown);
 
   // With AVC: the custom group.
   init = PanelBitrateInit(Values(37, FALSE, TRUE));
@@ -59,6 +60,7 @@ TEST(BitrateRules, WhatTheControlsShowWhenTheDialogOpens) {
   EXPECT_TRUE(init.look.presetsEnabled);
   EXPECT_FALSE(init.look.presetGroupShown);
   EXPECT_TRUE(init.look.customGroupShown);
+  EXPECT_FALSE(init.look.automaticNoteShown);
 
   // Presets: their group, enabled.
   init = PanelBitrateInit(Values(502, FALSE, TRUE));
@@ -67,6 +69,7 @@ TEST(BitrateRules, WhatTheControlsShowWhenTheDialogOpens) {
   EXPECT_TRUE(init.look.presetsEnabled);
   EXPECT_TRUE(init.look.presetGroupShown);
   EXPECT_FALSE(init.look.customGroupShown);
+  EXPECT_FALSE(init.look.automaticNoteShown);
 
   // The automatic button follows its member; the AVC box its value.
   SPanelBitrateValues values = Values(502, FALSE, TRUE);
@@ -106,12 +109,13 @@ TEST(BitrateRules, TheModeButtons) {
   SPanelBitrateLook look = PanelBitrateMode(kBitrateAutomatic, custom);
   EXPECT_FALSE(custom);
   EXPECT_FALSE(look.presetsEnabled || look.presetGroupShown || look.customGroupShown);
+  EXPECT_TRUE(look.automaticNoteShown);
   look = PanelBitrateMode(kBitrateManual, custom);
   EXPECT_FALSE(custom);
-  EXPECT_TRUE(look.presetsEnabled && look.presetGroupShown && !look.customGroupShown);
+  EXPECT_TRUE(look.presetsEnabled && look.presetGroupShown && !look.customGroupShown && !look.automaticNoteShown);
   look = PanelBitrateMode(kBitrateCustom, custom);
   EXPECT_TRUE(custom);
-  EXPECT_TRUE(look.presetsEnabled && !look.presetGroupShown && look.customGroupShown);
+  EXPECT_TRUE(look.presetsEnabled && !look.presetGroupShown && look.customGroupShown && !look.automaticNoteShown);
 }
 
 TEST(BitrateRules, TheRecordTheControlsGive) {

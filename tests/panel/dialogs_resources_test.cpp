@@ -29,7 +29,7 @@ constexpr UINT kQualityTemplate = 20843;
 // messages and the templates' texts.
 std::vector<UINT> AuthoredTexts() {
   std::vector<UINT> ids = {20872, 20944, 22259};
-  for (UINT id = 23500; id <= 23525; ++id) ids.push_back(id);
+  for (UINT id = 23500; id <= 23526; ++id) ids.push_back(id);
   return ids;
 }
 
@@ -113,13 +113,14 @@ TEST_P(DialogResources, EveryTextIsThere) {
     EXPECT_FALSE(text.startsWith('[')) << id;
     bool ascii = true;
     for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    const bool word = id == 20872 || id == 20944 || id == 22259 || (id >= 23501 && id <= 23524 &&
-                                                                    id != 23511 && id != 23513 && id != 23517);
+    const bool word = id == 20872 || id == 20944 || id == 22259 || id == 23526 ||
+                      (id >= 23501 && id <= 23524 && id != 23511 && id != 23513 && id != 23517);
     EXPECT_EQ(ascii, !(japanese && word)) << id << " " << text.toStdString();
   }
 }
 
-// No text of the templates is cut at their size, and every text the busy
+// No text of the templates is cut at their size (one line, or wrapped in a
+// static of several lines), and every text the busy
 // dialog shows fits its progress line.
 TEST_P(DialogResources, EveryTextFitsItsControl) {
   RegionBundle resources(GetParam());
@@ -131,6 +132,14 @@ TEST_P(DialogResources, EveryTextFitsItsControl) {
       const QJsonObject control = value.toObject();
       const QString text = control.contains("textId") ? Text(static_cast<UINT>(control.value("textId").toInt()))
                                                       : control.value("text").toString();
+      // A static of several lines' height wraps its text within its width.
+      const QJsonArray rect = control.value("rect").toArray();
+      const int height = rect.at(3).toInt();
+      if (control.value("class").toString() == "Static" && height >= 2 * metrics.lineSpacing()) {
+        EXPECT_LE(metrics.boundingRect(QRect(0, 0, rect.at(2).toInt(), 10000), Qt::TextWordWrap, text).height(), height)
+            << id << " control " << control.value("id").toInt() << " " << text.toStdString();
+        continue;
+      }
       EXPECT_LE(metrics.horizontalAdvance(text), TextRoom(control))
           << id << " control " << control.value("id").toInt() << " " << text.toStdString();
     }

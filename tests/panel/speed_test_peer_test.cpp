@@ -2,10 +2,14 @@
 // and the authentication library as the player runs it: the
 // digest-authenticated request, a paced answer measured, and the failures
 // (a closed port, a refusal, a stall, a trickle past the deadline), each
-// leaving the process's descriptors as they were.
+// leaving the process's descriptors as they were; and the demo base
+// station's test data, measured at the rate it is served at.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <memory>
 #include <string>
 
@@ -76,6 +80,30 @@ TEST_F(SpeedTestPeer, APacedAnswerMeasuresItsRate) {
     granted = line.find("\"ok\": true") != std::string::npos;
   }
   EXPECT_TRUE(granted);
+}
+
+// The demo base station serves its speed-test data paced, so the line
+// speed the quality dialog measures there is known: its bytes over its
+// parts' intervals. The measurement lies within 10 % of it (a late part on a
+// busy machine only lengthens the test), in the dialog's own form.
+TEST_F(SpeedTestPeer, TheDemoBaseStationIsMeasuredAtItsRate) {
+  QFile file(TLX_DEMO_SCENARIO);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << TLX_DEMO_SCENARIO;
+  const QJsonObject http = QJsonDocument::fromJson(file.readAll())["services"]["http"].toObject();
+  const QJsonObject speedtest = http["speedtest"].toObject();
+  const qint64 size = speedtest["size"].toInteger();
+  const qint64 part = speedtest["pace"]["bytes"].toInteger();
+  const qint64 intervalMs = speedtest["pace"]["interval_ms"].toInteger();
+  ASSERT_TRUE(size > 0 && part > 0 && intervalMs > 0) << "the demo base station serves no paced test data";
+  const qint64 servedMs = (size + part - 1) / part * intervalMs;
+  const int kbps = static_cast<int>(size * 8 / servedMs);
+
+  Start("\"speedtest\": " + QJsonDocument(speedtest).toJson(QJsonDocument::Compact).toStdString());
+  int rate = 0;
+  const int answer = TlxPcPanelSpeedTest(u"127.0.0.1", peer_->port(), rate, TlxPcPanelSpeedTestDefaults());
+  ASSERT_EQ(answer, 200);
+  EXPECT_NEAR(rate, kbps, kbps / 10);
+  EXPECT_EQ(TlxPcPanelSpeedTestText(answer, rate).ToUtf8(), std::to_string(rate) + " kbps");
 }
 
 TEST_F(SpeedTestPeer, FailuresShowTheError) {

@@ -69,7 +69,7 @@ TEST(SpeedTest, BytesOverTimeUntilTheStationCloses) {
   sender.join();
   EXPECT_EQ(rate, 5000);
   EXPECT_EQ(station.request(), "GET 127.0.0.1:5021/tlx/speedtest?tm=1");
-  EXPECT_EQ(TlxPcPanelSpeedTestText(200, rate).ToUtf8(), "5000kbps");
+  EXPECT_EQ(TlxPcPanelSpeedTestText(200, rate).ToUtf8(), "5000 kbps");
 }
 
 // The tick count wraps between the start and the end.

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdlib>
 
 #include "settings/auto_channel_dlg.h"
 #include "settings/change_channel_dlg.h"
@@ -167,6 +169,18 @@ TEST_F(ChannelPages, TheListPageShowsAndChoosesTheEntries) {
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);
     EXPECT_FALSE(EditEnabled(page));
     EXPECT_EQ(TakePreviews(), (std::vector<Preview>{{0, 1, 1}}));
+    // The columns' titles head the list, drawn above its first row.
+    QTreeWidget* tree = ListWidget(page);
+    ASSERT_TRUE(tree->header()->isVisible());
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(tree->headerItem()->text(column).toStdString(), ResourceText(21215 + column).ToUtf8()) << column;
+    }
+    const QImage band = tree->grab(QRect(QPoint(0, 0), tree->header()->geometry().bottomRight())).toImage();
+    int ink = 0;
+    for (int y = 0; y < band.height(); ++y) {
+      for (int x = 0; x < band.width(); ++x) ink += qGray(band.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 50) << "no titles drawn";
 
     ClickRow(page, 4);
     EXPECT_TRUE(EditEnabled(page));
@@ -348,6 +362,37 @@ TEST_F(EditDialog, TheSpinsStepTheNumbersAndOkWritesThemBack) {
     });
     EXPECT_EQ(EntryText(EditedPlan().stChannel[2]), "3|3|S3|1");
     EXPECT_EQ(Row(window, 2), (std::vector<std::string>{ResourceText(21219).ToUtf8(), "3", "3", "S3"}));
+    window.EndDialog(IDCANCEL);
+  });
+}
+
+// Each number sits in a framed box, and its arrows stand against the box's
+// right edge at the box's height: they belong to it.
+TEST_F(EditDialog, EachNumberIsABoxWithItsArrows) {
+  RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicChannelList));
+    Edit(window, 0, [&](CTlxPcSetUpChildBaseDlg& dialog) {
+      const QImage grab = dialog.GetWidget()->grab().toImage();
+      const int face = qGray(grab.pixel(2, 2));
+      const struct {
+        int number;
+        int spin;
+      } pairs[] = {{CTlxPcSetUpEditChannelDlg::kSecondNumberId, CTlxPcSetUpEditChannelDlg::kSecondSpinId},
+                   {CTlxPcSetUpEditChannelDlg::kChannelNumberId, CTlxPcSetUpEditChannelDlg::kChannelSpinId}};
+      for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.number);
+        const QRect box = dialog.GetDlgItem(pair.number)->GetWidget()->geometry();
+        const QRect arrows = dialog.GetDlgItem(pair.spin)->GetWidget()->geometry();
+        EXPECT_LE(std::abs(arrows.left() - box.right() - 1), 1);
+        EXPECT_EQ(arrows.top(), box.top());
+        EXPECT_EQ(arrows.height(), box.height());
+        // The frame: the box's left and top edges are drawn darker than the
+        // dialog's face.
+        EXPECT_LT(qGray(grab.pixel(box.left(), box.center().y())), face - 40);
+        EXPECT_LT(qGray(grab.pixel(box.center().x(), box.top())), face - 40);
+      }
+      Click(dialog, IDCANCEL);
+    });
     window.EndDialog(IDCANCEL);
   });
 }

@@ -141,8 +141,19 @@ TEST(SettingsRadios, EachValueChecksItsButton) {
   STLXPC_SETUP_COLORSYSTEM_CONFIG config;
   config.nSupported[0] = 1;
   config.nSupported[6] = 1;
-  const bool shown[] = {false, true, false, false, false, false, false, true, false};
-  for (int system = 0; system <= 8; ++system) EXPECT_EQ(ColorSystemShown(config, system), shown[system]) << system;
+  // The supported ones, and the current one besides when it is a colour
+  // system at all.
+  const struct {
+    int current;
+    std::vector<int> shown;
+  } cases[] = {{1, {1, 7}}, {3, {1, 3, 7}}, {0, {1, 7}}, {8, {1, 7}}, {-1, {1, 7}}};
+  for (const auto& c : cases) {
+    std::vector<int> shown;
+    for (int system = 0; system <= 8; ++system) {
+      if (ColorSystemShown(config, system, c.current)) shown.push_back(system);
+    }
+    EXPECT_EQ(shown, c.shown) << c.current;
+  }
 }
 
 TEST(SettingsDownloads, TheAddressesUnderTheirBases) {

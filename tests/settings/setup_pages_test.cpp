@@ -23,9 +23,11 @@
 #include "settings/auto_connect_dlg.h"
 #include "settings/color_system_dlg.h"
 #include "settings/download_address.h"
+#include "settings/module_version.h"
 #include "settings/picture_dlg.h"
 #include "settings/rcn_video_dlg.h"
 #include "settings/setup_resource_ids.h"
+#include "settings/version_dlg.h"
 #include "setup_window_fixture.h"
 #include "support/gui_app.h"
 
@@ -140,7 +142,7 @@ TEST_F(SetUpPages, TheRadioButtonsFollowTheSettings) {
   current->nAspect2 = 2;
   current->nColorSystemTV = 2;
   current->nColorSystemVideo1 = 8;
-  current->nColorSystemVideo2 = 3;
+  current->nColorSystemVideo2 = 4;
   current->nAutoConnect = 2;
   RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
     STLXPC_SETUP_PARAMETERS* edited = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
@@ -165,18 +167,20 @@ TEST_F(SetUpPages, TheRadioButtonsFollowTheSettings) {
       }
       return checked;
     };
+    // The base station offers codes 2, 3 and 4: systems 1, 2 and 3; video 2's
+    // current system 4, which it does not list, is shown too, chosen.
     struct Case {
       int topic;
       UINT title;
       int checked;
-    } cases[] = {{18, 22173, 2}, {19, 22174, 2}, {20, 22175, 3}};  // 8 has no button: 2 stays
+      int shownUpTo;
+    } cases[] = {{18, 22173, 2, 3}, {19, 22174, 2, 3}, {20, 22175, 4, 4}};  // 8 has no button: 2 stays
     for (const Case& c : cases) {
       ASSERT_TRUE(ClickTopic(window, c.topic));
       EXPECT_EQ(Shown(colors, CTlxPcSetUpColorSystemDlg::kTitleId), ResourceText(c.title).ToUtf8()) << c.topic;
       for (int system = 1; system <= 7; ++system) {
         CWnd* radio = colors.GetDlgItem(CTlxPcSetUpColorSystemDlg::kRadioIds[system - 1]);
-        // The base station offers codes 2, 3 and 4: systems 1, 2 and 3.
-        EXPECT_EQ(radio->IsWindowVisible() != FALSE, system <= 3) << c.topic << " " << system;
+        EXPECT_EQ(radio->IsWindowVisible() != FALSE, system <= c.shownUpTo) << c.topic << " " << system;
         EXPECT_EQ(Shown(colors, CTlxPcSetUpColorSystemDlg::kRadioIds[system - 1]),
                   ResourceText(24066 + system).ToUtf8());
       }
@@ -226,6 +230,27 @@ TEST_F(SetUpPages, TheDownloadButtonsOpenTheirPages) {
   tlx::mfc::SetShellOpener({});
   EXPECT_EQ(opened, (std::vector<std::string>{upgrade + "upgrade&version=", upgrade + "upgrade&version=1.2.3.4",
                                               remote + "remote"}));
+}
+
+// The version page says which version is installed: the one the player
+// recorded at start-up, or this build's before one is recorded.
+TEST_F(SetUpPages, TheVersionPageShowsTheInstalledVersion) {
+  const std::string prefix = ResourceText(20872).ToUtf8();
+  const std::string built = tlx::settings::FormatModuleVersion(tlx::settings::CurrentModuleVersion()).ToUtf8();
+  const struct {
+    const char16_t* recorded;
+    std::string shown;
+  } cases[] = {{u"", prefix + built}, {u"1.2.3.4", prefix + "1.2.3.4"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Model().bSetVerCurrentToReg(c.recorded));
+    RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
+      ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVersion));
+      CTlxPcSetUpChildBaseDlg& page = *window.pGetPage(tlx::settings::kPageVersion);
+      EXPECT_TRUE(page.GetDlgItem(CTlxPcSetUpVersionDlg::kVersionId)->IsWindowVisible());
+      EXPECT_EQ(Shown(page, CTlxPcSetUpVersionDlg::kVersionId), c.shown);
+      window.EndDialog(IDCANCEL);
+    });
+  }
 }
 
 // The maker list box's rows.

@@ -74,7 +74,7 @@ class StaticLabel : public QLabel {
 };
 
 // The alignment, wrapping and cutting of a static of `style` (the text
-// kinds), or the placement of its picture (SS_BITMAP).
+// kinds), or the placement of its picture (SS_BITMAP), and its edge.
 void ApplyStaticStyle(QLabel* label, DWORD style) {
   // Text of the left, centred and right kinds is word-wrapped from the top,
   // or one line centred from top to bottom with SS_CENTERIMAGE, or one line
@@ -100,6 +100,7 @@ void ApplyStaticStyle(QLabel* label, DWORD style) {
       text = false;
       break;
   }
+  label->setFrameStyle((style & SS_SUNKEN) != 0 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
   if (text) label->setWordWrap(!oneLine);
   if (auto* own = dynamic_cast<StaticLabel*>(label)) own->SetEndEllipsis(text && (style & SS_ENDELLIPSIS) != 0);
 }

@@ -4,14 +4,11 @@
 // process's first diagnostic, which must find the folder already set.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "auth/tlx_authentication.h"
 #include "peer_fixture.h"
-#include "support/child_process.h"
+#include "support/debug_log_folder.h"
 
 namespace {
 
@@ -19,17 +16,10 @@ using tlx::test::PeerTest;
 
 class DebugLogSession : public PeerTest {
  protected:
-  static void SetUpTestSuite() {
-    std::ofstream(folder().path() / "580317264") << "580317264";
-    setenv("TLX_DEBUG_LOG_DIR", folder().path().c_str(), 1);
-  }
-  static const tlx::test::TempFolder& folder() {
-    static tlx::test::TempFolder instance;
+  static void SetUpTestSuite() { logs(); }
+  static const tlx::test::DebugLogFolder& logs() {
+    static tlx::test::DebugLogFolder instance;
     return instance;
-  }
-  static std::string Log() {
-    std::ifstream in(folder().path() / "TlxAuthenticationDbg.log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
 
@@ -44,7 +34,7 @@ TEST_F(DebugLogSession, PrintsNothingOnStandardOutput) {
   for (const HRESULT result : authenticated) EXPECT_EQ(result, S_OK);
   EXPECT_EQ(printed, "");
   // The texts are the library's own, whole.
-  const std::string log = Log();
+  const std::string log = logs().Read("TlxAuthenticationDbg.log");
   for (const char* text : {"***** Ravix Authenticaion 0 *****\n\n", "***** Ravix Authenticaion 1 *****\n\n",
                            "Auth_OK\n\n", "ModelInfo: QZA-K20US, "}) {
     EXPECT_NE(log.find(text), std::string::npos) << text;

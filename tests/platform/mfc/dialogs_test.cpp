@@ -444,6 +444,31 @@ TEST_F(Dialogs, AStaticWithAnEndEllipsisCutsALongTextToItsWidth) {
   parent.DestroyWindow();
 }
 
+// A static with SS_SUNKEN is framed by a sunken edge, darker at its top
+// and left than its face; without the style the edge is the face. The
+// frame takes room from the text. ModifyStyle puts the edge on and takes it off.
+TEST_F(Dialogs, ASunkenStaticIsFramed) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 200, 80, nullptr, 0));
+  CStatic box;
+  ASSERT_TRUE(box.Create(nullptr, u"C13", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_SUNKEN,
+                         CRect(10, 10, 70, 34), &parent, 31));
+  parent.ShowWindow(SW_SHOW);
+  const auto edged = [&] {
+    const QImage grab = box.GetWidget()->grab().toImage();
+    const QRgb face = grab.pixel(grab.width() / 2, 2);
+    return grab.pixel(0, grab.height() / 2) != face && grab.pixel(grab.width() / 2, 0) != face &&
+           qGray(grab.pixel(0, grab.height() / 2)) < qGray(face);
+  };
+  EXPECT_TRUE(edged());
+  EXPECT_LT(static_cast<QLabel*>(box.GetWidget())->contentsRect().width(), box.GetWidget()->width());
+  box.ModifyStyle(SS_SUNKEN, 0);
+  EXPECT_FALSE(edged());
+  box.ModifyStyle(0, SS_SUNKEN);
+  EXPECT_TRUE(edged());
+  parent.DestroyWindow();
+}
+
 TEST_F(Dialogs, AnyParentWalksTheGroupOfItsChildren) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, 0, 0, 200, 120, nullptr, 0));

@@ -30,7 +30,8 @@ inline constexpr UINT BN_CLICKED = 0;
 // centred on the height), or a picture (SS_BITMAP) at the top-left corner,
 // or centred with SS_CENTERIMAGE. With SS_ENDELLIPSIS the text is one line
 // (its line breaks read as blanks) and a text wider than the control ends
-// in "…" within the control's width; the window text stays whole. The
+// in "…" within the control's width; the window text stays whole. With
+// SS_SUNKEN a sunken edge frames the control (a box a value sits in). The
 // styles take effect at creation and again when ModifyStyle changes them.
 // A static takes no mouse input: a click on it reaches the window beneath,
 // a control it covers or else its parent (WM_NCHITTEST: HTTRANSPARENT).
@@ -40,6 +41,7 @@ inline constexpr DWORD SS_RIGHT = 0x2;
 inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 inline constexpr DWORD SS_CENTERIMAGE = 0x200;
+inline constexpr DWORD SS_SUNKEN = 0x1000;
 inline constexpr DWORD SS_ENDELLIPSIS = 0x4000;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT IMAGE_BITMAP = 0;

@@ -9,6 +9,11 @@
 //
 // Derived holders (plug-in loaders) override Load and Unload; both are called
 // through the base.
+//
+// A module that cannot be loaded is reported on standard error, unless the
+// holder was made for one that is expected to be missing here (a Windows
+// system library): then the reason goes to the common library's debug log
+// only.
 #pragma once
 
 #include <memory>
@@ -18,13 +23,15 @@
 
 class CTlxPcCmnDllLoader {
  public:
-  CTlxPcCmnDllLoader() = default;
+  enum class Absence { kFault, kExpected };
+
+  explicit CTlxPcCmnDllLoader(Absence absence = Absence::kFault) : absence_(absence) {}
   CTlxPcCmnDllLoader(const CTlxPcCmnDllLoader&) = default;
   CTlxPcCmnDllLoader& operator=(const CTlxPcCmnDllLoader&) = default;
   virtual ~CTlxPcCmnDllLoader();
 
   // Loads the module. False for a null path or when it cannot be loaded (the
-  // reason goes to the log); true at once, keeping the module, when one is
+  // reason is reported as above); true at once, keeping the module, when one is
   // held already.
   virtual bool Load(const WCHAR* path);
   // Lets this holder's share of the module go; the module is freed when no
@@ -46,4 +53,5 @@ class CTlxPcCmnDllLoader {
 
  private:
   std::shared_ptr<void> module_;
+  Absence absence_;
 };

@@ -88,7 +88,8 @@ class CTlxPcCmnDwmApiDll {
   virtual bool _Load();
 
  private:
-  CTlxPcCmnDllLoader m_dll;
+  // A Windows system library: its absence is the rule here.
+  CTlxPcCmnDllLoader m_dll{CTlxPcCmnDllLoader::Absence::kExpected};
   RegisterThumbnailFn m_pRegisterThumbnail = nullptr;
   UnregisterThumbnailFn m_pUnregisterThumbnail = nullptr;
   UpdateThumbnailPropertiesFn m_pUpdateThumbnailProperties = nullptr;

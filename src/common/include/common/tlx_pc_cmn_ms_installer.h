@@ -15,7 +15,7 @@ using INSTALLUILEVEL = int;
 inline constexpr INSTALLUILEVEL INSTALLUILEVEL_NONE = 2;
 
 // The installer library with its five entries. Constructed, it loads
-// "msi.dll"; Load binds the entries once the library is loaded (a missing
+// "msi.dll", a Windows system library whose absence is the rule here; Load binds the entries once the library is loaded (a missing
 // entry stays null and is never called).
 class CTlxPcCmnMsiDllLoader : public CTlxPcCmnDllLoader {
  public:
