@@ -355,6 +355,8 @@ void CTlxPcRemoconIf::vSetSelectTVRcnInfo(int mode, int cable, int channel, int 
 
 void CTlxPcRemoconIf::vSetTvCh(UINT key) { m_pTvChannel->vSetTvCh(key); }
 
+BOOL CTlxPcRemoconIf::bPostTvSetMessage() { return TRUE; }
+
 BOOL CTlxPcRemoconIf::bSendPowerON(int input, int kind, int allIndex) {
   return m_pPowerOn->bSendPowerON(input, kind, allIndex);
 }

@@ -25,6 +25,7 @@ class RemoconIf : public RemoconIfTest {};
 // The protected window operation, reached as a member of the interface.
 struct TvWindowAccess : CTlxPcRemoconIf {
   using CTlxPcRemoconIf::bCreateUsTvRcnWindow;
+  using CTlxPcRemoconIf::bPostTvSetMessage;
 };
 
 TEST_F(RemoconIf, OneInstanceFromTheFirstCreateUntilDelete) {
@@ -419,6 +420,10 @@ TEST_F(RemoconIf, TheTvRemoteAndTheChannelWindow) {
   EXPECT_TRUE((remocon.*createTv)(1));
   EXPECT_EQ((Lines{"destroy tv", "deleted tv", "make tv", "create tv 20859", "show tv 5"}), transcript_.take());
   EXPECT_EQ(1, remocon.bGetRcnDlgDispFlag());
+  // Posting the TV settings does nothing.
+  auto postTv = &TvWindowAccess::bPostTvSetMessage;
+  EXPECT_TRUE((remocon.*postTv)());
+  EXPECT_EQ(Lines{}, transcript_.take());
 }
 
 TEST_F(RemoconIf, TheFinderWorksOnlyWhileOpenAndGoesBeforeAReload) {

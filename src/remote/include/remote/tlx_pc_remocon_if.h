@@ -210,6 +210,8 @@ class CTlxPcRemoconIf {
   BOOL bShowUsTvRcnWindow(const POINT& point);
   // The same window created and shown (1) or hidden.
   BOOL bCreateUsTvRcnWindow(int show);
+  // The TV settings are not posted anywhere: TRUE, and nothing happens.
+  BOOL bPostTvSetMessage();
 
  private:
   // The selection of the input: its preset and custom remote; null for
