@@ -1,5 +1,5 @@
 // The writer of remote-code files (format: rcd_file.h). Lines end in CR LF
-// on every platform; each write reaches the disk before the call returns, so
+// on every platform; each write reaches the file before the call returns, so
 // a full disk is reported by the call that met it.
 //
 // A file that exists as a regular file, or not at all, is not touched while
