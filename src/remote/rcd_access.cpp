@@ -220,7 +220,6 @@ BOOL tlxRcdWriteHeader(RcdHandle handle, const RcdHeaderInput* input) {
     if (input->makeName) v.makeName = input->makeName;
     if (input->guid) v.guid = input->guid;
     v.encoding = input->encoding ? input->encoding : RcdCodec(rcdStore().codec).encodingName();
-    if (v.name.empty() || v.type.empty()) return failWith(kRcdErrArgument);
     writer->values() = v;
     return writer->writeHeader() ? succeeded() : failWith(writer->lastError());
   }, FALSE);

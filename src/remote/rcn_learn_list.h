@@ -56,7 +56,7 @@ class RcnLearnList {
   // and string 22133 as maker), then each command once with its first
   // entry's caption and code (no bytes when not learned; an entry the store
   // refuses is left out), then the checksum. FALSE when the file cannot be
-  // opened or its header or checksum not written.
+  // opened or a line not written: the learned file is then as it was.
   bool bSave() const;
 
   const std::u16string& name() const { return m_name; }

@@ -57,6 +57,8 @@ class RcnTvChannelState {
                            const int* broadcastFlags);
   // The TV remote's all-index, then three -1.
   const int* pGetTvRcnSetInfo() const { return m_nTvRcnSetInfo; }
+  // The TV remote's all-index alone, as the database loaded again gives it.
+  void vSetTvRcnAllIndex(int allIndex) { m_nTvRcnSetInfo[0] = allIndex; }
   int nGetTvRcnMode() const { return m_nTvRcnMode; }
 
   // A key of the channel entry (virtual-key codes: digits and the numeric

@@ -249,13 +249,21 @@ int CTlxPcRemoconIf::nCheckPresetModelName(const CString& name) const {
   return m_pReadData->nCheckPresetModelName(TextOf(name));
 }
 
-void CTlxPcRemoconIf::vReLoadRemoconFile() {
+void CTlxPcRemoconIf::vReLoadRemoconFile(std::span<int* const> held) {
+  int tv = m_pTvChannel->pGetTvRcnSetInfo()[0];
+  std::vector<int*> indexes = {m_nSelect, m_nSelect + 1, m_nSelect + 2, m_nSelect + 3, &tv};
+  indexes.insert(indexes.end(), held.begin(), held.end());
+  std::vector<std::u16string> keys;
+  keys.reserve(indexes.size());
+  for (const int* index : indexes) keys.push_back(m_pReadData->strGetLastModelKey(*index));
   // Nothing may point into the records that go.
   m_pFinder.reset();
   for (RcnMakerList* list : {&m_makerList, &m_tvMakerList}) list->clear();
   for (RcnMakerModelList* list : {&m_makerModelList, &m_tvMakerModelList, &m_tvMakerModelOrder}) list->clear();
   m_pReadData->tlxRcnClear();
   m_pReadData->tlxRcnLoad();
+  for (size_t i = 0; i < indexes.size(); ++i) *indexes[i] = m_pReadData->nGetLastModelIdx(keys[i]);
+  m_pTvChannel->vSetTvRcnAllIndex(tv);
 }
 
 bool CTlxPcRemoconIf::bFindNewCustomFile(const WCHAR* listFile, std::vector<CString>& names) const {
@@ -346,6 +354,8 @@ void CTlxPcRemoconIf::vSetSelectTVRcnInfo(int mode, int cable, int channel, int 
 }
 
 void CTlxPcRemoconIf::vSetTvCh(UINT key) { m_pTvChannel->vSetTvCh(key); }
+
+BOOL CTlxPcRemoconIf::bPostTvSetMessage() { return TRUE; }
 
 BOOL CTlxPcRemoconIf::bSendPowerON(int input, int kind, int allIndex) {
   return m_pPowerOn->bSendPowerON(input, kind, allIndex);

@@ -152,8 +152,11 @@ void CTlxPcSetUpMainDlg::vRemoteAction(int topic) {
       RECT window;
       GetWindowRect(&window);
       const POINT point = LearnWindowPoint(window, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-      CTlxPcSetUpRcnMediator::bShowCustomRcnWindow(*config, point);
-      CTlxPcSetUpRcnMediator::bSetSelectRcnInfo(*m_pDataMng->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT));
+      // The current and the edited remotes keep naming the same remotes
+      // whatever the window saved.
+      STLXPC_SETUP_PARAMETERS* saved = m_pDataMng->pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT);
+      CTlxPcSetUpRcnMediator::bShowCustomRcnWindow(*config, point, {saved, m_pEditParams});
+      CTlxPcSetUpRcnMediator::bSetSelectRcnInfo(*saved);
       vShowTopic(current);
       break;
     }

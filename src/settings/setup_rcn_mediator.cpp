@@ -1,5 +1,7 @@
 #include "settings/setup_rcn_mediator.h"
 
+#include <vector>
+
 CString CTlxPcSetUpRcnMediator::strConvAllIndexToModelKey(int allIndex) {
   const CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
   return remocon != nullptr ? remocon->strGetLastModelKey(allIndex) : CString();
@@ -76,13 +78,19 @@ BOOL CTlxPcSetUpRcnMediator::bShowSearchRcnWindow(STLXPC_SETUP_RCN_CONFIG& confi
   return TRUE;
 }
 
-BOOL CTlxPcSetUpRcnMediator::bShowCustomRcnWindow(const STLXPC_SETUP_RCN_CONFIG& config, const POINT& point) {
+BOOL CTlxPcSetUpRcnMediator::bShowCustomRcnWindow(const STLXPC_SETUP_RCN_CONFIG& config, const POINT& point,
+                                                  std::initializer_list<STLXPC_SETUP_PARAMETERS*> held) {
   CTlxPcRemoconIf* remocon = CTlxPcRemoconIf::pGetInstance();
   if (remocon == nullptr) return FALSE;
   const int remote = config.nAllIndex;
   remocon->vSetSelectRcnInfo(remote, remote, remote, remote);
   const BOOL shown = remocon->bShowCustomRcnWindow(config.nInput, config.nKind, point);
-  remocon->vReLoadRemoconFile();
+  std::vector<int*> indexes;
+  for (STLXPC_SETUP_PARAMETERS* record : held) {
+    for (int& index : record->nRemoconIndex) indexes.push_back(&index);
+    indexes.push_back(&record->nTVRemoconIndex);
+  }
+  remocon->vReLoadRemoconFile(indexes);
   return shown;
 }
 

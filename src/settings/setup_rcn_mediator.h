@@ -5,6 +5,8 @@
 // is none.
 #pragma once
 
+#include <initializer_list>
+
 #include "mfc/cstring.h"
 #include "remote/tlx_pc_remocon_if.h"
 #include "settings/tlx_pc_setup_params.h"
@@ -49,8 +51,11 @@ class CTlxPcSetUpRcnMediator {
   static BOOL bShowSearchRcnWindow(STLXPC_SETUP_RCN_CONFIG& config);
   // Runs the custom-remote dialog for the configuration's remote at the
   // point, with it as every chosen remote, then reloads the remote database;
-  // the dialog's result.
-  static BOOL bShowCustomRcnWindow(const STLXPC_SETUP_RCN_CONFIG& config, const POINT& point);
+  // the dialog's result. A save in the dialog may move the all-indexes of
+  // the file remotes: the remotes of the `held` records (their devices and
+  // their TV remote) are carried across the reload by model key.
+  static BOOL bShowCustomRcnWindow(const STLXPC_SETUP_RCN_CONFIG& config, const POINT& point,
+                                   std::initializer_list<STLXPC_SETUP_PARAMETERS*> held);
   // Resets the learned file of the configuration's remote.
   static BOOL bSendResetRcn(const STLXPC_SETUP_RCN_CONFIG& config);
 };

@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "remote/data/rcd_file.h"
 #include "remote/data/rcd_reader.h"
 #include "remote/data/rcd_writer.h"
 #include "rcd_test_support.h"
 #include "support/named_pipe.h"
+#include "support/no_file_writes.h"
 
 namespace {
 
@@ -216,6 +218,56 @@ TEST_F(RcdStoreErrors, OpenAndWriteFailures) {
   tlxRcdClose(full);
 }
 
+// A writer changes a file only when its remote is written whole; opened and
+// closed with nothing written it empties the file. A write that fails (no
+// file may grow: the file-size limit stands in for a full disk) or a remote
+// left unfinished leaves the file as it was, and nothing beside it.
+TEST_F(RcdStoreErrors, AFileChangesOnlyWhenItsRemoteIsWrittenWhole) {
+  ScratchFolder folder;
+  const std::u16string path = folder.wide("w.rcd");
+  const std::string before = remoteText(kHeader, "hex", "K\t\t01\r\n");
+  struct Case {
+    const char* what;
+    bool header;
+    bool end;
+    bool full;
+    bool replaced;
+  } cases[] = {
+      {"nothing written", false, false, false, true},
+      {"a remote written whole", true, true, false, true},
+      {"a remote left unfinished", true, false, false, false},
+      {"a remote that could not be written", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWhole(folder.path() / "w.rcd", before);
+    RcdHandle writer = tlxRcdOpenWrite(path.c_str());
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(readWhole(folder.path() / "w.rcd"), before) << "while open";
+    {
+      std::optional<tlx::test::NoFileWrites> full;
+      if (c.full) full.emplace();
+      RcdHeaderInput header{};
+      header.name = u"New";
+      header.type = "TV";
+      const int flags = kRcdWriteChecksumLine;
+      if (c.header) EXPECT_EQ(tlxRcdWriteHeader(writer, &header), !c.full);
+      if (c.end) EXPECT_EQ(tlxRcdWriteChecksum(writer, &flags), !c.full);
+      if (c.full) EXPECT_EQ(tlxRcdGetLastError(), kRcdErrWrite);
+      tlxRcdClose(writer);
+    }
+    const std::string after = readWhole(folder.path() / "w.rcd");
+    if (!c.replaced) {
+      EXPECT_EQ(after, before);
+    } else if (c.header) {
+      EXPECT_NE(after.find("\r\nName: New\r\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, "");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  }
+}
+
 TEST_F(RcdStoreErrors, HeaderChecks) {
   using namespace std::string_literals;
   ScratchFolder folder;
@@ -388,6 +440,8 @@ TEST_F(RcdCodes, SealedCodesWithoutADecodingKeyAndTheShortCodeRule) {
     ASSERT_TRUE(tlxRcdWriteHeader(writer, &header));
     RcdCodeRecord record = codeRecord("K", u"", code);
     ASSERT_TRUE(tlxRcdWriteCode(writer, &record));
+    const int noChecksumLine = 0;
+    ASSERT_TRUE(tlxRcdWriteChecksum(writer, &noChecksumLine));
     tlxRcdClose(writer);
     RcdCodeRecord back;
     ASSERT_EQ(firstCode(path, back), static_cast<int>(readLength));

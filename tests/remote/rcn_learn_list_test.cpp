@@ -1,7 +1,8 @@
 // What the custom remote window teaches, apart from the window: the entries
 // of a kind's keys, what a remote holds already merged into them, and the
 // remote written into its learned file, read back through the store, the
-// Python twin of the format and the database.
+// Python twin of the format and the database; a save that fails keeps the
+// remote saved before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "remote/data/rcn_code_modes.h"
 #include "remote/data/rcn_kind_table.h"
 #include "remote/rcn_learn_list.h"
+#include "support/no_file_writes.h"
 
 namespace {
 
@@ -52,10 +54,27 @@ class LearnList : public FixtureDatabaseTest {
   }
   std::u16string fileOf(int slot) { return db_.tlxRcnGetCustomFileName(1, 2, slot); }
 
-  // The database loaded again, with the files of the store.
-  void reload() {
+  // The slot's learned remote as the database loaded again (with the files
+  // of the store) reads it: its name, its kind and its codes (hexadecimal)
+  // by command; no name when the database finds none.
+  struct Learned {
+    std::u16string name;
+    int kind = -1;
+    std::map<std::u16string, std::string> codes;
+  };
+  Learned reloaded(int slot) {
     db_.tlxRcnClear();
-    ASSERT_TRUE(db_.tlxRcnLoad());
+    EXPECT_TRUE(db_.tlxRcnLoad());
+    Learned learned;
+    const int index = db_.tlxRcnGetCustomFileIndex(1, 2, slot);
+    EXPECT_NE(index, -1) << "the database reads no learned file";
+    if (index == -1 || !db_.tlxRcnGetCustomLabel(index, learned.name)) return learned;
+    int kinds[2];
+    for (const RcnButtonItem& item : db_.tlxRcnGetButtonTable(index, kinds)) {
+      learned.codes[item.command] = toHex(item.code.data(), static_cast<size_t>(item.code.length()));
+    }
+    learned.kind = kinds[0];
+    return learned;
   }
 };
 
@@ -158,21 +177,12 @@ TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDat
   // The database opens the sealed codes with the key the link library gives,
   // not with the one the transcript used.
   setDecodingKey("");
-  reload();
-  const int learned = db_.tlxRcnGetCustomFileIndex(1, 2, slot);
-  ASSERT_NE(learned, -1) << "the database reads the learned file";
-  std::u16string name;
-  ASSERT_TRUE(db_.tlxRcnGetCustomLabel(learned, name));
-  EXPECT_EQ(name, u"My video");
-  int kinds[2];
-  std::map<std::u16string, std::string> held;
-  for (const RcnButtonItem& item : db_.tlxRcnGetButtonTable(learned, kinds)) {
-    held[item.command] = toHex(item.code.data(), static_cast<size_t>(item.code.length()));
-  }
-  EXPECT_EQ(kinds[0], kVcr);
-  EXPECT_EQ(held[TextOrEmpty(21013)], "01a2b3");
-  EXPECT_EQ(held[TextOrEmpty(kRcnPowerCommandId)], "0f");
-  EXPECT_EQ(held[TextOrEmpty(21011)], "");
+  Learned learned = reloaded(slot);
+  EXPECT_EQ(learned.name, u"My video");
+  EXPECT_EQ(learned.kind, kVcr);
+  EXPECT_EQ(learned.codes[TextOrEmpty(21013)], "01a2b3");
+  EXPECT_EQ(learned.codes[TextOrEmpty(kRcnPowerCommandId)], "0f");
+  EXPECT_EQ(learned.codes[TextOrEmpty(21011)], "");
 }
 
 TEST_F(LearnList, ASaveIntoAFolderThatCannotBeMadeFails) {
@@ -186,6 +196,40 @@ TEST_F(LearnList, ASaveIntoAFolderThatCannotBeMadeFails) {
   std::filesystem::remove(store_.path() / "TL");
   EXPECT_TRUE(list.bSave());
   EXPECT_TRUE(std::filesystem::exists(store_.path() / "TL" / "RC_DATA" / "custom0001.rcd"));
+}
+
+// A save that cannot write (no file may grow: the file-size limit stands in
+// for a full disk) is reported, and the remote saved before stays as it was
+// and loads as before; nothing is left beside it.
+TEST_F(LearnList, AFailedSaveKeepsTheRemoteSavedBefore) {
+  const int slot = slotOf(kVcr);
+  const std::u16string file = fileOf(slot);
+  ASSERT_FALSE(file.empty());
+  Rows rows({{21013, 21174}});
+  RcnLearnList list;
+  list.vBuild(kVcr, rows.rows, u"My video", file);
+  list.vUpdate(TextOrEmpty(21013), u"Go", Code({0x01, 0xA2}), 1);
+  ASSERT_TRUE(list.bSave());
+  const std::string path = tlxUtf8Of(rcdJoinedPath(file));
+  const std::string saved = readWhole(path);
+
+  list.vSetName(u"Renamed");
+  list.vUpdate(TextOrEmpty(21013), u"Stop", Code({0x09}), 1);
+  {
+    const tlx::test::NoFileWrites full;
+    EXPECT_FALSE(list.bSave());
+  }
+  EXPECT_EQ(tlxRcdGetLastError(), kRcdErrWrite);
+  EXPECT_EQ(readWhole(path), saved);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(store_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{tlxUtf8Of(file)});
+
+  Learned learned = reloaded(slot);
+  EXPECT_EQ(learned.name, u"My video");
+  EXPECT_EQ(learned.codes[TextOrEmpty(21013)], "01a2");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class RemoconIf : public RemoconIfTest {};
 // The protected window operation, reached as a member of the interface.
 struct TvWindowAccess : CTlxPcRemoconIf {
   using CTlxPcRemoconIf::bCreateUsTvRcnWindow;
+  using CTlxPcRemoconIf::bPostTvSetMessage;
 };
 
 TEST_F(RemoconIf, OneInstanceFromTheFirstCreateUntilDelete) {
@@ -257,6 +258,58 @@ TEST_F(RemoconIf, WhatIsChosenForAnInput) {
   }
 }
 
+// A file remote's all-index is its place in name order, which a learned
+// file saved before it or files removed before it move. Across a reload the
+// remotes chosen for the inputs and the TV, and the caller's, keep their
+// model keys and device texts; one whose file is gone is chosen no more.
+TEST_F(RemoconIf, TheRemotesChosenKeepTheirRemotesAcrossAReload) {
+  CTlxPcRemoconIf& remocon = create();
+  remocon.vSetSelectRcnInfo(kPlugRemote, -1, kMyPlayer, kDeck);
+  remocon.vSetSelectTVRcnInfo(1, 1, 4, kMyDeck, nullptr, nullptr);
+  int held = kPlugRemote;
+  auto chosen = [&] {
+    const int* select = remocon.vGetRcnSetInfo();
+    return std::vector<int>{select[0], select[1], select[2], select[3], remocon.vGetTvRcnSetInfo()[0], held};
+  };
+  auto keys = [&] {
+    std::vector<std::string> out;
+    for (int index : chosen()) out.push_back(remocon.strGetLastModelKey(index).ToUtf8());
+    return out;
+  };
+  auto texts = [&] {
+    CString first, second;
+    remocon.bGetVideoText(1, first);
+    remocon.bGetVideoText(2, second);
+    return Lines{first.ToUtf8(), second.ToUtf8()};
+  };
+  const std::vector<std::string> before = keys();
+  ASSERT_EQ(texts(), (Lines{"Plug remote", "My player"}));
+
+  // A new learned file sorts before both file remotes.
+  storeFile(learnedFile(5), rcdRemote(fileHeader("VCR", "Custom", "My tuner"), {"POWER\tOn\t15"}));
+  int* held1[] = {&held};
+  remocon.vReLoadRemoconFile(held1);
+  EXPECT_EQ(chosen(), (std::vector<int>{kPlugRemote + 1, -1, kMyPlayer + 1, kDeck, kMyDeck, kPlugRemote + 1}));
+  EXPECT_EQ(keys(), before);
+  EXPECT_EQ(texts(), (Lines{"Plug remote", "My player"}));
+
+  // Two files before them go, the TV remote's among them.
+  int tuner = kMyDeck + 1;
+  std::u16string name;
+  ASSERT_TRUE(remocon.vGetReadDataPoint()->tlxRcnGetCustomLabel(tuner, name));
+  ASSERT_EQ(name, u"My tuner");
+  std::filesystem::remove(store_.path() / learnedFile(1));
+  std::filesystem::remove(store_.path() / learnedFile(5));
+  int* held2[] = {&held, &tuner};
+  remocon.vReLoadRemoconFile(held2);
+  EXPECT_EQ(chosen(), (std::vector<int>{kPlugRemote - 1, -1, kMyPlayer - 1, kDeck, -1, kPlugRemote - 1}));
+  EXPECT_EQ(tuner, -1);
+  std::vector<std::string> kept = before;
+  kept[4].clear();
+  EXPECT_EQ(keys(), kept);
+  EXPECT_EQ(texts(), (Lines{"Plug remote", "My player"}));
+}
+
 TEST_F(RemoconIf, TheFindDialogsChoiceAndTheLearnedFilesItMapsBack) {
   struct Case {
     const char* prefix;
@@ -367,6 +420,10 @@ TEST_F(RemoconIf, TheTvRemoteAndTheChannelWindow) {
   EXPECT_TRUE((remocon.*createTv)(1));
   EXPECT_EQ((Lines{"destroy tv", "deleted tv", "make tv", "create tv 20859", "show tv 5"}), transcript_.take());
   EXPECT_EQ(1, remocon.bGetRcnDlgDispFlag());
+  // Posting the TV settings does nothing.
+  auto postTv = &TvWindowAccess::bPostTvSetMessage;
+  EXPECT_TRUE((remocon.*postTv)());
+  EXPECT_EQ(Lines{}, transcript_.take());
 }
 
 TEST_F(RemoconIf, TheFinderWorksOnlyWhileOpenAndGoesBeforeAReload) {

@@ -291,7 +291,7 @@ TEST_F(RemoteSettings, WithoutARemoteControl) {
   EXPECT_FALSE(CTlxPcSetUpRcnMediator::bSendPowerOn(config));
   EXPECT_FALSE(CTlxPcSetUpRcnMediator::bShowSearchRcnWindow(config));
   EXPECT_EQ(3, config.nAllIndex);
-  EXPECT_FALSE(CTlxPcSetUpRcnMediator::bShowCustomRcnWindow(config, POINT{0, 0}));
+  EXPECT_FALSE(CTlxPcSetUpRcnMediator::bShowCustomRcnWindow(config, POINT{0, 0}, {&params}));
   EXPECT_FALSE(CTlxPcSetUpRcnMediator::bSendResetRcn(config));
   EXPECT_TRUE(CTlxPcSetUpRcnMediator::strConvAllIndexToModelKey(0).IsEmpty());
   EXPECT_EQ(-1, CTlxPcSetUpRcnMediator::nConvModelKeyToAllIndex(u"key"));

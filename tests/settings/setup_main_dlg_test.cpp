@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "mfc/keys.h"
+#include "remote/rcd_access.h"
 #include "remote/data/rcn_kind_table.h"
 #include "remote/data/rcn_read_data.h"
 #include "remote/rcn_dlg_controls.h"
@@ -425,6 +427,73 @@ TEST_F(SetUpWindow, TheRemoteActionsThroughTheRemoteControl) {
     EXPECT_EQ(TakePreviews().size(), 1u);
     window.EndDialog(IDCANCEL);
   });
+  EXPECT_EQ(0, boxes_->unexpected());
+}
+
+// A file remote's all-index is its place in the database's list, in name
+// order of the files: what the custom-remote window saves or removes moves
+// the files after it when the database is loaded again. A file remote
+// chosen for video 1 keeps its model key and device text in the current and
+// the edited settings and in the remote control, after a learned file that
+// sorts before it was saved, and after files before it were removed.
+TEST_F(SetUpWindow, LearningKeepsTheRemotesChosenWhereverTheirFilesMove) {
+  auto factory = std::make_unique<rcn_test::RecordingFactory>([](const std::string&) {});
+  rcn_test::RecordingFactory& script = *factory;
+  remocon_->vSetWindowFactory(std::move(factory));
+  auto path = [](const char16_t* name) {
+    char16_t out[kRcdMaxPath];
+    EXPECT_TRUE(tlxRcdMakePath(name, out, kRcdMaxPath));
+    return std::filesystem::path(CString(out).ToUtf8());
+  };
+  // Both sort before the chosen file, and after the preset remotes.
+  const char16_t* before[] = {u"a_side.rcd", u"user0001.rcd"};
+  WriteVcrRemote(before[0], u"Den maker", u"Side tuner");
+  WriteVcrRemote(u"vcr_hall.rcd", u"Den maker", u"Hall tuner");
+  remocon_->vReLoadRemoconFile();
+  const int file = remocon_->nGetAllIndexFromName(u"Den maker", u"Hall tuner", 1);
+  ASSERT_GE(file, 0);
+  const std::string key = remocon_->strGetLastModelKey(file).ToUtf8();
+  const int deck = Remote(*remocon_, u"Fixture maker A", u"Fixture VCR A1");
+  const int current[4] = {file, -1, deck, -1};
+  Model().vSetRemoconIndex(current);
+  auto device = [this](int input) {
+    CString text;
+    remocon_->bGetVideoText(input, text);
+    return text.ToUtf8();
+  };
+  ASSERT_EQ(device(1), "Hall tuner");
+
+  struct Step {
+    const char* what;
+    std::function<void()> inWindow;
+    int moved;
+  } steps[] = {
+      {"a learned file saved", [&] { WriteVcrRemote(before[1], u"User", u"Taught"); }, 1},
+      {"two files removed",
+       [&] {
+         for (const char16_t* name : before) std::filesystem::remove(path(name));
+       },
+       -1},
+  };
+  RunWindow(0, [&](CTlxPcSetUpMainDlg& window) {
+    STLXPC_SETUP_PARAMETERS* edited = Model().pGetSetUpParams(TLXPC_SETUP_KIND_EDITED);
+    const STLXPC_SETUP_PARAMETERS* saved = Model().pGetSetUpParams(TLXPC_SETUP_KIND_CURRENT);
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo2Device1));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      script.whileModal = step.inWindow;
+      window.vShowTopic(tlx::settings::kTopicLearnRemote);
+      script.whileModal = nullptr;
+      const std::vector<int> expected = {file + step.moved, -1, deck, -1};
+      EXPECT_EQ(std::vector<int>(saved->nRemoconIndex, saved->nRemoconIndex + 4), expected);
+      EXPECT_EQ(std::vector<int>(edited->nRemoconIndex, edited->nRemoconIndex + 4), expected);
+      EXPECT_EQ(Selected(*remocon_), expected);
+      EXPECT_EQ(remocon_->strGetLastModelKey(edited->nRemoconIndex[0]).ToUtf8(), key);
+      EXPECT_EQ(device(1), "Hall tuner");
+    }
+    window.EndDialog(IDCANCEL);
+  });
+  std::filesystem::remove(path(u"vcr_hall.rcd"));
   EXPECT_EQ(0, boxes_->unexpected());
 }
 

@@ -18,7 +18,6 @@
 
 #include "common/tlx_pc_cmn_region.h"
 #include "mfc/shell.h"
-#include "remote/rcd_access.h"
 #include "settings/aspect_dlg.h"
 #include "settings/auto_connect_dlg.h"
 #include "settings/color_system_dlg.h"
@@ -293,16 +292,6 @@ Slot FirstCustomSlot(CTlxPcRemoconIf& remocon) {
   return slot;
 }
 
-void WriteLearned(const std::u16string& file, const char16_t* label) {
-  RcdHandle writer = tlxRcdOpenWrite(file.c_str());
-  ASSERT_NE(nullptr, writer) << tlxRcdGetLastError();
-  RcdHeaderInput header = {0, label, "VCR", nullptr, nullptr, u"User", nullptr, nullptr};
-  ASSERT_TRUE(tlxRcdWriteHeader(writer, &header));
-  const int withChecksum = kRcdWriteChecksumLine;
-  ASSERT_TRUE(tlxRcdWriteChecksum(writer, &withChecksum));
-  tlxRcdClose(writer);
-}
-
 // Choosing a maker chooses its first model at once, in the edited settings
 // and the configuration; learning follows the custom maker, reset a learned
 // remote of the slot, whose name shows as written; the other-device button
@@ -310,7 +299,7 @@ void WriteLearned(const std::u16string& file, const char16_t* label) {
 TEST_F(SetUpPages, TheRemoteCommanderPage) {
   const Slot slot = FirstCustomSlot(*remocon_);
   ASSERT_GE(slot.index, 0);
-  WriteLearned(slot.file, u"A&B");
+  WriteVcrRemote(slot.file, u"User", u"A&B");
   remocon_->vReLoadRemoconFile();
   const int deck = remocon_->nGetAllIndexFromName(u"Fixture maker A", u"Fixture VCR A1", 0);
   ASSERT_GE(deck, 0);

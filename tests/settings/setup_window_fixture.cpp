@@ -8,6 +8,7 @@
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "mfc/win_app.h"
+#include "remote/rcd_access.h"
 #include "support/child_process.h"
 #include "support/gui_app.h"
 
@@ -35,6 +36,16 @@ bool LoopSteps::Done() const {
     if (!step->done) return false;
   }
   return true;
+}
+
+void WriteVcrRemote(const std::u16string& file, const char16_t* maker, const char16_t* model) {
+  RcdHandle writer = tlxRcdOpenWrite(file.c_str());
+  ASSERT_NE(nullptr, writer) << tlxRcdGetLastError();
+  RcdHeaderInput header = {0, model, "VCR", nullptr, nullptr, maker, nullptr, nullptr};
+  ASSERT_TRUE(tlxRcdWriteHeader(writer, &header));
+  const int withChecksum = kRcdWriteChecksumLine;
+  ASSERT_TRUE(tlxRcdWriteChecksum(writer, &withChecksum));
+  tlxRcdClose(writer);
 }
 
 void SetUpWindowTest::SetUpTestSuite() {

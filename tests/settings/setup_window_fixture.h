@@ -43,6 +43,10 @@ class LoopSteps {
   QTimer timer_;
 };
 
+// Writes one remote of kind "VCR" without codes into the remote-code store:
+// `file` is a bare name (the store's folder) or a path.
+void WriteVcrRemote(const std::u16string& file, const char16_t* maker, const char16_t* model);
+
 // What the base station of the settings can do.
 struct TestBase {
   bool tvLine = true;

@@ -1,6 +1,10 @@
 #include "remote/data/rcd_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 
 #include "remote/data/hex_text.h"
 #include "remote/data/utf_text.h"
@@ -18,12 +22,59 @@ std::string blankControls(std::string_view text) {
   return out;
 }
 
+// What a file is written through until its remote is complete.
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// Whether the path is a regular file or nothing at all (the link itself,
+// not what it leads to): a file that can be replaced whole.
+bool isReplaceable(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+  return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
+RcdWriter::~RcdWriter() { RcdWriter::close(); }
+
 bool RcdWriter::open(const std::string& path) {
-  if (!openFile(path, "wb")) return false;
+  if (isOpen()) return fail(kRcdErrAlreadyOpen);
+  const std::string temporary = isReplaceable(path) ? path + kTemporarySuffix : std::string();
+  if (!openFile(temporary.empty() ? path : temporary, "wb")) return false;
+  path_ = path;
+  temporary_ = temporary;
+  begun_ = false;
+  writeError_ = 0;
   setDefaults();
   return true;
+}
+
+void RcdWriter::close() {
+  if (isOpen() && !temporary_.empty()) {
+    if (begun_) {
+      discard();
+    } else {
+      putInPlace();
+    }
+  }
+  RcdFile::close();
+}
+
+bool RcdWriter::putInPlace() {
+  errno = 0;
+  if (std::fflush(file()) != 0 || fsync(fileno(file())) != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    const int error = rcdErrorOfErrno(errno, kRcdErrWrite);
+    discard();
+    return fail(error);
+  }
+  temporary_.clear();
+  return succeed();
+}
+
+void RcdWriter::discard() {
+  RcdFile::close();
+  std::remove(temporary_.c_str());
+  temporary_.clear();
 }
 
 void RcdWriter::setDefaults() {
@@ -35,12 +86,19 @@ void RcdWriter::setDefaults() {
 }
 
 bool RcdWriter::writeLine(std::string_view content) {
+  begun_ = true;
   if (!isOpen()) return fail(kRcdErrNotOpen);
   feed(content.data(), content.size());
+  return writeBytes(std::string(content) + "\r\n");
+}
+
+bool RcdWriter::writeBytes(std::string_view bytes) {
   errno = 0;
-  bool ok = std::fwrite(content.data(), 1, content.size(), file()) == content.size() &&
-            std::fputs("\r\n", file()) >= 0 && std::fflush(file()) == 0;
-  if (!ok) return fail(rcdErrorOfErrno(errno, kRcdErrWrite));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file()) != bytes.size() || std::fflush(file()) != 0) {
+    const int error = rcdErrorOfErrno(errno, kRcdErrWrite);
+    if (writeError_ == 0) writeError_ = error;
+    return fail(error);
+  }
   return succeed();
 }
 
@@ -53,9 +111,11 @@ bool RcdWriter::writeField(const char* name, const std::u16string& value) {
 }
 
 bool RcdWriter::writeHeader() {
+  begun_ = true;
   if (!isOpen()) return fail(kRcdErrNotOpen);
-  startChecksum();
   const RcdHeaderValues& v = values_;
+  if (v.name.empty() || v.type.empty()) return fail(kRcdErrArgument);
+  startChecksum();
   bool ok = writeField("Content-Type", v.contentType) && writeField("Version", v.version) &&
             writeField("Name", v.name) && writeField("Type", v.type) &&
             (v.description.empty() || writeField("Description", v.description)) &&
@@ -72,15 +132,12 @@ bool RcdWriter::writeEntry(std::string_view key, const std::u16string& label, st
 
 bool RcdWriter::writeChecksum(bool withLine) {
   if (!writeLine("")) return false;
-  if (!withLine) return true;
-  sesRandomFill(salt_, kRcdSaltSize);
-  checksumText_ = tlxBytesToHex(salt_, kRcdSaltSize) + finalDigestHex(salt_);
-  // The checksum line is not part of what it checks.
-  if (!isOpen()) return fail(kRcdErrNotOpen);
-  errno = 0;
-  std::string line = "Checksum: " + checksumText_ + "\r\n";
-  if (std::fwrite(line.data(), 1, line.size(), file()) != line.size() || std::fflush(file()) != 0) {
-    return fail(rcdErrorOfErrno(errno, kRcdErrWrite));
+  if (withLine) {
+    sesRandomFill(salt_, kRcdSaltSize);
+    checksumText_ = tlxBytesToHex(salt_, kRcdSaltSize) + finalDigestHex(salt_);
+    // The checksum line is not part of what it checks.
+    if (!writeBytes("Checksum: " + checksumText_ + "\r\n")) return false;
   }
-  return succeed();
+  if (writeError_ != 0) return fail(writeError_);
+  return temporary_.empty() ? succeed() : putInPlace();
 }

@@ -122,6 +122,8 @@ TLX_EXPORT int tlxRcdEnumFiles(char16_t* out, int flags);
 
 // A reader or writer of a name or path; null on failure (last error 1, 2, 3,
 // 10, 13 or 14). A writer of a bare name creates the folder when missing.
+// A writer leaves a file as it was until its remote is written whole (see
+// tlxRcdWriteChecksum); closed with nothing written, it empties the file.
 TLX_EXPORT RcdHandle tlxRcdOpenRead(const char16_t* nameOrPath);
 TLX_EXPORT RcdHandle tlxRcdOpenWrite(const char16_t* nameOrPath);
 // Closes and frees a reader or writer; null is ignored.
@@ -139,7 +141,8 @@ TLX_EXPORT BOOL tlxRcdGetChecksumStatus(RcdHandle reader, RcdChecksumStatus* sta
 TLX_EXPORT BOOL tlxRcdWriteHeader(RcdHandle writer, const RcdHeaderInput* input);
 TLX_EXPORT BOOL tlxRcdWriteCode(RcdHandle writer, const RcdCodeRecord* record);
 // Ends the remote: the empty line, then, with kRcdWriteChecksumLine, the
-// checksum line.
+// checksum line; then the file written takes the place of the one opened.
+// Refused (the file left as it was) when any write since the open failed.
 TLX_EXPORT BOOL tlxRcdWriteChecksum(RcdHandle writer, const int* flags);
 
 TLX_EXPORT int tlxRcdGetLastError();

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "mfc/afxwin.h"
@@ -154,8 +155,12 @@ class CTlxPcRemoconIf {
   CString strGetCustomRemoconLabel(int input, int kind, int allIndex) const;
   int nCheckPresetModelName(const CString& name) const;
   // Clears the database and loads it again; a finder open on the old
-  // records goes first.
-  void vReLoadRemoconFile();
+  // records goes first. A file saved or removed since the last load moves
+  // the all-indexes of the files after it, so the remotes chosen (for the
+  // video inputs and the TV) and the caller's all-indexes in `held` are
+  // carried across by model key: each names the same remote afterwards, or
+  // -1 when that remote is gone.
+  void vReLoadRemoconFile(std::span<int* const> held = {});
   bool bFindNewCustomFile(const WCHAR* listFile, std::vector<CString>& names) const;
   bool ParseRedirectFile(const WCHAR* file, const char* key, CString& value) const;
 
@@ -205,6 +210,8 @@ class CTlxPcRemoconIf {
   BOOL bShowUsTvRcnWindow(const POINT& point);
   // The same window created and shown (1) or hidden.
   BOOL bCreateUsTvRcnWindow(int show);
+  // The TV settings are not posted anywhere: TRUE, and nothing happens.
+  BOOL bPostTvSetMessage();
 
  private:
   // The selection of the input: its preset and custom remote; null for
