@@ -1,6 +1,7 @@
 #include "wizard/connect_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "messages/tlx_pc_message.h"
@@ -205,8 +206,14 @@ LRESULT CTlxPcPnlConnectDlg::OnProperty(WPARAM, LPARAM) {
   int result = WZD_PROPERTY_NONE;
   CTlxPcSetUpPropertyDlg properties(this);
   properties.vSetBaseInfo(&record, &result);
+  const HWND self = m_hWnd;
+  m_pProperties = &properties;
+  const INT_PTR answer = properties.DoModal();
+  // Closed meanwhile: this dialog is gone, and with it everything below.
+  if (!::IsWindow(self)) return 0;
+  m_pProperties = nullptr;
   // A dialog that could not be made (-1) counts as cancelled.
-  if (properties.DoModal() != IDOK) result = WZD_PROPERTY_NONE;
+  if (answer != IDOK) result = WZD_PROPERTY_NONE;
   const CONNECTIONINFO edited{record.strIpAddr, record.strPortNum, record.strBaseId};
   if (result == WZD_PROPERTY_FORGET) {
     ShowWindow(SW_HIDE);
@@ -252,7 +259,15 @@ void CTlxPcPnlConnectDlg::OnDropFiles(HDROP drop) {
   CDialog::OnDropFiles(drop);
 }
 
+void CTlxPcPnlConnectDlg::vEndProperties() {
+  CDialog* properties = std::exchange(m_pProperties, nullptr);
+  if (properties != nullptr && properties->GetSafeHwnd() != nullptr) {
+    properties->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+}
+
 void CTlxPcPnlConnectDlg::OnDestroy() {
+  vEndProperties();
   if (m_pList != nullptr) {
     m_pList->vStopRefresh();
     m_pList.reset();

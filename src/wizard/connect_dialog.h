@@ -68,11 +68,15 @@ class CTlxPcPnlConnectDlg : public CDialog, public CTlxPcWzdConnectDlgPort {
   // Places the three controls in the client area.
   void vLayout(int width, int height);
   void vStartRefreshWithRows();
+  // Ends the properties dialog that runs over this one, as its Cancel does.
+  void vEndProperties();
 
   CWnd* m_pMainWnd;
   CTlxPcSetUpDataManager& m_settings;
   CTlxPcCmnImgTxtBtn m_separator;
   CTlxPcCmnImgTxtBtn m_wizardButton;
   std::unique_ptr<CTlxPcWzdBaseListBox> m_pList;
+  // The properties dialog while it runs over this one.
+  CDialog* m_pProperties = nullptr;
   int m_nFontSize = 9;
 };

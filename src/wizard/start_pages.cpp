@@ -37,7 +37,6 @@ void CTlxPcWzdPage01Dlg::vSetActive() {
   vShowMovie(FALSE, FALSE, 0);
   CTlxPcWzdPageCmnDlg::vSetActive();
   if (m_pFrame != nullptr) {
-    m_pFrame->vSetTitleImage(FALSE);
     m_pFrame->vShowButton(IDC_WZD_BACK, FALSE, FALSE, FALSE);
     m_pFrame->vShowButton(IDC_WZD_NEXT, FALSE, FALSE, FALSE);
     m_pFrame->vShowButton(IDC_WZD_SECOND, FALSE, FALSE, FALSE);

@@ -9,7 +9,8 @@
 #include "wizard/wizard_common_page.h"
 
 // Page 01: a picture, a greeting and a blinking start button that acts as
-// the frame's Next; the frame shows only Cancel and Help under it.
+// the frame's Next; the frame shows its title above it, and only Cancel and
+// Help under it.
 class CTlxPcWzdPage01Dlg : public CTlxPcWzdPageCmnDlg {
  public:
   explicit CTlxPcWzdPage01Dlg(const SWzdPageRow& row);

@@ -181,6 +181,11 @@ void CTlxPcWzdFrameDlg::vStopBlinking() {
 
 BOOL CTlxPcWzdFrameDlg::bFinishWizard() {
   if (CTlxPcWzdAbsPageDlg* active = pGetActivePage(); active != nullptr && !active->bKillActive()) return FALSE;
+  vEndWizard();
+  return TRUE;
+}
+
+void CTlxPcWzdFrameDlg::vEndWizard() {
   if (m_nTimerId != 0) {
     KillTimer(m_nTimerId);
     m_nTimerId = 0;
@@ -188,7 +193,6 @@ BOOL CTlxPcWzdFrameDlg::bFinishWizard() {
   UpdateData(TRUE);
   SendToMainWindow(WM_TLXAPP_UPDATEREMOCON, 0, 0);
   EndDialog(0);
-  return TRUE;
 }
 
 void CTlxPcWzdFrameDlg::vSetTitleImage(BOOL show) {

@@ -68,10 +68,13 @@ class CTlxPcWzdFrameDlg : public CTlxPcWzdAbsFrameDlg {
   void vShowButton(UINT id, BOOL show, BOOL enable, BOOL blink) override;
   // Stops the blinking of all six buttons.
   void vStopBlinking();
-  // Ends the wizard unless the active page refuses to be left (FALSE): the
-  // timer stops, the main window is told the remote settings may have
-  // changed, and the modal run ends with 0.
+  // Ends the wizard unless the active page refuses to be left (FALSE), as
+  // vEndWizard does.
   BOOL bFinishWizard();
+  // Ends the wizard without asking the page: the timer stops, the main
+  // window is told the remote settings may have changed, and the modal run
+  // ends with 0. For a wizard whose parent goes away under it.
+  void vEndWizard();
   STLXPC_WIZARD_INFO* pGetWizardInfo() { return &m_stInfo; }
   // The title image in the top band, on or off.
   void vSetTitleImage(BOOL show);

@@ -72,6 +72,7 @@ BOOL CTlxPcWizardIF::bShowWizard(CWnd* parent) {
   vAssertUiThread();
   auto frame = std::make_unique<CTlxPcWzdFrameDlg>(parent);
   m_pFrame = frame.get();
+  m_hWizardParent = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
   m_bWizardShown = true;
 
   std::vector<std::unique_ptr<CTlxPcWzdAbsPageDlg>> pages;
@@ -91,11 +92,13 @@ BOOL CTlxPcWizardIF::bShowWizard(CWnd* parent) {
   frame->DoModal();
 
   if (main != nullptr) main->SendMessage(WM_TLXAPP_REDRAW, 0, 0);
-  if (parent != nullptr && parent->GetSafeHwnd() != nullptr) {
-    parent->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  // The parent may have gone while the wizard ran: it is found by its handle.
+  if (CWnd* over = m_hWizardParent != nullptr ? CWnd::FromHandle(m_hWizardParent) : nullptr) {
+    over->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
   }
   frame.reset();
   m_pFrame = nullptr;
+  m_hWizardParent = nullptr;
   m_bWizardShown = false;
   while (!pages.empty()) pages.pop_back();
   return TRUE;
@@ -107,10 +110,11 @@ BOOL CTlxPcWizardIF::bLaunchWizard() {
   vAssertUiThread();
   if (m_pConnectDlg == nullptr) return TRUE;
   m_pConnectDlg->vStopDiscovery();
-  bShowWizard(m_pConnectDlg->pGetWnd());
-  // The wizard may have closed the dialog meanwhile.
-  if (m_pConnectDlg == nullptr) return TRUE;
   CWnd* dialog = m_pConnectDlg->pGetWnd();
+  const HWND over = dialog->GetSafeHwnd();
+  bShowWizard(dialog);
+  // The dialog may have been closed meanwhile (and another opened).
+  if (m_pConnectDlg == nullptr || m_pConnectDlg->pGetWnd()->GetSafeHwnd() != over) return TRUE;
   dialog->ShowWindow(SW_HIDE);
   CTlxPcSetUpIF* setUp = CTlxPcSetUpIF::pGetInstance();
   if (bIsConnecting()) {
@@ -191,9 +195,12 @@ BOOL CTlxPcWizardIF::bIsShowConnectDialog() const { return m_bShowConnectDlg != 
 
 void CTlxPcWizardIF::vDestroyConnectDialog() {
   std::unique_ptr<CTlxPcWzdConnectDlgPort> dialog = std::move(m_pConnectDlg);
-  if (CWnd* window = dialog->pGetWnd(); window != nullptr && window->GetSafeHwnd() != nullptr) {
-    window->DestroyWindow();
-  }
+  CWnd* window = dialog->pGetWnd();
+  if (window == nullptr || window->GetSafeHwnd() == nullptr) return;
+  // The wizard over the dialog ends as a cancel does; its run returns once
+  // the message that closes the dialog has been handled.
+  if (m_pFrame != nullptr && m_hWizardParent == window->GetSafeHwnd()) m_pFrame->vEndWizard();
+  window->DestroyWindow();
 }
 
 // --- Connection notices ---

@@ -6,6 +6,7 @@
 // layout, and the interface's rules about the dialog.
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <map>
 
 #include "common/tlx_pc_cmn_app_messages.h"
@@ -288,6 +289,97 @@ TEST_F(ConnectDialog, TheWizardButtonsThreeOutcomes) {
   mfc_test::PumpFor(20);
   EXPECT_TRUE(main_->MessagesOf(WM_TLXAPP_CONNECTDIALOG).empty());
   EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+// --- Closed while it runs a child ---
+
+// The two ways the connect dialog is closed under a modal child it runs: the
+// main frame closes it when it hears that the dialog is done, and the panel
+// closes it when the user asks to connect (as its quality and settings
+// windows do). The test's main window does what each does.
+struct Closer {
+  const char* name;
+  UINT message;  // what the main window hears
+};
+constexpr Closer kClosers[] = {
+    {"the main frame's message", WM_TLXAPP_CONNECTDIALOG},
+    {"the panel's connect request", WM_TLXAPP_CONNECT},
+};
+
+class ClosedUnderAChild : public ConnectDialog {
+ protected:
+  void SetUp() override {
+    ConnectDialog::SetUp();
+    main_->handle = [this](UINT message, WPARAM wParam) {
+      if (message == WM_TLXAPP_CONNECTDIALOG && wParam == 0) wizard_->bShowConnectDialog(0, nullptr);
+      if (message == WM_TLXAPP_CONNECT && wizard_->bIsShowConnectDialog()) wizard_->bShowConnectDialog(0, nullptr);
+    };
+  }
+  void TearDown() override {
+    main_->handle = nullptr;
+    ConnectDialog::TearDown();
+  }
+};
+
+TEST_F(ClosedUnderAChild, ThePropertiesEndAsCancelled) {
+  for (const Closer& closer : kClosers) {
+    SCOPED_TRACE(closer.name);
+    SetHistory(setUp_, {{u"A", u"192.0.2.1", u"5021", u"HX-R10", u"Living room"}});
+    CTlxPcPnlConnectDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->pGetList()->SetCurSel(0);
+    main_->Clear();
+    // A properties dialog left running is ended after a while, so that the
+    // test goes on to fail.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    RunModal([&] { dialog->PostMessage(WM_TLXCONNDLG_PROPERTY, 0, 0); }, [&](CWnd& properties) {
+      properties.GetDlgItem(IDC_PROPERTY_NICKNAME)->SetWindowText(u"Guest room");
+      auto* running = dynamic_cast<CDialog*>(&properties);
+      QObject::connect(&stuck, &QTimer::timeout, [running] {
+        ADD_FAILURE() << "the properties dialog still runs";
+        running->EndDialog(IDOK);
+      });
+      stuck.start(3000);
+      main_->PostMessage(closer.message, 0, 0);
+    });
+    stuck.stop();
+    mfc_test::PumpFor(20);
+    EXPECT_EQ(wizard_->pGetConnectDlgHWnd(), nullptr);
+    EXPECT_FALSE(wizard_->bIsShowConnectDialog());
+    EXPECT_FALSE(Discovering());
+    // Cancelled: the record is as it was and nothing connects.
+    CONNECTHISTORY_ENTRY entry;
+    BASESETINFO stored;
+    ASSERT_TRUE(setUp_->pGetDataMng()->GetConnInfo()->bGetHistory(0, entry, &stored));
+    EXPECT_EQ(stored.strNickName.ToUtf8(), "Living room");
+    EXPECT_EQ(main_->MessagesOf(WM_TLXAPP_CONNECT).size(), closer.message == WM_TLXAPP_CONNECT ? 1u : 0u);
+  }
+}
+
+TEST_F(ClosedUnderAChild, TheWizardEndsAsCancelled) {
+  SetHistory(setUp_, {{u"A", u"192.0.2.1", u"5021", u"HX-R10", u"Living room"}});
+  WatchPages();
+  for (const Closer& closer : kClosers) {
+    SCOPED_TRACE(closer.name);
+    CTlxPcPnlConnectDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    pages_.clear();
+    main_->Clear();
+    RunWith([this] { return RunningFrame(); },
+            [&] {
+              ClickItem(*dialog, IDC_CONNDLG_WIZARD);
+              return INT_PTR{0};
+            },
+            [&](CTlxPcWzdFrameDlg&) { main_->PostMessage(closer.message, 0, 0); });
+    mfc_test::PumpFor(20);
+    EXPECT_FALSE(wizard_->bIsShowWizard());
+    EXPECT_EQ(wizard_->pGetConnectDlgHWnd(), nullptr);
+    EXPECT_FALSE(wizard_->bIsShowConnectDialog());
+    // Ended as a finished wizard is, and nothing asks for the dialog again.
+    EXPECT_EQ(main_->MessagesOf(WM_TLXAPP_UPDATEREMOCON).size(), 1u);
+    EXPECT_EQ(main_->MessagesOf(WM_TLXAPP_CONNECTDIALOG).size(), closer.message == WM_TLXAPP_CONNECTDIALOG ? 1u : 0u);
+  }
 }
 
 // --- Dropped files ---

@@ -2,10 +2,11 @@
 // ids are authored in the inventory, each page's template makes exactly the
 // controls its page binds, every string is there in English and Japanese,
 // and every picture is there at the size its place gives. Each page as it is
-// drawn after it was shown, in both languages: its header, its picture
-// pixel for pixel, its buttons' images, its texts whole in their slots and
-// its controls apart and inside the page, its buttons in reach of the
-// mouse. The pictures go to the test output folder for review.
+// drawn after it was shown, in both languages: the frame's title over it,
+// its header, its picture pixel for pixel, its buttons' images, its texts
+// whole in their slots and clear of the rule above the frame's buttons, its
+// controls apart and inside the page, its buttons in reach of the mouse.
+// The pictures go to the test output folder for review.
 #include <QDir>
 #include <QFontMetrics>
 #include <QJsonArray>
@@ -239,6 +240,11 @@ const std::vector<Look> kLooks = {
     {WZD_PAGE_63, 31097, IDC_WZD_SLOT_RIGHT_IMAGE, {}, {{IDC_WZD_SLOT_TEXT, 34127}, {IDC_WZD_SLOT_LEFT_TEXT, 34128}}},
 };
 
+// The rule above the frame's buttons, in the page's coordinates, and the
+// room every text keeps above it.
+constexpr int kRuleTop = WZD_RULE_AT[1].y - WZD_PAGE_AT.y;
+constexpr int kRuleMargin = 8;
+
 class WizardPagesLook : public WizardTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
@@ -257,6 +263,7 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
       const QImage shot = Grab(f);
       EXPECT_TRUE(shot.save(QString(TLX_TEST_OUTPUT_DIR "/wizard_page_%1_%2.png").arg(look.page).arg(GetParam())));
       const POINT origin = WZD_PAGE_AT;
+      EXPECT_EQ(Differing(shot, Image(IDB_WZD_TITLE), WZD_TITLE_AT), 0) << "the frame's title";
       if (look.page != WZD_PAGE_01) {
         const QRect title(22, 21 + 3, 478, 22);
         EXPECT_GT(Pixels(shot, title.translated(origin.x, origin.y), 0xFFFFFF), 20) << "the title text";
@@ -327,6 +334,7 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
         const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, Text(string));
         EXPECT_LE(needed.width(), room.width()) << string;
         EXPECT_LE(needed.height(), room.height()) << string;
+        EXPECT_LE(r.top + needed.height(), kRuleTop - kRuleMargin) << string << " runs into the rule";
         // Over such a text, the explanation ends a line above it rather
         // than running on into it.
         if (slot == IDC_WZD_SLOT_TEXT && textBelow) {

@@ -51,7 +51,9 @@ PageTemplates::~PageTemplates() { TlxPcFreeResourceLibrary(module_); }
 
 LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TLXAPP_MOVEMOVIE && wParam != 0) movieRects.push_back(*reinterpret_cast<const RECT*>(wParam));
-  return RecordingMainWnd::WindowProc(message, wParam, lParam);
+  const LRESULT result = RecordingMainWnd::WindowProc(message, wParam, lParam);
+  if (handle) handle(message, wParam);
+  return result;
 }
 
 // --- Pages ---

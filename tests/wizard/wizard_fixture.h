@@ -52,10 +52,12 @@ class PageTemplates {
   HINSTANCE module_;
 };
 
-// The main window: it also keeps the rectangles the movie messages carry.
+// The main window: it also keeps the rectangles the movie messages carry,
+// and does what the test gives it to do with a message once recorded.
 class MainWindow : public tlx::test::RecordingMainWnd {
  public:
   std::vector<RECT> movieRects;  // a copy for each WM_TLXAPP_MOVEMOVIE with a rectangle
+  std::function<void(UINT message, WPARAM wParam)> handle;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

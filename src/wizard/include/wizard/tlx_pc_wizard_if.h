@@ -46,15 +46,17 @@ class CTlxPcWizardIF {
   // Runs the wizard modally over the connect dialog or another `parent`:
   // the main window is restored and made 800 x 600 around its centre, the
   // frame runs with its 25 pages from the first, and once it ends the main
-  // window is told to redraw. TRUE once it has closed.
+  // window is told to redraw (and `parent`, when it is still there). TRUE
+  // once it has closed.
   BOOL bShowWizard(CWnd* parent);
   // TRUE while the wizard frame exists. Any thread.
   BOOL bIsShowWizard() const;
   // What the connect dialog's wizard button does: the dialog's discovery
   // stops, the wizard runs over it and the dialog is hidden; afterwards the
   // main window is asked to close the dialog (connected), to open it again
-  // (the history has base stations), or the dialog shows again. Nothing
-  // happens without a connect dialog. TRUE.
+  // (the history has base stations), or the dialog shows again; a dialog
+  // closed meanwhile is left alone. Nothing happens without a connect
+  // dialog. TRUE.
   BOOL bLaunchWizard();
 
   // --- The connect dialog ---
@@ -64,8 +66,9 @@ class CTlxPcWizardIF {
   // or the player connects at once, or the dialog shows (and, with an empty
   // history, the wizard runs over it). FALSE when a dialog exists already,
   // or when the dialog could not be made: then nothing shows and a later
-  // call may try again. Mode 0 closes the dialog (TRUE, also without one);
-  // any other mode does nothing (TRUE).
+  // call may try again. Mode 0 closes the dialog (TRUE, also without one),
+  // ending first, as a cancel would, the wizard or the properties dialog
+  // that runs over it; any other mode does nothing (TRUE).
   BOOL bShowConnectDialog(int mode, const RECT* anchor);
   // Places the dialog above `anchor` (null: the last one), as high as its
   // list needs and the room above the anchor allows. Nothing without a
@@ -118,11 +121,14 @@ class CTlxPcWizardIF {
   // gets the notice, when a wizard runs.
   void vDeliverConnected();
   void vDeliverAutoDisconnected();
-  // Closes and forgets the connect dialog.
+  // Ends the wizard that runs over the connect dialog, then closes and
+  // forgets the dialog.
   void vDestroyConnectDialog();
   void vAssertUiThread() const;
 
   CTlxPcWzdFrameDlg* m_pFrame = nullptr;
+  // The window the running wizard is over (a handle: it may go first).
+  HWND m_hWizardParent = nullptr;
   std::atomic<bool> m_bWizardShown{false};
   CTlxPcCmnErrInfo* m_pLastErrInfo = nullptr;
   std::atomic<int> m_bShowConnectDlg{0};
