@@ -358,8 +358,11 @@ function(tlx_add_gtest)
   # another source's overload): what sources share lives in a header.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   tlx_reach_internal_headers(${T_NAME} PRIVATE ${T_LIBS})
+  # A parametrized case is named by its name generator alone, never by the
+  # printed bytes of its parameter.
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX ${T_PREFIX}.
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
   # Discovery flattens list-valued properties, so the labels are set on the

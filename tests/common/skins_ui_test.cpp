@@ -30,6 +30,7 @@
 #include "support/fixture_module.h"
 #include "support/gui_app.h"
 #include "support/picture_compare.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -416,6 +417,6 @@ TEST_P(Gallery, TheControlsShowTheLibrarysPictures) {
   for (const int x : {fill + 1, kProgressWidth - 3}) EXPECT_EQ(back.pixelColor(x, 8), progressShot.pixelColor(x, 8)) << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(InEachLanguage, Gallery, ::testing::ValuesIn(kLanguages));
+INSTANTIATE_TEST_SUITE_P(InEachLanguage, Gallery, ::testing::ValuesIn(kLanguages), ::tlx::test::UiLanguageCaseName());
 
 }  // namespace

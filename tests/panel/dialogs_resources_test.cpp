@@ -18,6 +18,7 @@
 #include "dialogs_fixture.h"
 #include "mfc/controls.h"
 #include "mfc/resources.h"
+#include "support/param_names.h"
 
 namespace panel_test {
 namespace {
@@ -190,7 +191,8 @@ TEST_P(DialogResources, TheVersionReadsOnTheSplash) {
   EXPECT_LE(QFontMetrics(font).horizontalAdvance(Text(20872) + "10.10"), box.width() - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DialogResources, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, DialogResources, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace panel_test

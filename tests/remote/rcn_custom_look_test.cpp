@@ -12,6 +12,7 @@
 #include "remote/rcn_custom_dlg.h"
 #include "remote/rcn_dlg_paint.h"
 #include "remote/rcn_find_remote_dlg.h"
+#include "support/param_names.h"
 
 namespace rcn_test {
 namespace {
@@ -175,7 +176,8 @@ TEST_P(RcnCustomLook, TheWindowAndItsDialogs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnCustomLook, testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, RcnCustomLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 class RcnFindLook : public RcnWindowTest, public testing::WithParamInterface<std::string> {
  protected:
@@ -246,7 +248,8 @@ TEST_P(RcnFindLook, TheDialogWaitingAndWithCandidates) {
       << script.stalled();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnFindLook, testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, RcnFindLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace rcn_test

@@ -10,6 +10,7 @@
 #include "rcn_window_fixture.h"
 #include "remote/data/rcn_kind_table.h"
 #include "remote/rcn_dlg_paint.h"
+#include "support/param_names.h"
 
 namespace rcn_test {
 namespace {
@@ -162,7 +163,8 @@ TEST_P(RcnDlgLook, EveryKindThroughItsUserSlot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnDlgLook, testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, RcnDlgLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace rcn_test

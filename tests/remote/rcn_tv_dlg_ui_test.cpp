@@ -7,6 +7,7 @@
 
 #include "rcn_window_fixture.h"
 #include "remote/rcn_dlg_paint.h"
+#include "support/param_names.h"
 
 namespace rcn_test {
 namespace {
@@ -126,7 +127,8 @@ TEST_P(RcnTvLook, ItsTextsStandWholeInsideTheWindow) {
   EXPECT_GT(digitPixels(shot, 0xFFFFFF), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnTvLook, testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, RcnTvLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace rcn_test

@@ -15,6 +15,7 @@
 #include "settings/learning_guide_dlg.h"
 #include "setup_window_fixture.h"
 #include "support/gui_app.h"
+#include "support/param_names.h"
 
 namespace settings_test {
 namespace {
@@ -137,7 +138,8 @@ TEST_P(SetUpWindowLook, TheRegistrationDialog) {
   EXPECT_TRUE(looked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SetUpWindowLook, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, SetUpWindowLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace settings_test

@@ -20,6 +20,7 @@
 #include "wizard/wizard_ids.h"
 #include "wizard_dialogs.h"
 #include "wizard_fixture.h"
+#include "support/param_names.h"
 
 namespace wizard_test {
 namespace {
@@ -125,7 +126,8 @@ TEST_P(ConnectLook, ThreeRowsOfBothFamilies) {
   EXPECT_LE(QFontMetrics(UiFont(9)).horizontalAdvance(Text(IDS_WZD_WIZARD_BUTTON)), buttonText.width());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ConnectLook, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, ConnectLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 // --- Resources ---
 
@@ -254,7 +256,8 @@ TEST_P(ConnectResources, EveryPictureIsThereAtItsSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ConnectResources, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, ConnectResources, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace wizard_test

@@ -26,6 +26,7 @@
 #include "wizard/wizard_layout.h"
 #include "wizard/wizard_rcn_find_page.h"
 #include "wizard_fixture.h"
+#include "support/param_names.h"
 
 namespace wizard_test {
 namespace {
@@ -153,7 +154,8 @@ TEST_P(WizardPagesResources, EveryStringAndPictureIsThere) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WizardPagesResources, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, WizardPagesResources, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 TEST_F(WizardTest, ThePagesTemplatesHoldTheControlsTheirPagesBind) {
   for (const auto& [id, expected] : kTemplateControls) {
@@ -346,7 +348,8 @@ TEST_P(WizardPagesLook, EveryPageShowsItsPartsWholeAndApart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WizardPagesLook, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, WizardPagesLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace wizard_test

@@ -17,6 +17,7 @@
 #include "wizard/wizard_ids.h"
 #include "wizard_dialogs.h"
 #include "wizard_fixture.h"
+#include "support/param_names.h"
 
 namespace wizard_test {
 namespace {
@@ -256,7 +257,8 @@ TEST_P(DialogLook, TheDialogsInBothStates) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DialogLook, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, DialogLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace wizard_test

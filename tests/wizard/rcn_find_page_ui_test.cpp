@@ -30,6 +30,7 @@
 #include "support/heap_watch.h"
 #include "wizard/page_ids.h"
 #include "wizard/wizard_rcn_find_page.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -360,7 +361,8 @@ TEST_P(SearchPageTexts, NoMatchAndTheFailedLearningReadInTheUiLanguage) {
   wizard_->vNotifyDisconnected();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SearchPageTexts, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, SearchPageTexts, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace wizard_test

@@ -12,6 +12,7 @@
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_layout.h"
 #include "wizard_fixture.h"
+#include "support/param_names.h"
 
 namespace wizard_test {
 namespace {
@@ -67,7 +68,8 @@ TEST_P(WizardLook, TheFrameWithAPage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WizardLook, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, WizardLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 }  // namespace
 }  // namespace wizard_test

@@ -17,6 +17,7 @@
 #include "wizard/wizard_ids.h"
 #include "wizard/wizard_layout.h"
 #include "wizard_fixture.h"
+#include "support/param_names.h"
 
 namespace wizard_test {
 namespace {
@@ -140,7 +141,8 @@ TEST_P(WizardResources, EveryPictureIsThereAndFitsItsPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WizardResources, ::testing::Values("1033", "1041"));
+INSTANTIATE_TEST_SUITE_P(Languages, WizardResources, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+                         ::tlx::test::UiLanguageCaseName());
 
 // The frame's template makes exactly the controls the frame binds: its six
 // push buttons, none drawn by the template's owner.

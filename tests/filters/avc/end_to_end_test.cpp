@@ -11,6 +11,7 @@
 #include "filters/mpeg4/core/yuv_rgb/rgb_reference_model.h"
 #include "outside/avccore/support/avc_streams.h"
 #include "outside/avccore/support/core_library.h"
+#include "support/param_names.h"
 
 namespace tlx::avctest {
 namespace {
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EndToEnd,
                          ::testing::Values(Case{"progressive_320x240.mp4", 320, 240, 0},
                                            Case{"cropped_320x180.mp4", 320, 180, 0},
                                            Case{"tff_720x480.mp4", 720, 480, 5},
-                                           Case{"bff_720x480.mp4", 720, 480, 1}));
+                                           Case{"bff_720x480.mp4", 720, 480, 1}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return ::tlx::test::FileCaseName(info.param.file); });
 
 // The whole stream, cut into samples of up to 5000 bytes, through the
 // graph: what the renderer received (nothing when the run does not finish).

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core_driver.h"
+#include "support/param_names.h"
 
 namespace tlx::avctest {
 namespace {
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          Fixture{"cropped_320x180.mp4", 320, 180, TLXAVC_PICTURE_PROGRESSIVE},
                                          Fixture{"tff_720x480.mp4", 720, 480, 0},
                                          Fixture{"bff_720x480.mp4", 720, 480, TLXAVC_PICTURE_BOTTOM_FIRST}),
-                       ::testing::Values(0, 0x100)));
+                       ::testing::Values(0, 0x100)),
+    [](const ::testing::TestParamInfo<RealCore::ParamType>& info) {
+      const auto& [fixture, mode] = info.param;
+      return ::tlx::test::FileCaseName(fixture.file) + (mode == 0 ? "_OneThread" : "_Threads");
+    });
 
 // The parameter sets of an avcC record as units without start codes.
 std::vector<std::vector<uint8_t>> ParameterSets(const std::vector<uint8_t>& avcC) {

@@ -113,7 +113,8 @@ TEST_P(FileSource, PlaysTheFilesStreamsAsTheyAreStored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(H264AndAac, FileSource, ::testing::Values("av", "av_bframes"));
+INSTANTIATE_TEST_SUITE_P(H264AndAac, FileSource, ::testing::Values("av", "av_bframes"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(SourceGraph, SeekingRestartsBothPinsFromTheKeyFrameBeforeThePosition) {
   ASSERT_EQ(LoadAndConnect(FixturePath("av.mp4")), S_OK);

@@ -191,7 +191,8 @@ TEST_P(DummyPace, PlaysInRealTimeWithAMonotonicCursor) {
   EXPECT_EQ(buffer->Stop(), DS_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, DummyPace, ::testing::Values(24000, 32000, 44100, 48000));
+INSTANTIATE_TEST_SUITE_P(Rates, DummyPace, ::testing::Values(24000, 32000, 44100, 48000),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(SdlOutputTest, UnknownDriverFailsToOpen) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
