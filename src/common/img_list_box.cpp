@@ -99,31 +99,48 @@ void CTlxPcCmnImgListBox::vRelayEvent(UINT message, WPARAM wParam, LPARAM lParam
   RelayToolTipEvent(m_ToolTip, this, message, wParam, lParam);
 }
 
-int CTlxPcCmnImgListBox::AddListItem() {
-  m_items.push_back(std::make_unique<CExtItem>(CString(), 0, 0));
-  int row = AddString(CString());
+int CTlxPcCmnImgListBox::AddListItem() { return AddString(CString()); }
+
+int CTlxPcCmnImgListBox::AddString(const CString& text) {
+  m_items.push_back(std::make_unique<CExtItem>(text, 0, 0));
+  int row = CListBox::AddString(CString());
   SetItemData(row, reinterpret_cast<DWORD_PTR>(m_items.back().get()));
   SetItemHeight(row, static_cast<UINT>(m_nItemHeight));
   return row;
 }
 
+CExtItem* CTlxPcCmnImgListBox::RowItem(int n) const {
+  if (n < 0 || n >= GetCount()) return nullptr;
+  return reinterpret_cast<CExtItem*>(GetItemData(n));
+}
+
 BOOL CTlxPcCmnImgListBox::GetListItem(int n, CExtItem* out) {
-  if (n < 0 || n >= GetCount() || n >= static_cast<int>(m_items.size())) return FALSE;
-  *out = *m_items[static_cast<size_t>(n)];
+  const CExtItem* item = RowItem(n);
+  if (item == nullptr) return FALSE;
+  *out = *item;
   return TRUE;
 }
 
 BOOL CTlxPcCmnImgListBox::SetListItem(int n, CExtItem* in) {
-  if (n < 0 || n >= GetCount() || n >= static_cast<int>(m_items.size())) return FALSE;
-  *m_items[static_cast<size_t>(n)] = *in;
+  CExtItem* item = RowItem(n);
+  if (item == nullptr) return FALSE;
+  *item = *in;
   return TRUE;
 }
 
-BOOL CTlxPcCmnImgListBox::DeleteListItem(int n) {
-  if (n < 0 || n >= GetCount() || n >= static_cast<int>(m_items.size())) return FALSE;
-  m_items.erase(m_items.begin() + n);
-  DeleteString(static_cast<UINT>(n));
-  return TRUE;
+BOOL CTlxPcCmnImgListBox::DeleteListItem(int n) { return n >= 0 && DeleteString(static_cast<UINT>(n)) != LB_ERR; }
+
+int CTlxPcCmnImgListBox::DeleteString(UINT index) {
+  const CExtItem* item = RowItem(static_cast<int>(index));
+  int left = CListBox::DeleteString(index);
+  if (left != LB_ERR)
+    std::erase_if(m_items, [item](const std::unique_ptr<CExtItem>& owned) { return owned.get() == item; });
+  return left;
+}
+
+void CTlxPcCmnImgListBox::ResetContent() {
+  CListBox::ResetContent();
+  m_items.clear();
 }
 
 int CTlxPcCmnImgListBox::GetCurSel() {

@@ -5,7 +5,10 @@
 #include <QListWidget>
 #include <QTest>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "common/tlx_pc_cmn_img_list_box.h"
 #include "open_dialog.h"
@@ -204,6 +207,71 @@ TEST_F(ImgListBox, TheDownKeyMovesTheSelectionAndTheParentHearsIt) {
     for (int x = rect.left + kTextX; x < rect.left + kTextX + kTextWidth; ++x) ink += row.pixelColor(x, y) != kNormalBg;
   EXPECT_GT(ink, 20);
   for (int y = rect.top; y < rect.bottom; ++y) EXPECT_EQ(row.pixelColor(rect.left + kTextX - 1, y), kNormalBg);
+}
+
+// Each row reads back and draws its own item whatever changed the rows
+// before: a refill, a deletion by either call, a row added with a text.
+TEST_F(ImgListBox, EveryRowChangeKeepsTheRowWithTheItemItDraws) {
+  Build(0, 0, 0);
+  CTlxPcCmnImgListBox& list = dlg_.m_list;
+  auto set = [&](int row, const char16_t* text) {
+    CExtItem item{CString(text), 2, 0};
+    return list.SetListItem(row, &item);
+  };
+  auto fill = [&](std::vector<const char16_t*> texts) {
+    list.ResetContent();
+    for (const char16_t* text : texts) ASSERT_TRUE(set(list.AddListItem(), text));
+  };
+  // The text column of row `row` as drawn.
+  auto drawn = [&](int row) {
+    CRect rect;
+    list.GetItemRect(row, &rect);
+    return list.GetWidget()->grab().toImage().copy(rect.left + kTextX, rect.top, kTextWidth, kRowHeight);
+  };
+  // What each text looks like, drawn by a list filled once.
+  const std::vector<const char16_t*> texts = {u"", u"KS-10", u"KS-20", u"RM-3", u"A longer name"};
+  std::map<std::u16string, QImage> looks;
+  fill(texts);
+  for (size_t i = 0; i < texts.size(); ++i) looks[texts[i]] = drawn(static_cast<int>(i));
+  ASSERT_NE(looks[u"KS-10"], looks[u""]);
+  ASSERT_NE(looks[u"KS-10"], looks[u"KS-20"]);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<const char16_t*> rows;
+  };
+  const Case cases[] = {
+      {"a refill narrows two rows to one", [&] { fill({u"KS-10", u"KS-20"}); fill({u"KS-20"}); }, {u"KS-20"}},
+      {"a refill grows one row to three",
+       [&] { fill({u"RM-3"}); fill({u"KS-10", u"A longer name", u"KS-20"}); },
+       {u"KS-10", u"A longer name", u"KS-20"}},
+      {"a middle row deleted by DeleteString, then the next row set",
+       [&] { fill({u"KS-10", u"KS-20", u"RM-3"}); list.DeleteString(1); set(1, u"A longer name"); },
+       {u"KS-10", u"A longer name"}},
+      {"the first row deleted by DeleteListItem, then the new first row set",
+       [&] { fill({u"KS-10", u"KS-20", u"RM-3"}); list.DeleteListItem(0); set(0, u"KS-10"); },
+       {u"KS-10", u"RM-3"}},
+      {"a row added by its text, then set",
+       [&] { fill({u"KS-10"}); list.AddString(CString(u"RM-3")); list.AddString(CString(u"KS-20")); set(1, u""); },
+       {u"KS-10", u"", u"KS-20"}},
+      {"a reset leaves no rows", [&] { fill({u"KS-10", u"KS-20"}); list.ResetContent(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    ASSERT_EQ(list.GetCount(), static_cast<int>(c.rows.size()));
+    for (int row = 0; row < list.GetCount(); ++row) {
+      CExtItem out(CString(u"-"), 0, 0);
+      ASSERT_TRUE(list.GetListItem(row, &out)) << row;
+      EXPECT_EQ(out.m_strText, CString(c.rows[row])) << row;
+      EXPECT_EQ(drawn(row), looks[c.rows[row]]) << row;
+    }
+    CExtItem past(CString(u"X"), 2, 0);
+    EXPECT_FALSE(list.GetListItem(list.GetCount(), &past));
+    EXPECT_FALSE(list.SetListItem(list.GetCount(), &past));
+    EXPECT_FALSE(list.DeleteListItem(list.GetCount()));
+  }
 }
 
 TEST_F(ImgListBox, WithoutABackgroundTheMouseSelectsNothing) {

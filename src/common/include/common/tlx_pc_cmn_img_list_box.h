@@ -68,10 +68,16 @@ class CTlxPcCmnImgListBox : public CListBox {
 
   // Appends an empty row; returns its index.
   int AddListItem();
-  // FALSE when `n` is not a row.
+  // Copy row n's own item out or in; FALSE when `n` is not a row.
   BOOL GetListItem(int n, CExtItem* out);
   BOOL SetListItem(int n, CExtItem* in);
   BOOL DeleteListItem(int n);
+  // Every change to the rows keeps each row with its own item (they hide the
+  // plain list's): a row added with a text draws that text; a deleted row's
+  // item goes with it, and ResetContent frees them all.
+  int AddString(const CString& text);
+  int DeleteString(UINT index);
+  void ResetContent();
   // The selection, as the list has it now.
   int GetCurSel();
   void SetCurSel(int n);
@@ -92,6 +98,7 @@ class CTlxPcCmnImgListBox : public CListBox {
   // parent hears the change too.
   BOOL OnSelchange();
 
+  // The rows' items, in row order; each row's item data points at its own.
   std::vector<std::unique_ptr<CExtItem>> m_items;
   CImgBitmap m_bmpSelected, m_bmpNormal, m_bmpHover;
   UINT m_nSelectedId = 0, m_nNormalId = 0, m_nHoverId = 0;
@@ -118,4 +125,6 @@ class CTlxPcCmnImgListBox : public CListBox {
  private:
   // The normal background once per background row, from the top.
   void PaintBackRows(CDC* dc);
+  // The item row n draws, or null when n is not a row.
+  CExtItem* RowItem(int n) const;
 };
