@@ -64,6 +64,14 @@ class FakeCoreFilter : public ::testing::Test {
     ASSERT_EQ(graph.control->Run(), S_OK);
     long code = 0;
     ASSERT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+    // A refusal ends the wait as soon as the graph hears it, which is before
+    // the end of the stream that follows it reaches the renderer: the end is
+    // waited for too, within the same bound.
+    for (int waited = 0; code != EC_COMPLETE && waited < 10000; waited += 10) {
+      const auto events = graph.renderer->Events();
+      if (std::find(events.begin(), events.end(), "eos") != events.end()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
   std::vector<FakeCall> Calls(const char* name) {
