@@ -160,12 +160,26 @@ long ReadSome(int socket, void* data, size_t size, Deadline deadline) {
   }
 }
 
-int SetReceiveBuffer(int socket, int bytes) {
-  if (setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0) return -1;
+namespace {
+
+int GrantedReceiveBuffer(int socket) {
   int granted = 0;
   socklen_t length = sizeof granted;
   if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0) return -1;
   return granted;
+}
+
+}  // namespace
+
+int SetReceiveBuffer(int socket, int bytes) {
+  if (setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0) return -1;
+  return GrantedReceiveBuffer(socket);
+}
+
+int SetLargeReceiveBuffer(int socket, int bytes) {
+  if (setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return GrantedReceiveBuffer(socket);
+  if (errno != EPERM) return -1;
+  return SetReceiveBuffer(socket, bytes);
 }
 
 }  // namespace tlx::win32

@@ -1,6 +1,7 @@
 // Identity items as the rest of the library reads them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -52,7 +53,7 @@ TEST_F(SysInfo, ItemFormats) {
       {SYSINFO_PLAYER_IDENT, 8, -1, ""},
       {SYSINFO_INFO_MODEL_P, 10, 0, "QZA-K20US"},
       {SYSINFO_INFO_MODEL_P, 9, -1, ""},
-      {6, 256, -1, ""},  // items without a value
+      {7, 256, -1, ""},  // items without a value
       {1793, 256, -1, ""},
   };
   for (const auto& c : cases) {
@@ -79,6 +80,41 @@ TEST_F(SysInfo, ModelNameLosesItsEditionLetter) {
     char out[16];
     EXPECT_EQ(sysInfoRead(SYSINFO_INFO_MODEL_P, out, sizeof out), c.model[0] != '\0' ? 0 : -1) << c.model;
     EXPECT_STREQ(out, c.item) << c.model;
+  }
+}
+
+TEST_F(SysInfo, ConnectionItemNamesTheLastTarget) {
+  const TLX_SYSINFO_RECORD identity = TestIdentity();
+  ASSERT_TRUE(TlxRavixSysInfoRegister(&identity));
+  const std::string longest(51, 'h');
+  struct {
+    std::string host;
+    uint16_t port;
+    int result;
+    const char* portText;
+  } const cases[] = {
+      {"base.example", 5021, 0, "5021"},
+      {longest, 65535, 0, "65535"},
+      {"", 0, 0, "0"},  // nothing authenticated yet
+      {longest + "h", 80, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    TlxAuthState& state = tlxAuthState();
+    state.host = c.host;
+    state.port = c.port;
+    unsigned char raw[256];
+    std::memset(raw, 'x', sizeof raw);
+    int length = -2;
+    ASSERT_EQ(tlxSysInfoRead(SYSINFO_CONNECTION, raw, &length), c.result);
+    if (c.result != 0) continue;
+    ASSERT_EQ(length, 68);
+    TLX_SYSINFO_CONNECTION expected{};
+    std::memcpy(expected.use, "1", 2);
+    std::memcpy(expected.port, c.portText, std::strlen(c.portText));
+    std::memcpy(expected.host, c.host.data(), c.host.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 68),
+              std::string(reinterpret_cast<const char*>(&expected), sizeof expected));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,7 @@ struct Events {
   std::condition_variable changed;
   std::vector<int32_t> codes;
   std::vector<std::string> nonces;
+  std::vector<std::string> identifiers;
   std::vector<int32_t> ifIndexes;
   // How long each delivery takes, and whether deliveries wait for a release.
   std::chrono::microseconds pause{0};
@@ -312,7 +314,10 @@ void OnDiscovery(void*, const TLX_EVENT_MSG* message) {
   std::unique_lock lock(e.lock);
   e.codes.push_back(event.code);
   e.ifIndexes.push_back(event.ifIndex);
-  if (event.code == 0 && event.base != nullptr) e.nonces.push_back(event.base->nonce);
+  if (event.code == 0 && event.base != nullptr) {
+    e.nonces.push_back(event.base->nonce);
+    e.identifiers.push_back(event.base->identifier);
+  }
   e.changed.notify_all();
   e.changed.wait(lock, [&] { return !e.held; });
   if (e.pause.count() != 0) std::this_thread::sleep_for(e.pause);
@@ -324,6 +329,7 @@ void ResetEvents(std::chrono::microseconds pause, bool held) {
   std::lock_guard guard(e.lock);
   e.codes.clear();
   e.nonces.clear();
+  e.identifiers.clear();
   e.ifIndexes.clear();
   e.pause = pause;
   e.held = held;
@@ -375,6 +381,56 @@ TEST_F(DiscoveryTest, EveryAnswerOfABurstIsReportedThoughTheEventQueueIsShort) {
   EXPECT_EQ(tlxDiscoverBase(2, 0), 0);
   EXPECT_EQ(CodeCount(0), 100u);
   EXPECT_EQ(CodeCount(255), 100u);
+  EXPECT_EQ(tlxDiscoveryCopiesOutstanding(), 0);
+  eventMgrCallbackDetach(OnDiscovery);
+  EXPECT_EQ(eventMgrStop(), 0);
+  ResetEvents({}, false);
+}
+
+TEST_F(DiscoveryTest, FiveHundredBasesAnsweringAtOnceAreEachReportedOnce) {
+  ASSERT_EQ(eventMgrStart(), 0);
+  ASSERT_EQ(eventMgrCallbackAttach(OnDiscovery, nullptr, EVENT_ID_DISCOVERY), 0);
+  // A receiver that takes a little time over each base, as a window that
+  // lists it does: the answers come far faster than it takes them.
+  ResetEvents(std::chrono::microseconds(200), false);
+  ASSERT_EQ(tlxDiscoverBase(1, 1000), 0);
+  std::printf("discovery receive buffer granted: %d bytes\n", tlxDiscoveryReceiveBuffer());
+  EXPECT_GT(tlxDiscoveryReceiveBuffer(), 0);
+
+  // Every base's answer from one socket, as fast as loopback takes them.
+  constexpr int kBases = 500;
+  win32::Descriptor sender = BindUdp(INADDR_LOOPBACK, 0);
+  ASSERT_TRUE(sender);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(tlxDiscoveryReplyPort()));
+  for (int i = 0; i < kBases; ++i) {
+    char notify[256];
+    const int length = std::snprintf(notify, sizeof notify,
+                                     "NOTIFY Telvara_BaseStation\r\nVersion: 2.1\r\nRavix_Host: base%d.example\r\n"
+                                     "Ravix_Port: 5021\r\nIdentifier: BASE-%03d\r\nBaseStation_Mode: setup\r\n"
+                                     "Model: QZA-K20US\r\nNonce: %s\r\n",
+                                     i, i, kNonce);
+    ASSERT_EQ(sendto(sender.get(), notify, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to),
+              length);
+  }
+  // The search ends a second after the last answer, once all are reported.
+  EXPECT_TRUE(WaitEnded(std::chrono::seconds(60)));
+  EXPECT_EQ(tlxDiscoverBase(2, 0), 0);
+  std::vector<std::string> identifiers;
+  {
+    std::lock_guard guard(events().lock);
+    identifiers = events().identifiers;
+  }
+  const std::set<std::string> distinct(identifiers.begin(), identifiers.end());
+  EXPECT_EQ(distinct.size(), identifiers.size()) << "each base once";
+  EXPECT_GE(distinct.size(), kBases - 5u);
+  EXPECT_TRUE(std::all_of(distinct.begin(), distinct.end(), [](const std::string& identifier) {
+    return identifier.size() == 8 && identifier.compare(0, 5, "BASE-") == 0 && identifier.substr(5) < "500";
+  }));
+  EXPECT_EQ(CodeCount(0), CodeCount(255));
   EXPECT_EQ(tlxDiscoveryCopiesOutstanding(), 0);
   eventMgrCallbackDetach(OnDiscovery);
   EXPECT_EQ(eventMgrStop(), 0);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,20 +37,42 @@ constexpr int kFallbackPorts = 2000;
 constexpr int kTaskPriority = 96;
 constexpr int kTaskStack = 0x4000;
 constexpr char kTaskName[] = "tDiscovery";
+constexpr char kReportTaskName[] = "tDiscoveryReport";
 constexpr int kModelSize = 24;
-// How long a stop waits for the task to end.
+// How long a stop waits for the tasks to end.
 constexpr auto kStopLimit = std::chrono::seconds(10);
+// Every base on a network may answer one search at the same moment: the
+// sockets that hear answers hold a burst of a few thousand of them while the
+// reader is not scheduled.
+constexpr int kReceiveBufferBytes = 2 << 20;
+// Answers read and not yet reported, at most; a reporter that falls this far
+// behind loses the answers that come meanwhile.
+constexpr size_t kPendingMax = 4096;
 
+struct Answer {
+  int ifIndex;
+  TLX_DISCOVERED_BASE base;
+};
+
+// Two tasks share a search: "tDiscovery" takes the answers off the sockets
+// as they come and never waits for the reporter, and "tDiscoveryReport"
+// hands them to the reporter in the order they came, as fast as the reporter
+// takes them.
 struct Discovery {
   std::mutex lock;
-  std::condition_variable ended;
-  bool running = false;
+  // Signalled when an answer is queued, when reading ends, on a stop and
+  // when a task ends.
+  std::condition_variable changed;
+  bool reading = false;
+  bool reporting = false;
   bool stop = false;
   int timeoutMs = kDefaultTimeoutMs;
   int replyPort = 0;  // 0: the port table's
   Descriptor reply;
   std::vector<Descriptor> interfaces;
   Descriptor wake;
+  std::deque<Answer> pending;
+  int receiveBuffer = 0;
   TlxDiscoveryReporter reporter = nullptr;
   // Set from a stop until the next start; a reporter that waits ends its
   // wait on it. Lives as long as the process.
@@ -59,6 +82,20 @@ struct Discovery {
 Discovery& state() {
   static Discovery s;
   return s;
+}
+
+bool Running(const Discovery& s) { return s.reading || s.reporting; }
+
+// Asks for a receive buffer that holds a burst of answers; the size the
+// kernel granted, or -1.
+int WidenReceiveBuffer(const Descriptor& socket) {
+  const int granted = win32::SetLargeReceiveBuffer(socket.get(), kReceiveBufferBytes);
+  if (granted < 0) {
+    tlxLog("[ERR] discovery receive buffer not set: %s\n", std::strerror(errno));
+  } else {
+    tlxLog("[INFO] discovery receive buffer %d bytes\n", granted);
+  }
+  return granted;
 }
 
 int FallbackPort() {
@@ -113,23 +150,47 @@ Descriptor SendSearch(uint32_t broadcast, const std::string& search) {
              sizeof to) != static_cast<ssize_t>(search.size())) {
     tlxLog("[ERR] SendDiscovery error\n");
   }
+  WidenReceiveBuffer(socket);
   return socket;
 }
 
-// One complete answer of `datagram` from `from` to the reporter.
-void Report(int ifIndex, const char* datagram, size_t length, const sockaddr_in& from) {
-  TLX_DISCOVERED_BASE base;
-  if (!tlxDiscoveryParseNotify(std::string_view(datagram, length), &base)) return;
-  tlxFormatAddress(from.sin_addr, base.address);
-  TlxDiscoveryReporter reporter;
+// Queues a complete answer of `datagram` from `from` for the reporter.
+void Queue(int ifIndex, const char* datagram, size_t length, const sockaddr_in& from) {
+  Answer answer;
+  answer.ifIndex = ifIndex;
+  if (!tlxDiscoveryParseNotify(std::string_view(datagram, length), &answer.base)) return;
+  tlxFormatAddress(from.sin_addr, answer.base.address);
   Discovery& s = state();
-  {
-    std::lock_guard guard(s.lock);
-    reporter = s.reporter;
+  std::lock_guard guard(s.lock);
+  if (s.pending.size() >= kPendingMax) {
+    tlxLog("[ERR] discovery answer dropped: %zu not reported yet\n", s.pending.size());
+    return;
   }
-  if (reporter != nullptr) reporter(ifIndex, &base, s.stopped);
+  s.pending.push_back(answer);
+  s.changed.notify_all();
 }
 
+// "tDiscoveryReport": reports the queued answers until reading has ended and
+// none is left, or until a stop (which drops what is left).
+void ReportTask(intptr_t) {
+  Discovery& s = state();
+  std::unique_lock lock(s.lock);
+  while (true) {
+    s.changed.wait(lock, [&] { return s.stop || !s.pending.empty() || !s.reading; });
+    if (s.stop || s.pending.empty()) break;
+    const Answer answer = s.pending.front();
+    s.pending.pop_front();
+    const TlxDiscoveryReporter reporter = s.reporter;
+    lock.unlock();
+    if (reporter != nullptr) reporter(answer.ifIndex, &answer.base, s.stopped);
+    lock.lock();
+  }
+  s.pending.clear();
+  s.reporting = false;
+  s.changed.notify_all();
+}
+
+// "tDiscovery": reads the answers until a whole time-out passes without one.
 void DiscoveryTask(intptr_t) {
   Discovery& s = state();
   // The sockets stay open until this task has ended, so their numbers
@@ -173,22 +234,22 @@ void DiscoveryTask(intptr_t) {
       std::lock_guard guard(s.lock);
       if (s.stop) break;
     }
-    Report(static_cast<int>(index) - 1, datagram, static_cast<size_t>(length), from);
+    Queue(static_cast<int>(index) - 1, datagram, static_cast<size_t>(length), from);
   }
   std::lock_guard guard(s.lock);
   s.reply.reset();
   s.interfaces.clear();
   s.wake.reset();
-  s.running = false;
-  s.ended.notify_all();
+  s.reading = false;
+  s.changed.notify_all();
 }
 
 }  // namespace
 
 int tlxDiscoveryStart(int timeoutMs) {
   Discovery& s = state();
-  std::lock_guard guard(s.lock);
-  if (s.running) {
+  std::unique_lock lock(s.lock);
+  if (Running(s)) {
     tlxLog("[ERR] DiscoveryTask already exists.\n");
     return -1;
   }
@@ -201,6 +262,7 @@ int tlxDiscoveryStart(int timeoutMs) {
   Descriptor reply = BindReply(s);
   Descriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!reply || !wake) return -1;
+  s.receiveBuffer = WidenReceiveBuffer(reply);
   const std::string search = tlxDiscoverySearchText(model, kDiscoveryReplyMode, s.replyPort);
   std::vector<Descriptor> interfaces;
   for (uint32_t broadcast : broadcasts) {
@@ -210,25 +272,33 @@ int tlxDiscoveryStart(int timeoutMs) {
   s.reply = std::move(reply);
   s.interfaces = std::move(interfaces);
   s.wake = std::move(wake);
-  if (taskSpawn(kTaskName, kTaskPriority, 0, kTaskStack, DiscoveryTask, 0) == -1) {
+  // Both tasks wait for the lock until the start is done.
+  s.reading = true;
+  s.reporting = taskSpawn(kReportTaskName, kTaskPriority, 0, kTaskStack, ReportTask, 0) != -1;
+  if (!s.reporting || taskSpawn(kTaskName, kTaskPriority, 0, kTaskStack, DiscoveryTask, 0) == -1) {
     s.reply.reset();
     s.interfaces.clear();
     s.wake.reset();
+    s.reading = false;
+    s.changed.notify_all();
+    s.changed.wait(lock, [&] { return !s.reporting; });
     return -1;
   }
-  s.running = true;
   return 0;
 }
 
 int tlxDiscoveryStop() {
   Discovery& s = state();
   std::unique_lock lock(s.lock);
-  if (!s.running) return 0;
+  if (!Running(s)) return 0;
   s.stop = true;
   SetEvent(s.stopped);
-  const uint64_t one = 1;
-  if (write(s.wake.get(), &one, sizeof one) != sizeof one) tlxLog("[ERR] discovery wake failed\n");
-  if (!s.ended.wait_for(lock, kStopLimit, [&] { return !s.running; })) {
+  if (s.reading) {
+    const uint64_t one = 1;
+    if (write(s.wake.get(), &one, sizeof one) != sizeof one) tlxLog("[ERR] discovery wake failed\n");
+  }
+  s.changed.notify_all();
+  if (!s.changed.wait_for(lock, kStopLimit, [&] { return !Running(s); })) {
     tlxLog("[ERR] DiscoveryTask did not end\n");
   }
   return 0;
@@ -255,13 +325,19 @@ void tlxDiscoverySetReporter(TlxDiscoveryReporter reporter) {
 bool tlxDiscoveryRunning() {
   Discovery& s = state();
   std::lock_guard guard(s.lock);
-  return s.running;
+  return Running(s);
 }
 
 int tlxDiscoveryReplyPort() {
   Discovery& s = state();
   std::lock_guard guard(s.lock);
   return s.replyPort != 0 ? s.replyPort : tlxLinkPorts().reply;
+}
+
+int tlxDiscoveryReceiveBuffer() {
+  Discovery& s = state();
+  std::lock_guard guard(s.lock);
+  return s.receiveBuffer;
 }
 
 }  // namespace tlx::link

@@ -107,5 +107,9 @@ long ReadSome(int socket, void* data, size_t size, Deadline deadline);
 // reports (Linux doubles the request for its own bookkeeping, within its
 // limits), or -1 with errno set.
 int SetReceiveBuffer(int socket, int bytes);
+// The same, past the system's ceiling for ordinary processes
+// (net.core.rmem_max) where the process is allowed to (CAP_NET_ADMIN), else
+// within that ceiling: for a socket that must hold a burst.
+int SetLargeReceiveBuffer(int socket, int bytes);
 
 }  // namespace tlx::win32

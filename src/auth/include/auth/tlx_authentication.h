@@ -37,8 +37,10 @@ static_assert(offsetof(TLX_SYSINFO_RECORD, wlanMac) == 22);
 static_assert(offsetof(TLX_SYSINFO_RECORD, playerIdent) == 28);
 static_assert(offsetof(TLX_SYSINFO_RECORD, sharedKey) == 37);
 
-// Item numbers of the identity values.
+// Item numbers of the identity values. The connection item is not an
+// identity value: it is the last authentication or registration target.
 inline constexpr int SYSINFO_ETHER_MAC_ADDR_P = 0;
+inline constexpr int SYSINFO_CONNECTION = 6;
 inline constexpr int SYSINFO_WLAN_MAC_ADDR_P = 512;
 inline constexpr int SYSINFO_SHARED_KEY = 1024;
 inline constexpr int SYSINFO_PLAYER_IDENT = 1792;

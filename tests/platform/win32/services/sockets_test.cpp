@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@ using tlx::win32::Descriptor;
 using tlx::win32::OpenSocket;
 using tlx::win32::ReadAll;
 using tlx::win32::ReadSome;
+using tlx::win32::SetLargeReceiveBuffer;
 using tlx::win32::SetReceiveBuffer;
 using tlx::win32::WakeBlocked;
 using tlx::win32::WriteAll;
@@ -213,6 +216,24 @@ TEST(SetReceiveBuffer, ReportsWhatTheKernelGranted) {
   const int granted = SetReceiveBuffer(socket.get(), 73000);
   EXPECT_GE(granted, 73000);
   EXPECT_EQ(-1, SetReceiveBuffer(-1, 73000));
+}
+
+TEST(SetLargeReceiveBuffer, PassesTheSystemCeilingWhereThatIsAllowed) {
+  int ceiling = 0;
+  std::ifstream("/proc/sys/net/core/rmem_max") >> ceiling;
+  ASSERT_GT(ceiling, 0);
+  const int wanted = ceiling + (1 << 20);
+  const Descriptor socket = OpenSocket(AF_INET, SOCK_DGRAM);
+  const int granted = SetLargeReceiveBuffer(socket.get(), wanted);
+  if (granted < wanted) {
+    // Only a process without the right to pass the ceiling gets less, and
+    // then all the ceiling allows.
+    EXPECT_NE(0, setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted));
+    EXPECT_EQ(EPERM, errno);
+    EXPECT_GE(granted, ceiling);
+  }
+  std::printf("receive buffer granted for %d bytes asked: %d\n", wanted, granted);
+  EXPECT_EQ(-1, SetLargeReceiveBuffer(-1, wanted));
 }
 
 TEST(WakeBlocked, EndsABlockedReadAndConnectFromAnotherThread) {

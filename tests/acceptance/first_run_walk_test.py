@@ -1,0 +1,287 @@
+"""A new user's first run of the demo on a real X display, driven with the
+keyboard and the mouse as the user drives it: scripts/demo against the built
+run folder with a home and state folders of its own, the connection wizard
+walked to its end as the demo's base station offers it, then full screen and
+back a few times, mute, the channel list's edit dialog opened from the
+settings and cancelled, the settings cancelled, and Ctrl+W, which must end
+the player with status 0. Each run is made with openbox and without a window
+manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of each step
+are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs. Skipped where Xvfb, openbox, xdotool, xprop or
+ImageMagick are missing."""
+
+import contextlib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from demo_test import children, command_of, files_of, sanitizer_rules
+from x_session import XSession, missing_tools, wait_for
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DEMO = os.path.join(ROOT, "scripts", "demo")
+ARTIFACTS = os.environ.get("TLX_ARTIFACT_DIR", os.path.join(tempfile.gettempdir(), "first_run_walk"))
+ROUNDS = int(os.environ.get("TLX_WALK_ROUNDS", "1"))
+# How long a step that waits on the player may take: a start, a registration
+# and a connection under a sanitizer on a busy machine take tens of seconds.
+SLOW = 120
+# The first run of the demo makes its clips with ffmpeg before the player starts.
+CLIPS = 900
+# How many times the main window goes full screen and back.
+TOGGLES = 3
+
+# The wizard's frame (800 x 600, untitled) and where its parts are.
+WIZARD_SIZE = (800, 600)
+START = (400, 434)           # page 01's Start
+NEXT = (447, 569)            # the frame's Next
+NEXT_LABEL = (425, 562, 45, 14)
+CHECK = (320, 402)           # the network check's Check
+REGISTER = (295, 464)        # the automatic registration's Register
+FINISH = (400, 496)          # the last page's Finish
+TITLE_STRIP = (10, 52, 500, 22)
+# The settings window and the channel list's edit dialog.
+CHANNEL_LIST_TOPIC = (96, 33)
+FIRST_CHANNEL = (439, 42)
+EDIT = (594, 366)
+EDIT_CANCEL = (311, 254)
+SETTINGS_CANCEL = (513, 428)
+
+MAIN_TITLE = "Telvara Player"
+
+
+class Walk:
+    """One demo run on one display, step by step."""
+
+    def __init__(self, test, x, folder, clips, shots):
+        self.test, self.x, self.shots = test, x, shots
+        self.home = os.path.join(folder, "home")
+        self.state = os.path.join(folder, "state")
+        runtime = os.path.join(folder, "runtime")
+        for path in (self.home, self.state, runtime):
+            os.mkdir(path, 0o700)
+        # The demo's clips, made by the first run, are not made again.
+        self.demo_folder = os.path.join(self.state, "tlx-player", "demo")
+        os.makedirs(self.demo_folder)
+        for clip in os.listdir(clips):
+            if not clip.endswith(".part"):
+                shutil.copy(os.path.join(clips, clip), self.demo_folder)
+        self.clips = clips
+        self.env = dict(x.env, HOME=self.home, XDG_STATE_HOME=self.state, XDG_RUNTIME_DIR=runtime,
+                        QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy", TLX_UI_LANGUAGE="1033")
+        for name in ("XDG_CONFIG_HOME", "TLX_REGISTRY_DIR", "TLX_RESOURCE_DIR"):
+            self.env.pop(name, None)
+        self.reports = os.path.join(folder, "sanitizer-report")
+        for kind in ("TSAN", "LSAN"):
+            rules = os.path.join(folder, kind.lower() + ".supp")
+            with open(rules, "w", encoding="utf-8") as f:
+                f.write(sanitizer_rules(kind))
+            self.env[kind + "_OPTIONS"] = "suppressions=%s:print_suppressions=0:log_path=%s" % (rules, self.reports)
+        for kind in ("ASAN", "UBSAN"):
+            self.env[kind + "_OPTIONS"] = "log_path=" + self.reports
+        self.demo = None
+        self.step = 0
+
+    def shot(self, what):
+        self.step += 1
+        self.x.screenshot(os.path.join(self.shots, "%02d-%s.png" % (self.step, what)))
+
+    def send(self, text):
+        """text sent to the main frame by tlx_copydata_send: the lines it printed."""
+        sent = subprocess.run([os.path.join(os.environ["TLX_RUN_FOLDER"], "tlx_copydata_send"),
+                               "--class", "", "--title", MAIN_TITLE, text],
+                              env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        return sent.stdout.splitlines()
+
+    def start(self):
+        # The player's working folder is the run's screenshot folder: a core
+        # dump of a crash is kept there.
+        os.makedirs(self.shots, exist_ok=True)
+        self.demo = subprocess.Popen([DEMO, os.environ["TLX_RUN_FOLDER"]], env=self.env, cwd=self.shots,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     text=True)
+        wait_for(lambda: any(any(b"tlxplayer" in part for part in command_of(pid))
+                             for pid in children(self.demo.pid)) or self.demo.poll() is not None, CLIPS,
+                 "the player's start")
+        self.test.assertIsNone(self.demo.poll(), "the demo ended at its start")
+        # The clips the demo made serve the next runs.
+        for name in os.listdir(self.demo_folder):
+            kept = os.path.join(self.clips, name)
+            if name.startswith("clip-") and not os.path.exists(kept):
+                shutil.copy(os.path.join(self.demo_folder, name), kept + ".part")
+                os.replace(kept + ".part", kept)
+
+    def stop(self):
+        if self.demo is not None and self.demo.poll() is None:
+            for pid in children(self.demo.pid):
+                if any(b"tlxplayer" in part for part in command_of(pid)):
+                    os.kill(pid, signal.SIGKILL)
+            self.demo.kill()
+            self.demo.wait()
+        if self.demo is not None:
+            self.demo.stderr.close()
+        self.demo = None
+
+    def window(self, match, what):
+        """The one mapped player window for which match(title, width, height)."""
+        def found():
+            self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
+            shown = [w for w, (title, _, _, width, height) in self.x.windows("tlxplayer").items()
+                     if match(title, width, height)]
+            return shown[0] if len(shown) == 1 else None
+        return wait_for(found, SLOW, what)
+
+    def wizard(self):
+        return self.window(lambda title, w, h: (w, h) == WIZARD_SIZE and title != MAIN_TITLE, "the wizard")
+
+    def main(self):
+        return self.window(lambda title, w, h: title == MAIN_TITLE, "the main window")
+
+    def next_enabled(self, wizard):
+        self.x.activate(wizard)
+        return self.x.darkest(wizard, *NEXT_LABEL) < 0.6
+
+    def page_title(self, wizard):
+        """What the wizard's page title strip shows, the wizard raised first
+        (the main window comes to the front as the player connects)."""
+        self.x.activate(wizard)
+        return self.x.signature(wizard, *TITLE_STRIP)
+
+    def click_for_new_page(self, wizard, where, what):
+        """Clicks where and waits until the frame shows another page."""
+        before = self.page_title(wizard)
+        self.x.click(wizard, *where)
+        wait_for(lambda: self.page_title(wizard) != before, SLOW, what)
+        self.shot(what.replace(" ", "-"))
+
+    def first_run_wizard(self):
+        """The wizard as the demo's base station offers it: the start, the
+        network check, the choice of the automatic registration, the
+        registration with its connection, and the last page."""
+        wizard = self.wizard()
+        self.shot("wizard")
+        self.click_for_new_page(wizard, START, "the first step")
+        wait_for(lambda: self.next_enabled(wizard), SLOW, "Next on the first step")
+        self.click_for_new_page(wizard, NEXT, "the network check")
+        self.x.click(wizard, *CHECK)
+        wait_for(lambda: self.next_enabled(wizard), SLOW, "the network check's end")
+        self.click_for_new_page(wizard, NEXT, "the choice of registration")
+        self.click_for_new_page(wizard, NEXT, "the automatic registration")
+        self.x.click(wizard, *REGISTER)
+        wait_for(lambda: self.next_enabled(wizard), SLOW, "the registration and connection")
+        self.click_for_new_page(wizard, NEXT, "the last page")
+        self.x.click(wizard, *FINISH)
+        wait_for(lambda: not self.x.exists(wizard), SLOW, "the wizard's end")
+        self.shot("watching")
+        wait_for(lambda: self.send("Ravix:get")[-2:] == ["Ravix:connection=1", "result 1"], SLOW,
+                 "the player's connection")
+
+    def full_screen_and_back(self):
+        """Alt+Enter on the main window, TOGGLES times each way. Where the
+        window goes is not checked here: after each press the walk waits,
+        briefly, for the window to change its place, as a user waits to see it."""
+        main = self.main()
+        for what in ("full-screen", "back") * TOGGLES:
+            before = self.x.geometry(main)
+            self.x.key(main, "alt+Return")
+            if self.x.window_manager is not None:
+                try:
+                    wait_for(lambda: self.x.geometry(main) != before, 5, what)
+                except AssertionError:
+                    pass
+            self.shot(what)
+
+    def mute(self):
+        main = self.main()
+        self.x.key(main, "ctrl+m")
+        wait_for(lambda: any(line.startswith("TV-VOLUME:muting=1,") for line in self.send("TV-VOLUME:get")), SLOW,
+                 "the sound muted")
+
+    def channel_edit_cancelled(self):
+        main = self.main()
+        self.x.key(main, "ctrl+p")
+        settings = self.window(lambda title, w, h: title == "Settings", "the settings")
+        self.x.click(settings, *CHANNEL_LIST_TOPIC)
+        self.x.click(settings, *FIRST_CHANNEL)
+        self.shot("channel-list")
+
+        def edit_dialog():
+            self.x.click(settings, *EDIT)
+            shown = [w for w, (title, *_) in self.x.windows("tlxplayer").items() if title == "Edit Channel"]
+            return shown[0] if shown else None
+        edit = wait_for(edit_dialog, SLOW, "the channel edit dialog", pause=1)
+        self.shot("channel-edit")
+        self.x.click(edit, *EDIT_CANCEL)
+        wait_for(lambda: not self.x.exists(edit), SLOW, "the edit dialog's end")
+        self.x.click(settings, *SETTINGS_CANCEL)
+        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end")
+
+    def quit(self):
+        """Ctrl+W on the main window: the demo's status, the player's."""
+        main = self.main()
+        self.shot("before-quit")
+        self.x.key(main, "ctrl+w")
+        try:
+            status = self.demo.wait(timeout=SLOW)
+        except subprocess.TimeoutExpired:
+            self.test.fail("the player did not end at Ctrl+W")
+        said = self.demo.stderr.read()
+        return status, said
+
+    def reports_left(self):
+        return {name: text for name, text in files_of(os.path.dirname(self.reports)).items()
+                if name.startswith("sanitizer-report")}
+
+
+class FirstRunWalkTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        missing = missing_tools()
+        if missing:
+            raise unittest.SkipTest("no " + ", ".join(missing) + " on this machine")
+        if "TLX_RUN_FOLDER" not in os.environ:
+            raise unittest.SkipTest("TLX_RUN_FOLDER names no run folder")
+        # The demo's clips, made by the first run in this build tree.
+        cls.clips = os.path.join(ARTIFACTS, "clips")
+        os.makedirs(cls.clips, exist_ok=True)
+
+    def walk(self, window_manager, round_number):
+        with contextlib.ExitStack() as ending:
+            x = XSession(window_manager)
+            ending.callback(x.close)
+            folder = ending.enter_context(tempfile.TemporaryDirectory())
+            shots = os.path.join(ARTIFACTS, "%s-%d" % ("openbox" if window_manager else "no-wm", round_number))
+            shutil.rmtree(shots, ignore_errors=True)
+            walk = Walk(self, x, folder, self.clips, shots)
+            ending.callback(walk.stop)
+            walk.start()
+            try:
+                self.steps(walk)
+            except Exception as failure:
+                # Told at once, with the screen as it was: a repeated run
+                # reports its failures only at its end.
+                walk.shot("failed")
+                print("%s: %r" % (os.path.basename(shots), failure), file=sys.stderr, flush=True)
+                raise
+
+    def steps(self, walk):
+        walk.first_run_wizard()
+        walk.full_screen_and_back()
+        walk.mute()
+        walk.channel_edit_cancelled()
+        status, said = walk.quit()
+        print("%s: the player's status %d" % (os.path.basename(walk.shots), status), file=sys.stderr, flush=True)
+        self.assertEqual(status, 0, said)
+        self.assertEqual(walk.reports_left(), {})
+
+    def test_first_run_then_full_screen_mute_channel_edit_and_quit(self):
+        for round_number in range(1, ROUNDS + 1):
+            for window_manager in (True, False):
+                with self.subTest(round=round_number, window_manager=window_manager):
+                    self.walk(window_manager, round_number)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,140 @@
+"""A real X display for tests that drive the player as a user does: an Xvfb
+server on a display number it picks itself, with or without openbox as its
+window manager, xdotool for the keys, clicks and the windows' places, and
+ImageMagick for screenshots and for reading what a part of a window shows."""
+
+import hashlib
+import os
+import shutil
+import subprocess
+import time
+
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert")
+
+
+def missing_tools():
+    """The programs a display session needs that this machine lacks."""
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def wait_for(condition, timeout, what, pause=0.2):
+    """condition's first true value, asked every pause seconds; an
+    AssertionError naming what after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(pause)
+
+
+class XSession:
+    """Xvfb on a free display, with openbox when window_manager is true."""
+
+    def __init__(self, window_manager, size="1600x1000x24"):
+        self.window_manager = None
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
+                                        "-nolisten", "tcp"],
+                                       pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as told:
+            number = told.readline().strip()
+        if not number.isdigit():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        if window_manager:
+            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            wait_for(self.window_manager_runs, 60, "openbox")
+
+    def close(self):
+        for process in (self.window_manager, self.server):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def run(self, *command, check=True):
+        return subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=30, check=check)
+
+    def window_manager_runs(self):
+        """True once a window manager has announced itself on the root window."""
+        told = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+        return told.returncode == 0 and "window id" in told.stdout
+
+    def windows(self, window_class):
+        """{window: (title, x, y, width, height)} of the mapped windows of the class."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--class", "^%s$" % window_class, check=False)
+        shown = {}
+        for window in (int(w) for w in found.stdout.split()):
+            title = self.run("xdotool", "getwindowname", str(window), check=False)
+            place = self.geometry(window)
+            if title.returncode == 0 and place is not None:
+                shown[window] = (title.stdout.rstrip("\n"),) + place
+        return shown
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen; None once it is gone."""
+        told = self.run("xdotool", "getwindowgeometry", "--shell", str(window), check=False)
+        if told.returncode != 0:
+            return None
+        values = dict(line.split("=", 1) for line in told.stdout.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def exists(self, window):
+        return self.geometry(window) is not None
+
+    def activate(self, window):
+        """Raises the window and gives it the keyboard, with or without a window manager."""
+        if self.window_manager is not None:
+            self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+        else:
+            # Without a window manager nothing may answer a wait for the
+            # focus: the focus is set and not waited for.
+            self.run("xdotool", "windowraise", str(window), check=False)
+            self.run("xdotool", "windowfocus", str(window), check=False)
+        time.sleep(0.2)
+
+    def key(self, window, keys):
+        """A key chord (xdotool's names: "ctrl+w") pressed with the window active."""
+        self.activate(window)
+        self.run("xdotool", "key", "--clearmodifiers", keys)
+
+    def click(self, window, x, y):
+        """A left click at (x, y) inside the window, the window raised first."""
+        self.activate(window)
+        place = self.geometry(window)
+        if place is None:
+            raise AssertionError("the window %d to click in is gone" % window)
+        left, top, _, _ = place
+        self.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
+
+    def darkest(self, window, x, y, width, height):
+        """The darkest grey level (0 black to 1 white) in the window's rectangle."""
+        shot = self.run("import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                        "-colorspace", "gray", "-format", "%[fx:minima.intensity]", "info:", check=False)
+        try:
+            return float(shot.stdout)
+        except ValueError:
+            return 1.0
+
+    def signature(self, window, x, y, width, height):
+        """A digest of the pixels in the window's rectangle."""
+        shot = subprocess.run(["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                               "rgb:-"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        return hashlib.sha1(shot.stdout).hexdigest()
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self.run("import", "-window", "root", path)
