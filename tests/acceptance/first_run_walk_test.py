@@ -43,7 +43,7 @@ CHECK = (320, 402)           # the network check's Check
 REGISTER = (295, 464)        # the automatic registration's Register
 PREFECTURE = (152, 280)      # the TV area's second prefecture
 POWER_TEST = (340, 418)      # the found remote's power test
-NET_TEST = (320, 402)        # the outside-access test
+NET_TEST = (340, 402)        # the outside-access test
 FINISH = (400, 496)          # the last page's Finish
 TITLE_STRIP = (10, 52, 500, 22)
 # The settings window and the channel list's edit dialog.
