@@ -92,6 +92,7 @@ class Walk:
         for kind in ("ASAN", "UBSAN"):
             self.env[kind + "_OPTIONS"] = "log_path=" + self.reports
         self.demo = None
+        self.player = None
         self.step = 0
 
     def shot(self, what):
@@ -100,7 +101,9 @@ class Walk:
 
     def send(self, text):
         """text sent to the main frame by tlx_copydata_send: the lines it printed."""
-        sent = subprocess.run([os.path.join(os.environ["TLX_RUN_FOLDER"], "tlx_copydata_send"),
+        # The demo's player is reached only from inside its network namespace.
+        sent = subprocess.run(["nsenter", "--net=/proc/%d/ns/net" % self.player,
+                               os.path.join(os.environ["TLX_RUN_FOLDER"], "tlx_copydata_send"),
                                "--class", "", "--title", MAIN_TITLE, text],
                               env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
         return sent.stdout.splitlines()
@@ -112,9 +115,9 @@ class Walk:
         self.demo = subprocess.Popen([DEMO, os.environ["TLX_RUN_FOLDER"]], env=self.env, cwd=self.shots,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                      text=True)
-        wait_for(lambda: any(any(b"tlxplayer" in part for part in command_of(pid))
-                             for pid in children(self.demo.pid)) or self.demo.poll() is not None, CLIPS,
-                 "the player's start")
+        self.player = wait_for(lambda: next((pid for pid in children(self.demo.pid)
+                                             if any(b"tlxplayer" in part for part in command_of(pid))),
+                                            None) or self.demo.poll() is not None, CLIPS, "the player's start")
         self.test.assertIsNone(self.demo.poll(), "the demo ended at its start")
         # The clips the demo made serve the next runs.
         for name in os.listdir(self.demo_folder):
