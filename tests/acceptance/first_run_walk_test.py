@@ -1,13 +1,17 @@
 """A new user's first run of the demo on a real X display, driven with the
 keyboard and the mouse as the user drives it: scripts/demo against the built
 run folder with a home and state folders of its own, the connection wizard
-walked to its end as the demo's base station offers it, then full screen and
-back a few times, mute, the channel list's edit dialog opened from the
-settings and cancelled, the settings cancelled, and Ctrl+W, which must end
-the player with status 0. Each run is made with openbox and without a window
-manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of each step
-are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs. Skipped where Xvfb, openbox, xdotool, xprop or
-ImageMagick are missing."""
+walked to its end as the demo's base station offers it (the TV area, the
+remote for input 1 found by the search from the base station's captures and
+its power test reaching the base station, the outside-access test), the
+picture seen moving, the remote window's power key reaching the base
+station, the settings left with OK and opened again as they were, full
+screen and back to the earlier place and size a few times, mute, the channel
+list's edit dialog opened from the settings and cancelled, and Ctrl+W, which
+must end the player with status 0. Each run is made with openbox and without
+a window manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of
+each step are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs.
+Skipped where Xvfb, openbox, xdotool, xprop or ImageMagick are missing."""
 
 import contextlib
 import os
