@@ -1,13 +1,17 @@
 """A new user's first run of the demo on a real X display, driven with the
 keyboard and the mouse as the user drives it: scripts/demo against the built
 run folder with a home and state folders of its own, the connection wizard
-walked to its end as the demo's base station offers it, then full screen and
-back a few times, mute, the channel list's edit dialog opened from the
-settings and cancelled, the settings cancelled, and Ctrl+W, which must end
-the player with status 0. Each run is made with openbox and without a window
-manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of each step
-are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs. Skipped where Xvfb, openbox, xdotool, xprop or
-ImageMagick are missing."""
+walked to its end as the demo's base station offers it (the TV area, the
+remote for input 1 found by the search from the base station's captures and
+its power test reaching the base station, the outside-access test), the
+picture seen moving, the remote window's power key reaching the base
+station, the settings left with OK and opened again as they were, full
+screen and back to the earlier place and size a few times, mute, the channel
+list's edit dialog opened from the settings and cancelled, and Ctrl+W, which
+must end the player with status 0. Each run is made with openbox and without
+a window manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of
+each step are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs.
+Skipped where Xvfb, openbox, xdotool, xprop or ImageMagick are missing."""
 
 import contextlib
 import os
@@ -18,7 +22,7 @@ import sys
 import tempfile
 import unittest
 
-from demo_test import children, command_of, files_of, sanitizer_rules
+from demo_test import children, command_of, files_of, read_record, sanitizer_rules
 from x_session import XSession, missing_tools, wait_for
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -38,8 +42,12 @@ WIZARD_SIZE = (800, 600)
 START = (400, 434)           # page 01's Start
 NEXT = (447, 569)            # the frame's Next
 NEXT_LABEL = (425, 562, 45, 14)
+SECOND = (544, 569)          # the frame's second button ("no remote" on the remote pages)
 CHECK = (320, 402)           # the network check's Check
 REGISTER = (295, 464)        # the automatic registration's Register
+PREFECTURE = (152, 280)      # the TV area's second prefecture
+POWER_TEST = (340, 418)      # the found remote's power test
+NET_TEST = (340, 402)        # the outside-access test
 FINISH = (400, 496)          # the last page's Finish
 TITLE_STRIP = (10, 52, 500, 22)
 # The settings window and the channel list's edit dialog.
@@ -48,6 +56,12 @@ FIRST_CHANNEL = (439, 42)
 EDIT = (594, 366)
 EDIT_CANCEL = (311, 254)
 SETTINGS_CANCEL = (513, 428)
+SETTINGS_OK = (425, 428)
+SETTINGS_PAGE = (180, 20, 400, 380)
+# The remote window's power key.
+REMOTE_POWER = (174, 55)
+# Where the main window shows the picture.
+PICTURE = (100, 100, 200, 120)
 
 MAIN_TITLE = "Telvara Player"
 
@@ -82,6 +96,7 @@ class Walk:
         for kind in ("ASAN", "UBSAN"):
             self.env[kind + "_OPTIONS"] = "log_path=" + self.reports
         self.demo = None
+        self.player = None
         self.step = 0
 
     def shot(self, what):
@@ -90,7 +105,9 @@ class Walk:
 
     def send(self, text):
         """text sent to the main frame by tlx_copydata_send: the lines it printed."""
-        sent = subprocess.run([os.path.join(os.environ["TLX_RUN_FOLDER"], "tlx_copydata_send"),
+        # The demo's player is reached only from inside its network namespace.
+        sent = subprocess.run(["nsenter", "--net=/proc/%d/ns/net" % self.player,
+                               os.path.join(os.environ["TLX_RUN_FOLDER"], "tlx_copydata_send"),
                                "--class", "", "--title", MAIN_TITLE, text],
                               env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
         return sent.stdout.splitlines()
@@ -102,9 +119,9 @@ class Walk:
         self.demo = subprocess.Popen([DEMO, os.environ["TLX_RUN_FOLDER"]], env=self.env, cwd=self.shots,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                      text=True)
-        wait_for(lambda: any(any(b"tlxplayer" in part for part in command_of(pid))
-                             for pid in children(self.demo.pid)) or self.demo.poll() is not None, CLIPS,
-                 "the player's start")
+        self.player = wait_for(lambda: next((pid for pid in children(self.demo.pid)
+                                             if any(b"tlxplayer" in part for part in command_of(pid))),
+                                            None) or self.demo.poll() is not None, CLIPS, "the player's start")
         self.test.assertIsNone(self.demo.poll(), "the demo ended at its start")
         # The clips the demo made serve the next runs.
         for name in os.listdir(self.demo_folder):
@@ -156,10 +173,17 @@ class Walk:
         wait_for(lambda: self.page_title(wizard) != before, SLOW, what)
         self.shot(what.replace(" ", "-"))
 
+    def peer_events(self, event):
+        """The peer's records of event so far."""
+        return [e for e in read_record(os.path.join(self.demo_folder, "peer-record.jsonl")) if e["event"] == event]
+
     def first_run_wizard(self):
         """The wizard as the demo's base station offers it: the start, the
         network check, the choice of the automatic registration, the
-        registration with its connection, and the last page."""
+        registration with its connection, the TV area, the remote for input 1
+        found by the search from the base station's captures and its power
+        test, which reaches the base station, no remote for input 2, the
+        outside-access test and the last page."""
         wizard = self.wizard()
         self.shot("wizard")
         self.click_for_new_page(wizard, START, "the first step")
@@ -171,6 +195,23 @@ class Walk:
         self.click_for_new_page(wizard, NEXT, "the automatic registration")
         self.x.click(wizard, *REGISTER)
         wait_for(lambda: self.next_enabled(wizard), SLOW, "the registration and connection")
+        self.click_for_new_page(wizard, NEXT, "the TV area")
+        self.x.click(wizard, *PREFECTURE)
+        self.shot("the-TV-area-chosen")
+        wait_for(lambda: self.next_enabled(wizard), SLOW, "Next on the TV area")
+        self.click_for_new_page(wizard, NEXT, "the remote set-up")
+        self.click_for_new_page(wizard, NEXT, "the choice of the remote's search")
+        self.click_for_new_page(wizard, NEXT, "the remote search")
+        wait_for(lambda: self.next_enabled(wizard), SLOW, "the search's one remote")
+        self.shot("the-remote-found")
+        self.click_for_new_page(wizard, NEXT, "the power test")
+        codes = len(self.peer_events("uircom_code"))
+        self.x.click(wizard, *POWER_TEST)
+        wait_for(lambda: len(self.peer_events("uircom_code")) > codes, SLOW, "the power code at the base station")
+        self.click_for_new_page(wizard, NEXT, "the remote for input 2")
+        self.click_for_new_page(wizard, SECOND, "the outside-access test")
+        self.x.click(wizard, *NET_TEST)
+        wait_for(lambda: self.next_enabled(wizard), SLOW, "the outside-access test's end")
         self.click_for_new_page(wizard, NEXT, "the last page")
         self.x.click(wizard, *FINISH)
         wait_for(lambda: not self.x.exists(wizard), SLOW, "the wizard's end")
@@ -178,20 +219,60 @@ class Walk:
         wait_for(lambda: self.send("Ravix:get")[-2:] == ["Ravix:connection=1", "result 1"], SLOW,
                  "the player's connection")
 
-    def full_screen_and_back(self):
-        """Alt+Enter on the main window, TOGGLES times each way. Where the
-        window goes is not checked here: after each press the walk waits,
-        briefly, for the window to change its place, as a user waits to see it."""
+    def picture_plays(self):
+        """The picture in the main window changes as the demo's clip moves."""
         main = self.main()
-        for what in ("full-screen", "back") * TOGGLES:
+        first = self.x.signature(main, *PICTURE)
+        wait_for(lambda: self.x.signature(main, *PICTURE) != first, SLOW, "the picture to move", pause=0.5)
+        self.shot("picture")
+
+    def remote_key(self):
+        """Ctrl+R opens the remote window; its power key's code reaches the
+        base station; Ctrl+R closes it again."""
+        main = self.main()
+        known = set(self.x.windows("tlxplayer"))
+        self.x.key(main, "ctrl+r")
+        remote = wait_for(lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None), SLOW,
+                          "the remote window")
+        self.shot("remote-window")
+        codes = len(self.peer_events("uircom_code"))
+        self.x.click(remote, *REMOTE_POWER)
+        wait_for(lambda: len(self.peer_events("uircom_code")) > codes, SLOW, "the power key's code at the base station")
+        self.x.key(remote, "ctrl+r")
+        wait_for(lambda: not self.x.exists(remote), SLOW, "the remote window's end")
+
+    def settings_round_trip(self):
+        """The settings opened, left with OK, and opened again show their
+        first page as they showed it."""
+        main = self.main()
+        self.x.key(main, "ctrl+p")
+        settings = self.window(lambda title, w, h: title == "Settings", "the settings")
+        self.shot("settings")
+        before = self.x.signature(settings, *SETTINGS_PAGE)
+        self.x.click(settings, *SETTINGS_OK)
+        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end at OK")
+        self.x.key(main, "ctrl+p")
+        settings = self.window(lambda title, w, h: title == "Settings", "the settings again")
+        self.shot("settings-again")
+        self.test.assertEqual(self.x.signature(settings, *SETTINGS_PAGE), before)
+        self.x.click(settings, *SETTINGS_CANCEL)
+        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end")
+
+    def full_screen_and_back(self):
+        """Alt+Enter on the main window, TOGGLES times each way: the window
+        covers the screen, then returns to its earlier place and size."""
+        main = self.main()
+        screen = self.x.screen_size()
+        for _ in range(TOGGLES):
             before = self.x.geometry(main)
             self.x.key(main, "alt+Return")
-            if self.x.window_manager is not None:
-                try:
-                    wait_for(lambda: self.x.geometry(main) != before, 5, what)
-                except AssertionError:
-                    pass
-            self.shot(what)
+            wait_for(lambda: self.x.geometry(main) == (0, 0) + screen, SLOW, "full screen")
+            self.shot("full-screen")
+            self.x.key(main, "alt+Return")
+            try:
+                wait_for(lambda: self.x.geometry(main) == before, SLOW, "the window's earlier place")
+            finally:
+                self.shot("back")
 
     def mute(self):
         main = self.main()
@@ -268,6 +349,9 @@ class FirstRunWalkTest(unittest.TestCase):
 
     def steps(self, walk):
         walk.first_run_wizard()
+        walk.picture_plays()
+        walk.remote_key()
+        walk.settings_round_trip()
         walk.full_screen_and_back()
         walk.mute()
         walk.channel_edit_cancelled()

@@ -92,6 +92,11 @@ class XSession:
         values = dict(line.split("=", 1) for line in told.stdout.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def screen_size(self):
+        """(width, height) of the display."""
+        width, height = self.run("xdotool", "getdisplaygeometry").stdout.split()
+        return int(width), int(height)
+
     def exists(self, window):
         return self.geometry(window) is not None
 
