@@ -176,7 +176,7 @@ TEST_P(RcnCustomLook, TheWindowAndItsDialogs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnCustomLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+INSTANTIATE_TEST_SUITE_P(Languages, RcnCustomLook, testing::Values("1033", "1041"),
                          ::tlx::test::UiLanguageCaseName());
 
 class RcnFindLook : public RcnWindowTest, public testing::WithParamInterface<std::string> {
@@ -248,7 +248,7 @@ TEST_P(RcnFindLook, TheDialogWaitingAndWithCandidates) {
       << script.stalled();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnFindLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+INSTANTIATE_TEST_SUITE_P(Languages, RcnFindLook, testing::Values("1033", "1041"),
                          ::tlx::test::UiLanguageCaseName());
 
 }  // namespace

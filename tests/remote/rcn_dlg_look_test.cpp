@@ -163,7 +163,7 @@ TEST_P(RcnDlgLook, EveryKindThroughItsUserSlot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnDlgLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+INSTANTIATE_TEST_SUITE_P(Languages, RcnDlgLook, testing::Values("1033", "1041"),
                          ::tlx::test::UiLanguageCaseName());
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_P(RcnTvLook, ItsTextsStandWholeInsideTheWindow) {
   EXPECT_GT(digitPixels(shot, 0xFFFFFF), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RcnTvLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),
+INSTANTIATE_TEST_SUITE_P(Languages, RcnTvLook, testing::Values("1033", "1041"),
                          ::tlx::test::UiLanguageCaseName());
 
 }  // namespace

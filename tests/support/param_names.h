@@ -22,10 +22,10 @@ struct UiLanguageCaseName {
   template <class Param>
   std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
     long id = 0;
-    if constexpr (std::is_convertible_v<Param, const char*>) {
-      id = std::strtol(info.param, nullptr, 10);
-    } else {
+    if constexpr (std::is_arithmetic_v<Param>) {
       id = static_cast<long>(info.param);
+    } else {
+      id = std::strtol(std::string(info.param).c_str(), nullptr, 10);
     }
     switch (id) {
       case 1033: return "English";

@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Fixture{"bff_720x480.mp4", 720, 480, TLXAVC_PICTURE_BOTTOM_FIRST}),
                        ::testing::Values(0, 0x100)),
     [](const ::testing::TestParamInfo<RealCore::ParamType>& info) {
-      const auto& [fixture, mode] = info.param;
-      return ::tlx::test::FileCaseName(fixture.file) + (mode == 0 ? "_OneThread" : "_Threads");
+      return ::tlx::test::FileCaseName(std::get<0>(info.param).file) +
+             (std::get<1>(info.param) == 0 ? "_OneThread" : "_Threads");
     });
 
 // The parameter sets of an avcC record as units without start codes.
