@@ -4,11 +4,13 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/window_manager.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/internal/wnd_bridge.h"
 #include "mfc/shell.h"
@@ -21,18 +23,31 @@ RECT ToRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y()
 
 bool Maximized(const QWidget* w) { return w->isWindow() && (w->isMaximized() || w->isFullScreen()); }
 
+// Sets `w`'s geometry unless the window system holds it: a geometry set on a
+// maximized window would end that state (and forget its normal place) while
+// the window system keeps the window where it is.
+void PlaceUnlessMaximized(QWidget* w, const QRect& geometry) {
+  if (!Maximized(w)) w->setGeometry(geometry);
+}
+
 }  // namespace
 
 void CWnd::RecordState() {
   if (m_pWidget == nullptr || m_hWnd == nullptr) return;
   QWidget* w = m_pWidget;
   QRect place = w->isWindow() ? w->frameGeometry() : w->geometry().translated(-ParentClientOffset());
-  const int off = m_nOffscreenBand;
-  place.adjust(-off, -off, off, off);
   // The client area: inside the border band, and inside the window system's
   // frame for a window that has one.
+  const int off = m_nOffscreenBand;
   QPoint origin = w->isWindow() ? w->geometry().topLeft() - place.topLeft() : QPoint(0, 0);
-  origin += QPoint(m_nBorder, m_nBorder);
+  origin += QPoint(off + m_nBorder, off + m_nBorder);
+  // A full-screen window as large as its screen lies on it, even while the
+  // window system has reported its new size and not yet its new place.
+  if (const QScreen* screen = w->screen();
+      w->isWindow() && w->isFullScreen() && screen != nullptr && place.size() == screen->geometry().size()) {
+    place.moveTopLeft(screen->geometry().topLeft());
+  }
+  place.adjust(-off, -off, off, off);
   RECT client{origin.x(), origin.y(), origin.x() + std::max(0, w->width() - 2 * m_nBorder),
               origin.y() + std::max(0, w->height() - 2 * m_nBorder)};
   bool visible = !w->isHidden();
@@ -136,13 +151,28 @@ BOOL CWnd::ShowWindow(int command) {
       // A window with a border band covers the screen, its band beyond it.
       if (w->isWindow() && (m_nBorder > 0 || m_nOffscreenBand > 0)) {
         w->showFullScreen();
+        // Without a window manager nothing else sizes it. Asked of the
+        // native window, the size leaves the widget's state as it is (a
+        // window manager would take it for leaving full screen).
+        if (QWindow* native = w->windowHandle();
+            native != nullptr && w->screen() != nullptr && !WindowManagerSizesWindows()) {
+          native->setGeometry(w->screen()->geometry());
+        }
       } else {
         w->showMaximized();
       }
       break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
-      if (w->isWindow() && (w->isMinimized() || Maximized(w))) {
+      if (w->isWindow() && Maximized(w) && !w->isMinimized()) {
+        // The window system reports the restored size only later, and may
+        // never (without a window manager nothing sizes the window): the
+        // window asks for its normal place itself, so what it reports from
+        // here on is that place.
+        const QRect normal = w->normalGeometry();
+        w->showNormal();
+        if (normal.isValid()) w->setGeometry(normal);
+      } else if (w->isWindow() && w->isMinimized()) {
         w->showNormal();
       } else {
         w->show();
@@ -191,8 +221,8 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL /*repaint*/) {
   OnWindowThread(m_hWnd, [=](CWnd* wnd) {
     QPoint offset = wnd->ParentClientOffset();
     const int off = wnd->m_nOffscreenBand;
-    wnd->m_pWidget->setGeometry(QRect(x + offset.x(), y + offset.y(), std::max(0, width), std::max(0, height))
-                                    .adjusted(off, off, -off, -off));
+    PlaceUnlessMaximized(wnd->m_pWidget, QRect(x + offset.x(), y + offset.y(), std::max(0, width), std::max(0, height))
+                                             .adjusted(off, off, -off, -off));
     wnd->RecordState();
   });
 }
@@ -227,6 +257,10 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
   HWND after = insertAfter == nullptr ? HWND_TOP : insertAfter->m_hWnd;
   OnWindowThread(m_hWnd, [=](CWnd* wnd) {
     QWidget* w = wnd->m_pWidget;
+    // A maximized window asked only for another place or size stays as it
+    // is, and nothing changed to report.
+    const UINT others = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW;
+    if (Maximized(w) && (flags & SWP_NOZORDER) && (flags & ~others) == 0) return;
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
       QPoint offset = wnd->ParentClientOffset();
       const int off = wnd->m_nOffscreenBand;
@@ -234,7 +268,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
       g.adjust(-off, -off, off, off);
       if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
       if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
-      w->setGeometry(g.translated(offset).adjusted(off, off, -off, -off));
+      PlaceUnlessMaximized(w, g.translated(offset).adjusted(off, off, -off, -off));
     }
     if (!(flags & SWP_NOZORDER)) {
       if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {

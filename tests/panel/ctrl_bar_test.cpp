@@ -500,15 +500,18 @@ TEST_F(CtrlBar, TheGripSizesThePlayerAndAMaximisedPlayerFillsTheScreen) {
   move(QPoint(bar.GetWidget()->width() - 3, 40), Qt::LeftButton);
   Settle();
   EXPECT_TRUE(Posted(WM_NCLBUTTONDOWN).empty());
-  // Moved off it while maximised, the main window goes back to it.
+  // Maximised elsewhere by the window system, which holds it there: the
+  // bar's request leaves it maximised and asks nothing more.
   main.GetWidget()->setGeometry(10, 10, 300, 200);
   main.GetWidget()->setWindowState(Qt::WindowMaximized);
   Settle();
   ASSERT_TRUE(IsZoomed(main.m_hWnd));
-  ASSERT_NE(ScreenRect(main), full);
+  const CRect held = ScreenRect(main);
+  ASSERT_NE(held, full);
   bar.vPlace(RECT{0, 0, 400, 300});
   Settle();
-  EXPECT_EQ(ScreenRect(main), full);
+  EXPECT_TRUE(IsZoomed(main.m_hWnd));
+  EXPECT_EQ(ScreenRect(main), held);
   main.SetMaximised(false);
 }
 

@@ -29,6 +29,7 @@ class SkinFrame : public CFrameWnd {
   std::vector<UINT> painted;
   std::vector<std::pair<UINT, CRect>> sizing;
   std::vector<UINT> sizeKinds;  // of WM_SIZE
+  int posChanges = 0;           // WM_WINDOWPOSCHANGED seen
   int captionHeight = 0;
 
  protected:
@@ -59,6 +60,10 @@ class SkinFrame : public CFrameWnd {
     sizeKinds.push_back(type);
     CFrameWnd::OnSize(type, cx, cy);
   }
+  void OnWindowPosChanged(WINDOWPOS* pos) override {
+    ++posChanges;
+    CFrameWnd::OnWindowPosChanged(pos);
+  }
   LRESULT OnNcHitTest(CPoint point) override {
     LRESULT hit = CFrameWnd::OnNcHitTest(point);
     CPoint client = point;
@@ -76,6 +81,7 @@ BEGIN_MESSAGE_MAP(SkinFrame, CFrameWnd)
   ON_WM_SIZING()
   ON_WM_GETMINMAXINFO()
   ON_WM_SIZE()
+  ON_WM_WINDOWPOSCHANGED()
   ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
@@ -349,6 +355,43 @@ TEST(FrameWindows, AMaximizedSkinnedFrameCoversTheScreenAndItsSystemMenuFollowsI
   menu(POINT{0, 0});
   EXPECT_EQ(texts, (std::vector<QString>{"Restore", "Minimize[g]", "Maximize", "Close"}));
   tlx::mfc::SetPopupPresenter(nullptr);
+}
+
+// The window system holds a maximized frame: a place asked of it, as the
+// player's panels ask while they follow it, leaves it maximized and reports
+// nothing; a restore brings back the place it had before, at once, and the
+// placement names that place all along.
+TEST(FrameWindows, AMaximizedFrameKeepsItsStateWhenAskedToMoveAndRestoresToItsOwnPlace) {
+  SkinFrame frame;
+  frame.ShowWindow(SW_SHOW);
+  frame.MoveWindow(100, 80, 400, 300);
+  frame.ShowWindow(SW_MAXIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return IsZoomed(frame.m_hWnd) != FALSE; }));
+  mfc_test::PumpFor(20);
+  const QRect screen = frame.GetWidget()->screen()->geometry();
+  const CRect full(screen.left() - 4, screen.top() - 4, screen.right() + 5, screen.bottom() + 5);
+
+  frame.MoveWindow(10, 10, 300, 200);
+  frame.posChanges = 0;
+  frame.SetWindowPos(nullptr, 20, 20, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+  mfc_test::PumpFor(20);
+  EXPECT_TRUE(IsZoomed(frame.m_hWnd));
+  EXPECT_EQ(frame.posChanges, 0);
+  CRect window;
+  frame.GetWindowRect(&window);
+  EXPECT_EQ(window, full);
+  WINDOWPLACEMENT placement{};
+  frame.GetWindowPlacement(&placement);
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_MAXIMIZE));
+  EXPECT_EQ(CRect(placement.rcNormalPosition), CRect(100, 80, 500, 380));
+
+  frame.ShowWindow(SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(frame.m_hWnd));
+  frame.GetWindowRect(&window);
+  EXPECT_EQ(window, CRect(100, 80, 500, 380)) << "restored before the window system reports it";
+  mfc_test::PumpFor(20);
+  frame.GetWindowRect(&window);
+  EXPECT_EQ(window, CRect(100, 80, 500, 380));
 }
 
 class ClosingApp : public CWinApp {

@@ -223,7 +223,8 @@ class CWnd : public CCmdTarget {
   CString GetWindowTextString() const;
 
   // Any thread: off the GUI thread these are queued to it in call order.
-  // ShowWindow returns whether the window was visible before.
+  // ShowWindow returns whether the window was visible before. SW_RESTORE of
+  // a maximized top-level window sets the place it had before at once.
   BOOL ShowWindow(int command);
   void SetWindowText(const CString& text);
   BOOL EnableWindow(BOOL enable = TRUE);
@@ -235,7 +236,10 @@ class CWnd : public CCmdTarget {
   void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
   // Places the window (client coordinates of the parent for a child, screen
   // for a top-level window) and in the z-order after `insertAfter`
-  // (wndTop, wndBottom, wndTopMost, wndNoTopMost or a window).
+  // (wndTop, wndBottom, wndTopMost, wndNoTopMost or a window). The window
+  // system holds a maximized top-level window's size and place: MoveWindow
+  // and SetWindowPos leave them, and it stays maximized; a SetWindowPos that
+  // asks nothing else of it sends no WM_WINDOWPOSCHANGED.
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
   BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = 0);
   void UpdateWindow();

@@ -1,0 +1,13 @@
+// Whether a window manager runs on the display: one sizes a window asked to
+// be full screen; without one the window sizes itself.
+#pragma once
+
+namespace tlx::mfc {
+
+// True on an X display whose window manager announces itself on the root
+// window (_NET_SUPPORTING_WM_CHECK naming a window that names itself back),
+// and on a platform other than X, whose windowing puts a full-screen window
+// over its screen itself. False on an X display without one. GUI thread.
+bool WindowManagerSizesWindows();
+
+}  // namespace tlx::mfc
