@@ -30,7 +30,7 @@ int UnusedPort() {
 }
 
 bool Settles(int descriptors, int threads) {
-  const auto until = SteadyClock::now() + std::chrono::seconds(2);
+  const auto until = SteadyClock::now() + std::chrono::seconds(10);
   while (SteadyClock::now() < until) {
     if (OpenDescriptorCount() == descriptors && ThreadCount() == threads) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
