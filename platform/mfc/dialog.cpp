@@ -149,7 +149,9 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
   DialogTemplate t;
   if (!LoadDialogTemplate(m_nIDTemplate, &json) || !ParseTemplate(json, &t)) return FALSE;
   DWORD style = t.child ? WS_CHILD : WS_POPUP;
-  if (t.hasCaption && !t.child) style |= WS_CAPTION;
+  // A captioned dialog has the modal frame: a caption with its close box,
+  // and a size of the template's alone.
+  if (t.hasCaption && !t.child) style |= WS_CAPTION | WS_SYSMENU;
   if (!CreateEx(0, u"#32770", reinterpret_cast<const WCHAR*>(t.caption.utf16()), style, 0, 0, t.size.width(),
                 t.size.height(), parent == nullptr ? nullptr : parent->m_hWnd, 0)) {
     return FALSE;
@@ -188,6 +190,9 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
     }
     m_controls.push_back(std::move(control));
   }
+  // A template places no dialog: it opens centred on its owner (on the
+  // screen without one), where its WM_INITDIALOG may move it on.
+  if (!t.child) CenterWindow(parent);
   HWND self = m_hWnd;
   BOOL focusFirst = static_cast<BOOL>(SendMessage(WM_INITDIALOG, 0, 0));
   if (!IsWindow(self)) return FALSE;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "mfc/internal/current_message.h"
 #include "mfc/internal/message_pump.h"
@@ -104,15 +105,27 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
   bool child = (m_dwStyle & WS_CHILD) != 0 && parentWnd != nullptr;
 
   QWidget* widget = CreateWidget(child ? parentWnd->m_pWidget : nullptr, cs);
+  // A caption without a sizing frame is a fixed frame: the window system
+  // offers no way to size the window (no handle, no maximize) and only the
+  // caption's boxes the style names.
+  const bool fixedFrame = !child && (m_dwStyle & WS_CAPTION) == WS_CAPTION && !(m_dwStyle & WS_THICKFRAME);
   if (!child) {
-    Qt::WindowFlags flags = Qt::Window;
+    // An owned window stays above its owner: the window system learns the
+    // owner (transient for it) from a dialog's or a tool window's type.
+    Qt::WindowFlags flags = parentWnd != nullptr ? Qt::Dialog : Qt::Window;
     if ((m_dwStyle & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+    if (fixedFrame) {
+      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (m_dwStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (m_dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+      if (m_dwStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    }
     if (m_dwExStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
     if (m_dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-    // An owned window stays above its owner.
     if (parentWnd != nullptr) widget->setParent(parentWnd->m_pWidget);
     widget->setWindowFlags(flags);
   }
+  if (fixedFrame) widget->setFixedSize(std::max(0, cs.cx), std::max(0, cs.cy));
   QPoint offset = child ? QPoint(parentWnd->m_nBorder, parentWnd->m_nBorder) : QPoint(0, 0);
   widget->setGeometry(cs.x + offset.x(), cs.y + offset.y(), cs.cx, cs.cy);
   widget->setEnabled((m_dwStyle & WS_DISABLED) == 0);

@@ -25,9 +25,12 @@ bool Maximized(const QWidget* w) { return w->isWindow() && (w->isMaximized() || 
 
 // Sets `w`'s geometry unless the window system holds it: a geometry set on a
 // maximized window would end that state (and forget its normal place) while
-// the window system keeps the window where it is.
+// the window system keeps the window where it is. A window of a fixed frame
+// (its least and greatest sizes one) takes its new size as its fixed one.
 void PlaceUnlessMaximized(QWidget* w, const QRect& geometry) {
-  if (!Maximized(w)) w->setGeometry(geometry);
+  if (Maximized(w)) return;
+  if (w->isWindow() && w->minimumSize() == w->maximumSize()) w->setFixedSize(geometry.size());
+  w->setGeometry(geometry);
 }
 
 }  // namespace
@@ -379,7 +382,11 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   if (m_pWidget == nullptr) return;
   RECT area{};
   CWnd* owner = alternateOwner != nullptr ? alternateOwner : GetParent();
-  if (owner != nullptr && owner->m_hWnd != nullptr) {
+  // A window centred on a hidden or minimized owner would land at a place
+  // nothing shows: the screen serves instead.
+  const bool ownerShown = owner != nullptr && owner->m_hWnd != nullptr &&
+                          (!m_pWidget->isWindow() || (owner->IsWindowVisible() && !::IsIconic(owner->m_hWnd)));
+  if (ownerShown) {
     ::GetWindowRect(owner->m_hWnd, &area);
   } else {
     area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -131,12 +131,19 @@ void CTlxPcRcnDlg::vDescribe(RcnDlgState& state) const {
 
 CString CTlxPcRcnDlg::strCaption(const RcnControlPlace& place) const {
   if (place.captionId == -1) return CString();
-  if (!m_bCustom) return tlxRcnText(place.captionId);
-  const std::u16string command = tlxRcnLoadString(place.commandId);
-  for (const RcnButtonItem& code : m_dispatcher.codes()) {
-    if (code.command == command) return CString(code.label.c_str());
+  // A taught remote's key shows the label it was taught with. A key its file
+  // gives no label, or no code at all, keeps the caption of its picture, as
+  // in the window that teaches it: a number key without its number says
+  // nothing of what it sends.
+  if (m_bCustom) {
+    const std::u16string command = tlxRcnLoadString(place.commandId);
+    for (const RcnButtonItem& code : m_dispatcher.codes()) {
+      if (code.command != command) continue;
+      if (!code.label.empty()) return CString(code.label.c_str());
+      break;
+    }
   }
-  return CString();
+  return tlxRcnText(place.captionId);
 }
 
 void CTlxPcRcnDlg::vLaidOut() { m_dispatcher.vSetLayout(m_nKind, m_nPage, m_rows); }

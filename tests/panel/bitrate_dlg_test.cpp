@@ -129,6 +129,26 @@ TEST_F(QualityDialog, TheModesShowTheirGroups) {
   });
 }
 
+// Nothing of the dialog lies below its buttons: every control is inside its
+// client area, and its frame offers no way to size it (a window manager
+// draws no sizing handle under the buttons, and no maximize box).
+TEST_F(QualityDialog, ItsControlsLieInsideAFrameOfItsOwnSize) {
+  CTlxPcPanelBitrateDlg dialog(rates);
+  dialog.vSetValues(37, FALSE, TRUE, 44100, 0, 640, 240, 15, TRUE, FALSE);
+  Run(dialog, [&] {
+    QWidget* window = dialog.GetWidget();
+    const QRect client = window->rect();
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isHidden()) EXPECT_TRUE(client.contains(control->geometry())) << control->metaObject()->className();
+    }
+    EXPECT_EQ(window->minimumSize(), window->size());
+    EXPECT_EQ(window->maximumSize(), window->size());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    dialog.EndDialog(IDCANCEL);
+  });
+}
+
 // Apply posts a record of its own each time; OK applies once more and
 // closes; Cancel posts nothing.
 TEST_F(QualityDialog, EachApplyPostsARecordOfItsOwn) {

@@ -4,6 +4,7 @@
 // kind and tab keys change what it shows, its keys and body act as the
 // floating windows' do, and a taught remote's keys carry their labels.
 #include <QTest>
+#include <map>
 
 #include "mfc/controls.h"
 #include "rcn_database_fixture.h"
@@ -265,7 +266,7 @@ TEST_F(RcnDlgWindow, TheBodyDragsTheWindow) {
 
 TEST_F(RcnDlgWindow, ATaughtRemotesKeysCarryTheLabelsItWasTaughtWith) {
   writeWhole(store_.path() / "taught.rcd", rcdRemote({"Name: My recorder", "Type: VCR", "RCode-Encoding: hex", "Make-Name: Custom"},
-                                    {"PLAY\tGo\t0102", "TV_VCR\tSwitch\t05"}));
+                                    {"PLAY\tGo\t0102", "TV_VCR\tSwitch\t05", "DISPLAY\t\t06"}));
   remocon_->vReLoadRemoconFile();
   int taught = -1;
   for (const auto& model : db().models()) {
@@ -273,7 +274,8 @@ TEST_F(RcnDlgWindow, ATaughtRemotesKeysCarryTheLabelsItWasTaughtWith) {
   }
   ASSERT_NE(taught, -1);
   // White caption pixels on kind 1's TV/VCR key (a caption row the file
-  // labels) and EJECT key (a caption row the file does not name).
+  // labels), DISPLAY key (one it names without a label) and EJECT key (one
+  // it does not name).
   auto captioned = [&](CTlxPcRcnDlg& window, int identifier) {
     const QImage key = keyOf(window, identifier)->grab().toImage();
     int white = 0;
@@ -284,19 +286,25 @@ TEST_F(RcnDlgWindow, ATaughtRemotesKeysCarryTheLabelsItWasTaughtWith) {
   };
   constexpr int kTvVcrKey = 21530;
   constexpr int kEjectKey = 21531;
+  constexpr int kDisplayKey = 21532;
   CTlxPcRcnDlg* window = show(modelOf(kFixtureMakerA, kVcr));
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(captioned(*window, kTvVcrKey));
-  EXPECT_TRUE(captioned(*window, kEjectKey));
-  const QImage preset = keyOf(*window, kTvVcrKey)->grab().toImage();
+  std::map<int, QImage> preset;
+  for (int key : {kTvVcrKey, kEjectKey, kDisplayKey}) {
+    EXPECT_TRUE(captioned(*window, key)) << key;
+    preset[key] = keyOf(*window, key)->grab().toImage();
+  }
   remocon_->bCloseRcnWindow();
 
   window = show(taught);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->strGetTitle().ToUtf8(), "My recorder");
   EXPECT_TRUE(captioned(*window, kTvVcrKey));
-  EXPECT_NE(keyOf(*window, kTvVcrKey)->grab().toImage(), preset) << "the label, not the table's caption";
-  EXPECT_FALSE(captioned(*window, kEjectKey));
+  EXPECT_NE(keyOf(*window, kTvVcrKey)->grab().toImage(), preset[kTvVcrKey]) << "the label, not the table's caption";
+  // A key the file leaves without a label keeps the table's caption.
+  for (int key : {kEjectKey, kDisplayKey}) {
+    EXPECT_EQ(keyOf(*window, key)->grab().toImage(), preset[key]) << key;
+  }
   QTest::mouseClick(keyOf(*window, kPlayKey), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(main_->WaitFor(WM_TLXAPP_REMOTEBUTTON, 2));
   EXPECT_EQ(sent(), (std::vector<std::string>{"1 0102", "2"}));

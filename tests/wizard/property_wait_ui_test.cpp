@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QUrl>
+#include <cstdlib>
 
 #include "messages/tlx_pc_message.h"
 #include "mfc/keys.h"
@@ -182,6 +183,15 @@ TEST_F(Properties, TheWaitEndsAtTheFirstTickWithABaseStation) {
   WaitDialog dialog(&page, main_.get());
   INT_PTR ended = 0;
   RunModal([&] { ended = dialog.DoModal(); }, [&](CWnd& shown) {
+    // With its caption (string 23500), centred on the window it waits over.
+    EXPECT_TRUE(shown.GetStyle() & WS_CAPTION);
+    EXPECT_EQ(shown.GetWindowTextString().ToUtf8(), Text(23500).toStdString());
+    CRect box;
+    CRect over;
+    shown.GetWindowRect(&box);
+    main_->GetWindowRect(&over);
+    EXPECT_LE(std::abs(box.CenterPoint().x - over.CenterPoint().x) + std::abs(box.CenterPoint().y - over.CenterPoint().y), 2)
+        << box.left << "," << box.top;
     EXPECT_EQ(TextOf(shown, IDC_WAIT_TEXT), Text(IDS_WZD_WAIT_TEXT).toStdString());
     EXPECT_EQ(dialog.m_nTimerId, WZD_WAIT_TIMER);
     shown.SendMessage(WM_TIMER, WZD_WAIT_TIMER, 0);

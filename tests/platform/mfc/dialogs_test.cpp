@@ -13,7 +13,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -888,6 +890,60 @@ TEST_F(Dialogs, AMalformedTemplateFailsCreation) {
     mfc_test::FixtureModule brokenTemplate(builder);
     EXPECT_FALSE(FixtureDialog(kBroken).Create(kBroken)) << json;
   }
+}
+
+TEST_F(Dialogs, ACaptionedDialogOpensCentredOnItsShownOwnerInAFixedFrameThatStaysAboveIt) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, 0));
+  const QRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  const QSize size(100, 60);  // the template's
+  auto opened = [&](FixtureDialog& dlg) {
+    EXPECT_TRUE(dlg.Create(kInner, &owner));
+    CRect place;
+    dlg.GetWindowRect(&place);
+    return QRect(place.left, place.top, place.Width(), place.Height());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> owner;
+    QPoint centre;
+  } cases[] = {
+      {"shown", [&] { owner.ShowWindow(SW_SHOWNORMAL); }, QPoint(300, 250)},
+      {"hidden", [&] { owner.ShowWindow(SW_HIDE); }, screen.center()},
+      {"minimized", [&] { owner.ShowWindow(SW_SHOWMINIMIZED); }, screen.center()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.owner();
+    FixtureDialog dlg(kInner, &owner);
+    const QRect place = opened(dlg);
+    EXPECT_EQ(place.size(), size);
+    EXPECT_LE((place.center() - c.centre).manhattanLength(), 2) << place.x() << "," << place.y();
+  }
+  owner.ShowWindow(SW_SHOWNORMAL);
+
+  FixtureDialog dlg(kInner, &owner);
+  opened(dlg);
+  dlg.ShowWindow(SW_SHOW);
+  QWidget* w = dlg.GetWidget();
+  // The window system keeps it above its owner, as its transient.
+  EXPECT_EQ(w->windowType(), Qt::Dialog);
+  ASSERT_NE(w->windowHandle(), nullptr);
+  EXPECT_EQ(w->windowHandle()->transientParent(), owner.GetWidget()->windowHandle());
+  // A caption with its close box and no way to size it: no maximize, no
+  // minimize, its least and greatest size its own...
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(w->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+  EXPECT_EQ(w->minimumSize(), size);
+  EXPECT_EQ(w->maximumSize(), size);
+  // ... while the program sizes it still.
+  dlg.SetWindowPos(nullptr, 0, 0, 180, 90, SWP_NOMOVE | SWP_NOZORDER);
+  CRect resized;
+  dlg.GetClientRect(&resized);
+  EXPECT_EQ(QSize(resized.Width(), resized.Height()), QSize(180, 90));
+  EXPECT_EQ(w->maximumSize(), QSize(180, 90));
+  dlg.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 void PressOnFocus(Qt::Key key, QWidget* fallback) {
