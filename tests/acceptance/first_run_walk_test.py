@@ -5,13 +5,17 @@ walked to its end as the demo's base station offers it (the TV area, the
 remote for input 1 found by the search from the base station's captures and
 its power test reaching the base station, the outside-access test), the
 picture seen moving, the remote window's power key reaching the base
-station, the settings left with OK and opened again as they were, full
-screen and back to the earlier place and size a few times, mute, the channel
-list's edit dialog opened from the settings and cancelled, and Ctrl+W, which
-must end the player with status 0. Each run is made with openbox and without
-a window manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of
-each step are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs.
-Skipped where Xvfb, openbox, xdotool, xprop or ImageMagick are missing."""
+station, the settings left with OK and opened again as they were, a remote
+of the user's own taught a key in the custom-remote window from the base
+station's capture and saved as a new remote file, full screen and back to
+the earlier place and size a few times, mute, the channel list's edit
+dialog opened from the settings and cancelled, and Ctrl+W, which must end
+the player with status 0. Each run is made with openbox and without a window
+manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of each step
+are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs. Every wait
+is bounded; a failure names the step it waited for and the screenshot of the
+display at that moment. Skipped where Xvfb, openbox, xdotool, xprop, xwininfo
+or ImageMagick are missing."""
 
 import contextlib
 import os
@@ -51,13 +55,23 @@ NET_TEST = (340, 402)        # the outside-access test
 FINISH = (400, 496)          # the last page's Finish
 TITLE_STRIP = (10, 52, 500, 22)
 # The settings window and the channel list's edit dialog.
-CHANNEL_LIST_TOPIC = (96, 33)
-FIRST_CHANNEL = (439, 42)
-EDIT = (594, 366)
-EDIT_CANCEL = (311, 254)
-SETTINGS_CANCEL = (513, 428)
-SETTINGS_OK = (425, 428)
-SETTINGS_PAGE = (180, 20, 400, 380)
+CHANNEL_LIST_TOPIC = (96, 53)
+FIRST_CHANNEL = (439, 79)
+EDIT = (594, 386)
+EDIT_CANCEL = (311, 274)
+SETTINGS_CANCEL = (513, 448)
+SETTINGS_OK = (425, 448)
+SETTINGS_PAGE = (180, 40, 400, 380)
+# The settings' remote page of video input 1 and the custom-remote window.
+VIDEO_1_TOPIC = (121, 80)
+USER_MAKER = (258, 127)
+FIRST_MODEL = (495, 114)
+TEACH = (304, 367)
+CUSTOM_SIZE = (209, 511)
+CUSTOM_PLAY = (107, 363)
+CUSTOM_PLAY_KEY = (86, 348, 44, 32)
+CUSTOM_CLOSE = (188, 18)
+SAVE = (196, 101)
 # The remote window's power key.
 REMOTE_POWER = (174, 55)
 # Where the main window shows the picture.
@@ -100,8 +114,11 @@ class Walk:
         self.step = 0
 
     def shot(self, what):
+        """A screenshot of the whole display, numbered in the run's order: its path."""
         self.step += 1
-        self.x.screenshot(os.path.join(self.shots, "%02d-%s.png" % (self.step, what)))
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.step, what))
+        self.x.screenshot(path)
+        return path
 
     def send(self, text):
         """text sent to the main frame by tlx_copydata_send: the lines it printed."""
@@ -141,14 +158,40 @@ class Walk:
             self.demo.stderr.close()
         self.demo = None
 
-    def window(self, match, what):
+    def window(self, match, what, timeout=SLOW):
         """The one mapped player window for which match(title, width, height)."""
         def found():
             self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
             shown = [w for w, (title, _, _, width, height) in self.x.windows("tlxplayer").items()
                      if match(title, width, height)]
             return shown[0] if len(shown) == 1 else None
-        return wait_for(found, SLOW, what)
+        return wait_for(found, timeout, what)
+
+    def open_settings(self, what):
+        """Ctrl+P on the main window until the settings show: a key pressed
+        while the main window is still disabled by a modal window that is
+        just ending goes unheard. The settings, drawn."""
+        main = self.main()
+
+        def shown():
+            self.x.key(main, "ctrl+p")
+            try:
+                return self.window(lambda title, w, h: title == "Settings", what, timeout=10)
+            except AssertionError:
+                return None
+        settings = wait_for(shown, SLOW, what)
+        return self.settled(settings, SETTINGS_PAGE, what)
+
+    def settled(self, window, area, what):
+        """window once its area shows the same pixels three times in a row
+        half a second apart: a window is mapped before it is drawn."""
+        seen = []
+
+        def steady():
+            seen.append(self.x.signature(window, *area))
+            return len(seen) >= 3 and len(set(seen[-3:])) == 1
+        wait_for(steady, SLOW, what + " drawn", pause=0.5)
+        return window
 
     def wizard(self):
         return self.window(lambda title, w, h: (w, h) == WIZARD_SIZE and title != MAIN_TITLE, "the wizard")
@@ -244,19 +287,52 @@ class Walk:
     def settings_round_trip(self):
         """The settings opened, left with OK, and opened again show their
         first page as they showed it."""
-        main = self.main()
-        self.x.key(main, "ctrl+p")
-        settings = self.window(lambda title, w, h: title == "Settings", "the settings")
+        settings = self.open_settings("the settings")
         self.shot("settings")
         before = self.x.signature(settings, *SETTINGS_PAGE)
         self.x.click(settings, *SETTINGS_OK)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end at OK")
-        self.x.key(main, "ctrl+p")
-        settings = self.window(lambda title, w, h: title == "Settings", "the settings again")
+        settings = self.open_settings("the settings again")
         self.shot("settings-again")
         self.test.assertEqual(self.x.signature(settings, *SETTINGS_PAGE), before)
         self.x.click(settings, *SETTINGS_CANCEL)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end")
+
+    def learned_remotes(self):
+        """The names of the learned remotes' files in the demo's all-users folder."""
+        folder = os.path.join(self.demo_folder, "all-users", "TL", "RC_DATA")
+        return {name for name in os.listdir(folder) if name.startswith("user")} if os.path.isdir(folder) else set()
+
+    def learn_custom_remote(self):
+        """The settings' remote page of video input 1, the user's own maker
+        and its first kind, Teach a remote: in the custom-remote window the
+        play key learns the code the base station captures, shows its
+        border, and the window's close saves the new remote's file beside the
+        demo's remotes."""
+        learned = self.learned_remotes()
+        settings = self.open_settings("the settings for teaching a remote")
+        self.x.click(settings, *VIDEO_1_TOPIC)
+        self.x.click(settings, *USER_MAKER)
+        self.x.click(settings, *FIRST_MODEL)
+        self.shot("remote-page")
+        self.x.click(settings, *TEACH)
+        custom = self.window(lambda title, w, h: (w, h) == CUSTOM_SIZE, "the custom-remote window")
+        self.shot("custom-remote")
+        captured = len(self.peer_events("uircom_captured"))
+        self.x.click(custom, *CUSTOM_PLAY)
+        wait_for(lambda: len(self.peer_events("uircom_captured")) > captured, SLOW,
+                 "the base station's capture of the play key")
+        wait_for(lambda: self.x.reddest(custom, *CUSTOM_PLAY_KEY) > 0.5, SLOW, "the learned play key's border")
+        self.shot("key-learned")
+        self.x.click(custom, *CUSTOM_CLOSE)
+        question = self.window(lambda title, w, h: title == "Teach a remote", "the question whether to save")
+        self.shot("save-question")
+        self.x.click(question, *SAVE)
+        wait_for(lambda: not self.x.exists(custom), SLOW, "the custom-remote window's end")
+        wait_for(lambda: self.learned_remotes() - learned, SLOW, "the learned remote's file")
+        self.shot("remote-learned")
+        self.x.click(settings, *SETTINGS_CANCEL)
+        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end after teaching")
 
     def full_screen_and_back(self):
         """Alt+Enter on the main window, TOGGLES times each way: the window
@@ -281,9 +357,7 @@ class Walk:
                  "the sound muted")
 
     def channel_edit_cancelled(self):
-        main = self.main()
-        self.x.key(main, "ctrl+p")
-        settings = self.window(lambda title, w, h: title == "Settings", "the settings")
+        settings = self.open_settings("the settings for the channel list")
         self.x.click(settings, *CHANNEL_LIST_TOPIC)
         self.x.click(settings, *FIRST_CHANNEL)
         self.shot("channel-list")
@@ -343,15 +417,16 @@ class FirstRunWalkTest(unittest.TestCase):
             except Exception as failure:
                 # Told at once, with the screen as it was: a repeated run
                 # reports its failures only at its end.
-                walk.shot("failed")
-                print("%s: %r" % (os.path.basename(shots), failure), file=sys.stderr, flush=True)
-                raise
+                told = "%s: %s (the screen then: %s)" % (os.path.basename(shots), failure, walk.shot("failed"))
+                print(told, file=sys.stderr, flush=True)
+                raise AssertionError(told) from failure
 
     def steps(self, walk):
         walk.first_run_wizard()
         walk.picture_plays()
         walk.remote_key()
         walk.settings_round_trip()
+        walk.learn_custom_remote()
         walk.full_screen_and_back()
         walk.mute()
         walk.channel_edit_cancelled()
