@@ -167,20 +167,28 @@ class Walk:
             return shown[0] if len(shown) == 1 else None
         return wait_for(found, timeout, what)
 
-    def open_settings(self, what):
-        """Ctrl+P on the main window until the settings show: a key pressed
-        while the main window is still disabled by a modal window that is
-        just ending goes unheard. The settings, drawn."""
+    def open_by_key(self, keys, found, what):
+        """keys on the main window until found() names the window they open:
+        a key pressed while the main window is still disabled by a modal
+        window just ending goes unheard, so it is pressed again when nothing
+        opened within a quarter of a slow step."""
         main = self.main()
 
-        def shown():
-            self.x.key(main, "ctrl+p")
+        def opened():
+            self.x.key(main, keys)
             try:
-                return self.window(lambda title, w, h: title == "Settings", what, timeout=10)
+                return wait_for(found, SLOW / 4, what)
             except AssertionError:
                 return None
-        settings = wait_for(shown, SLOW, what)
-        return self.settled(settings, SETTINGS_PAGE, what)
+        return wait_for(opened, SLOW, what)
+
+    def open_settings(self, what):
+        """Ctrl+P: the settings, drawn."""
+        def settings():
+            self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
+            shown = [w for w, (title, *_) in self.x.windows("tlxplayer").items() if title == "Settings"]
+            return shown[0] if len(shown) == 1 else None
+        return self.settled(self.open_by_key("ctrl+p", settings, what), SETTINGS_PAGE, what)
 
     def settled(self, window, area, what):
         """window once its area shows the same pixels three times in a row
@@ -272,11 +280,9 @@ class Walk:
     def remote_key(self):
         """Ctrl+R opens the remote window; its power key's code reaches the
         base station; Ctrl+R closes it again."""
-        main = self.main()
         known = set(self.x.windows("tlxplayer"))
-        self.x.key(main, "ctrl+r")
-        remote = wait_for(lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None), SLOW,
-                          "the remote window")
+        remote = self.open_by_key("ctrl+r", lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None),
+                                  "the remote window")
         self.shot("remote-window")
         codes = len(self.peer_events("uircom_code"))
         self.x.click(remote, *REMOTE_POWER)
