@@ -26,7 +26,7 @@ import sys
 import tempfile
 import unittest
 
-from demo_test import children, command_of, files_of, read_record, sanitizer_rules
+from demo_test import children, command_of, read_record, sanitizer_rules
 from x_session import XSession, missing_tools, wait_for
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -167,11 +167,11 @@ class Walk:
             return shown[0] if len(shown) == 1 else None
         return wait_for(found, timeout, what)
 
-    def open_by_key(self, keys, found, what):
-        """keys on the main window until found() names the window they open:
-        a key pressed while the main window is still disabled by a modal
-        window just ending goes unheard, so it is pressed again when nothing
-        opened within a quarter of a slow step."""
+    def press_until(self, keys, found, what):
+        """keys on the main window until found() is true, its value: the
+        main window sometimes does not hear a key (a modal window just
+        ended, a full-screen change just made), so the key is pressed again
+        when nothing came of it within a quarter of a slow step."""
         main = self.main()
 
         def opened():
@@ -188,7 +188,7 @@ class Walk:
             self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
             shown = [w for w, (title, *_) in self.x.windows("tlxplayer").items() if title == "Settings"]
             return shown[0] if len(shown) == 1 else None
-        return self.settled(self.open_by_key("ctrl+p", settings, what), SETTINGS_PAGE, what)
+        return self.settled(self.press_until("ctrl+p", settings, what), SETTINGS_PAGE, what)
 
     def settled(self, window, area, what):
         """window once its area shows the same pixels three times in a row
@@ -281,7 +281,7 @@ class Walk:
         """Ctrl+R opens the remote window; its power key's code reaches the
         base station; Ctrl+R closes it again."""
         known = set(self.x.windows("tlxplayer"))
-        remote = self.open_by_key("ctrl+r", lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None),
+        remote = self.press_until("ctrl+r", lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None),
                                   "the remote window")
         self.shot("remote-window")
         codes = len(self.peer_events("uircom_code"))
@@ -357,10 +357,8 @@ class Walk:
                 self.shot("back")
 
     def mute(self):
-        main = self.main()
-        self.x.key(main, "ctrl+m")
-        wait_for(lambda: any(line.startswith("TV-VOLUME:muting=1,") for line in self.send("TV-VOLUME:get")), SLOW,
-                 "the sound muted")
+        self.press_until("ctrl+m", lambda: any(line.startswith("TV-VOLUME:muting=1,")
+                                               for line in self.send("TV-VOLUME:get")), "the sound muted")
 
     def channel_edit_cancelled(self):
         settings = self.open_settings("the settings for the channel list")
@@ -391,9 +389,17 @@ class Walk:
         said = self.demo.stderr.read()
         return status, said
 
-    def reports_left(self):
-        return {name: text for name, text in files_of(os.path.dirname(self.reports)).items()
-                if name.startswith("sanitizer-report")}
+    def kept_reports(self):
+        """The sanitizers' reports so far, by name, each also copied beside
+        the run's screenshots, as the run's folder goes with it."""
+        folder = os.path.dirname(self.reports)
+        reports = {}
+        for name in sorted(os.listdir(folder)):
+            if name.startswith(os.path.basename(self.reports)):
+                shutil.copy(os.path.join(folder, name), self.shots)
+                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                    reports[name] = f.read()
+        return reports
 
 
 class FirstRunWalkTest(unittest.TestCase):
@@ -424,6 +430,7 @@ class FirstRunWalkTest(unittest.TestCase):
                 # Told at once, with the screen as it was: a repeated run
                 # reports its failures only at its end.
                 told = "%s: %s (the screen then: %s)" % (os.path.basename(shots), failure, walk.shot("failed"))
+                walk.kept_reports()
                 print(told, file=sys.stderr, flush=True)
                 raise AssertionError(told) from failure
 
@@ -438,8 +445,8 @@ class FirstRunWalkTest(unittest.TestCase):
         walk.channel_edit_cancelled()
         status, said = walk.quit()
         print("%s: the player's status %d" % (os.path.basename(walk.shots), status), file=sys.stderr, flush=True)
-        self.assertEqual(status, 0, said)
-        self.assertEqual(walk.reports_left(), {})
+        reports = walk.kept_reports()
+        self.assertEqual((status, sorted(reports)), (0, []), said + "".join(reports.values()))
 
     def test_first_run_then_full_screen_mute_channel_edit_and_quit(self):
         for round_number in range(1, ROUNDS + 1):
