@@ -158,14 +158,17 @@ class Walk:
             self.demo.stderr.close()
         self.demo = None
 
-    def window(self, match, what, timeout=SLOW):
+    def shown(self, match, what):
+        """The one mapped player window for which match(title, width, height)
+        now, or None; a failure naming what when the player has ended."""
+        self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
+        shown = [w for w, (title, _, _, width, height) in self.x.windows("tlxplayer").items()
+                 if match(title, width, height)]
+        return shown[0] if len(shown) == 1 else None
+
+    def window(self, match, what):
         """The one mapped player window for which match(title, width, height)."""
-        def found():
-            self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
-            shown = [w for w, (title, _, _, width, height) in self.x.windows("tlxplayer").items()
-                     if match(title, width, height)]
-            return shown[0] if len(shown) == 1 else None
-        return wait_for(found, timeout, what)
+        return wait_for(lambda: self.shown(match, what), SLOW, what)
 
     def press_until(self, keys, found, what):
         """keys on the main window until found() is true, its value: the
@@ -184,11 +187,8 @@ class Walk:
 
     def open_settings(self, what):
         """Ctrl+P: the settings, drawn."""
-        def settings():
-            self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
-            shown = [w for w, (title, *_) in self.x.windows("tlxplayer").items() if title == "Settings"]
-            return shown[0] if len(shown) == 1 else None
-        return self.settled(self.press_until("ctrl+p", settings, what), SETTINGS_PAGE, what)
+        settings = self.press_until("ctrl+p", lambda: self.shown(lambda title, w, h: title == "Settings", what), what)
+        return self.settled(settings, SETTINGS_PAGE, what)
 
     def settled(self, window, area, what):
         """window once its area shows the same pixels three times in a row
@@ -197,7 +197,7 @@ class Walk:
 
         def steady():
             seen.append(self.x.signature(window, *area))
-            return len(seen) >= 3 and len(set(seen[-3:])) == 1
+            return len(seen) >= 3 and len(set(seen[-3:])) == 1 and seen[-1] is not None
         wait_for(steady, SLOW, what + " drawn", pause=0.5)
         return window
 
@@ -219,9 +219,9 @@ class Walk:
 
     def click_for_new_page(self, wizard, where, what):
         """Clicks where and waits until the frame shows another page."""
-        before = self.page_title(wizard)
+        before = wait_for(lambda: self.page_title(wizard), SLOW, "the page's title before " + what)
         self.x.click(wizard, *where)
-        wait_for(lambda: self.page_title(wizard) != before, SLOW, what)
+        wait_for(lambda: self.page_title(wizard) not in (before, None), SLOW, what)
         self.shot(what.replace(" ", "-"))
 
     def peer_events(self, event):
@@ -273,8 +273,8 @@ class Walk:
     def picture_plays(self):
         """The picture in the main window changes as the demo's clip moves."""
         main = self.main()
-        first = self.x.signature(main, *PICTURE)
-        wait_for(lambda: self.x.signature(main, *PICTURE) != first, SLOW, "the picture to move", pause=0.5)
+        first = wait_for(lambda: self.x.signature(main, *PICTURE), SLOW, "the picture")
+        wait_for(lambda: self.x.signature(main, *PICTURE) not in (first, None), SLOW, "the picture to move", pause=0.5)
         self.shot("picture")
 
     def remote_key(self):
@@ -295,7 +295,7 @@ class Walk:
         first page as they showed it."""
         settings = self.open_settings("the settings")
         self.shot("settings")
-        before = self.x.signature(settings, *SETTINGS_PAGE)
+        before = wait_for(lambda: self.x.signature(settings, *SETTINGS_PAGE), SLOW, "the settings' page")
         self.x.click(settings, *SETTINGS_OK)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end at OK")
         settings = self.open_settings("the settings again")

@@ -158,22 +158,30 @@ class XSession:
         except ValueError:
             return 1.0
 
+    def grab(self, window, x, y, width, height, form):
+        """The pixels of the window's rectangle in ImageMagick's form ("rgb",
+        "png"); empty when the grab does not answer (a window just mapped
+        may keep it waiting)."""
+        try:
+            return subprocess.run(["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                                   form + ":-"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=30).stdout
+        except subprocess.TimeoutExpired:
+            return b""
+
     def reddest(self, window, x, y, width, height):
         """How red (0 none to 1 pure red) the reddest pixel in the window's rectangle is."""
-        shot = subprocess.run(["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                               "png:-"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         told = subprocess.run(["convert", "png:-", "-fx", "r-g-b", "-format", "%[fx:maxima]", "info:"],
-                              input=shot.stdout, capture_output=True, timeout=30)
+                              input=self.grab(window, x, y, width, height, "png"), capture_output=True, timeout=30)
         try:
             return float(told.stdout)
         except ValueError:
             return 0.0
 
     def signature(self, window, x, y, width, height):
-        """A digest of the pixels in the window's rectangle."""
-        shot = subprocess.run(["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                               "rgb:-"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        return hashlib.sha1(shot.stdout).hexdigest()
+        """A digest of the pixels in the window's rectangle; None when the grab did not answer."""
+        shot = self.grab(window, x, y, width, height, "rgb")
+        return hashlib.sha1(shot).hexdigest() if shot else None
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
