@@ -170,20 +170,23 @@ class Walk:
         """The one mapped player window for which match(title, width, height)."""
         return wait_for(lambda: self.shown(match, what), SLOW, what)
 
-    def press_until(self, keys, found, what):
-        """keys on the main window until found() is true, its value: the
-        main window sometimes does not hear a key (a modal window just
-        ended, a full-screen change just made), so the key is pressed again
-        when nothing came of it within a quarter of a slow step."""
-        main = self.main()
-
-        def opened():
-            self.x.key(main, keys)
+    def act_until(self, act, found, what):
+        """act() until found() is true, its value: the player sometimes does
+        not hear a key or a click (a modal window just ended, a full-screen
+        change just made, a window just mapped), so act() is done again when
+        nothing came of it within a quarter of a slow step."""
+        def done():
+            act()
             try:
                 return wait_for(found, SLOW / 4, what)
             except AssertionError:
                 return None
-        return wait_for(opened, SLOW, what)
+        return wait_for(done, SLOW, what)
+
+    def press_until(self, keys, found, what):
+        """act_until with keys pressed on the main window."""
+        main = self.main()
+        return self.act_until(lambda: self.x.key(main, keys), found, what)
 
     def open_settings(self, what):
         """Ctrl+P: the settings, drawn."""
@@ -285,8 +288,8 @@ class Walk:
                                   "the remote window")
         self.shot("remote-window")
         codes = len(self.peer_events("uircom_code"))
-        self.x.click(remote, *REMOTE_POWER)
-        wait_for(lambda: len(self.peer_events("uircom_code")) > codes, SLOW, "the power key's code at the base station")
+        self.act_until(lambda: self.x.click(remote, *REMOTE_POWER),
+                       lambda: len(self.peer_events("uircom_code")) > codes, "the power key's code at the base station")
         self.x.key(remote, "ctrl+r")
         wait_for(lambda: not self.x.exists(remote), SLOW, "the remote window's end")
 
@@ -325,9 +328,9 @@ class Walk:
         custom = self.window(lambda title, w, h: (w, h) == CUSTOM_SIZE, "the custom-remote window")
         self.shot("custom-remote")
         captured = len(self.peer_events("uircom_captured"))
-        self.x.click(custom, *CUSTOM_PLAY)
-        wait_for(lambda: len(self.peer_events("uircom_captured")) > captured, SLOW,
-                 "the base station's capture of the play key")
+        self.act_until(lambda: self.x.click(custom, *CUSTOM_PLAY),
+                       lambda: len(self.peer_events("uircom_captured")) > captured,
+                       "the base station's capture of the play key")
         wait_for(lambda: self.x.reddest(custom, *CUSTOM_PLAY_KEY) > 0.5, SLOW, "the learned play key's border")
         self.shot("key-learned")
         self.x.click(custom, *CUSTOM_CLOSE)
