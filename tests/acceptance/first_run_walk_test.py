@@ -384,13 +384,9 @@ class Walk:
         """Ctrl+W on the main window: the demo's status, the player's."""
         main = self.main()
         self.shot("before-quit")
-        self.x.key(main, "ctrl+w")
-        try:
-            status = self.demo.wait(timeout=SLOW)
-        except subprocess.TimeoutExpired:
-            self.test.fail("the player did not end at Ctrl+W")
-        said = self.demo.stderr.read()
-        return status, said
+        ended = lambda: self.demo.poll() is not None  # noqa: E731
+        self.act_until(lambda: ended() or self.x.key(main, "ctrl+w"), ended, "the player's end at Ctrl+W")
+        return self.demo.wait(), self.demo.stderr.read()
 
     def kept_reports(self):
         """The sanitizers' reports so far, by name, each also copied beside
