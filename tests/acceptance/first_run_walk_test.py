@@ -5,13 +5,17 @@ walked to its end as the demo's base station offers it (the TV area, the
 remote for input 1 found by the search from the base station's captures and
 its power test reaching the base station, the outside-access test), the
 picture seen moving, the remote window's power key reaching the base
-station, the settings left with OK and opened again as they were, full
-screen and back to the earlier place and size a few times, mute, the channel
-list's edit dialog opened from the settings and cancelled, and Ctrl+W, which
-must end the player with status 0. Each run is made with openbox and without
-a window manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of
-each step are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs.
-Skipped where Xvfb, openbox, xdotool, xprop or ImageMagick are missing."""
+station, the settings left with OK and opened again as they were, a remote
+of the user's own taught a key in the custom-remote window from the base
+station's capture and saved as a new remote file, full screen and back to
+the earlier place and size a few times, mute, the channel list's edit
+dialog opened from the settings and cancelled, and Ctrl+W, which must end
+the player with status 0. Each run is made with openbox and without a window
+manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of each step
+are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs. Every wait
+is bounded; a failure names the step it waited for and the screenshot of the
+display at that moment. Skipped where Xvfb, openbox, xdotool, xprop, xwininfo
+or ImageMagick are missing."""
 
 import contextlib
 import os
@@ -22,7 +26,7 @@ import sys
 import tempfile
 import unittest
 
-from demo_test import children, command_of, files_of, read_record, sanitizer_rules
+from demo_test import children, command_of, read_record, sanitizer_rules
 from x_session import XSession, missing_tools, wait_for
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -51,13 +55,23 @@ NET_TEST = (340, 402)        # the outside-access test
 FINISH = (400, 496)          # the last page's Finish
 TITLE_STRIP = (10, 52, 500, 22)
 # The settings window and the channel list's edit dialog.
-CHANNEL_LIST_TOPIC = (96, 33)
-FIRST_CHANNEL = (439, 42)
-EDIT = (594, 366)
-EDIT_CANCEL = (311, 254)
-SETTINGS_CANCEL = (513, 428)
-SETTINGS_OK = (425, 428)
-SETTINGS_PAGE = (180, 20, 400, 380)
+CHANNEL_LIST_TOPIC = (96, 53)
+FIRST_CHANNEL = (439, 79)
+EDIT = (594, 386)
+EDIT_CANCEL = (311, 274)
+SETTINGS_CANCEL = (513, 448)
+SETTINGS_OK = (425, 448)
+SETTINGS_PAGE = (180, 40, 400, 380)
+# The settings' remote page of video input 1 and the custom-remote window.
+VIDEO_1_TOPIC = (121, 80)
+USER_MAKER = (258, 127)
+FIRST_MODEL = (495, 114)
+TEACH = (304, 367)
+CUSTOM_SIZE = (209, 511)
+CUSTOM_PLAY = (107, 363)
+CUSTOM_PLAY_KEY = (86, 348, 44, 32)
+CUSTOM_CLOSE = (188, 18)
+SAVE = (196, 101)
 # The remote window's power key.
 REMOTE_POWER = (174, 55)
 # Where the main window shows the picture.
@@ -100,8 +114,11 @@ class Walk:
         self.step = 0
 
     def shot(self, what):
+        """A screenshot of the whole display, numbered in the run's order: its path."""
         self.step += 1
-        self.x.screenshot(os.path.join(self.shots, "%02d-%s.png" % (self.step, what)))
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.step, what))
+        self.x.screenshot(path)
+        return path
 
     def send(self, text):
         """text sent to the main frame by tlx_copydata_send: the lines it printed."""
@@ -141,14 +158,51 @@ class Walk:
             self.demo.stderr.close()
         self.demo = None
 
+    def shown(self, match, what):
+        """The one mapped player window for which match(title, width, height)
+        now, or None; a failure naming what when the player has ended."""
+        self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
+        shown = [w for w, (title, _, _, width, height) in self.x.windows("tlxplayer").items()
+                 if match(title, width, height)]
+        return shown[0] if len(shown) == 1 else None
+
     def window(self, match, what):
         """The one mapped player window for which match(title, width, height)."""
-        def found():
-            self.test.assertIsNone(self.demo.poll(), "the player ended waiting for " + what)
-            shown = [w for w, (title, _, _, width, height) in self.x.windows("tlxplayer").items()
-                     if match(title, width, height)]
-            return shown[0] if len(shown) == 1 else None
-        return wait_for(found, SLOW, what)
+        return wait_for(lambda: self.shown(match, what), SLOW, what)
+
+    def act_until(self, act, found, what):
+        """act() until found() is true, its value: the player sometimes does
+        not hear a key or a click (a modal window just ended, a full-screen
+        change just made, a window just mapped), so act() is done again when
+        nothing came of it within a quarter of a slow step."""
+        def done():
+            act()
+            try:
+                return wait_for(found, SLOW / 4, what)
+            except AssertionError:
+                return None
+        return wait_for(done, SLOW, what)
+
+    def press_until(self, keys, found, what):
+        """act_until with keys pressed on the main window."""
+        main = self.main()
+        return self.act_until(lambda: self.x.key(main, keys), found, what)
+
+    def open_settings(self, what):
+        """Ctrl+P: the settings, drawn."""
+        settings = self.press_until("ctrl+p", lambda: self.shown(lambda title, w, h: title == "Settings", what), what)
+        return self.settled(settings, SETTINGS_PAGE, what)
+
+    def settled(self, window, area, what):
+        """window once its area shows the same pixels three times in a row
+        half a second apart: a window is mapped before it is drawn."""
+        seen = []
+
+        def steady():
+            seen.append(self.x.signature(window, *area))
+            return len(seen) >= 3 and len(set(seen[-3:])) == 1 and seen[-1] is not None
+        wait_for(steady, SLOW, what + " drawn", pause=0.5)
+        return window
 
     def wizard(self):
         return self.window(lambda title, w, h: (w, h) == WIZARD_SIZE and title != MAIN_TITLE, "the wizard")
@@ -168,9 +222,9 @@ class Walk:
 
     def click_for_new_page(self, wizard, where, what):
         """Clicks where and waits until the frame shows another page."""
-        before = self.page_title(wizard)
+        before = wait_for(lambda: self.page_title(wizard), SLOW, "the page's title before " + what)
         self.x.click(wizard, *where)
-        wait_for(lambda: self.page_title(wizard) != before, SLOW, what)
+        wait_for(lambda: self.page_title(wizard) not in (before, None), SLOW, what)
         self.shot(what.replace(" ", "-"))
 
     def peer_events(self, event):
@@ -222,41 +276,72 @@ class Walk:
     def picture_plays(self):
         """The picture in the main window changes as the demo's clip moves."""
         main = self.main()
-        first = self.x.signature(main, *PICTURE)
-        wait_for(lambda: self.x.signature(main, *PICTURE) != first, SLOW, "the picture to move", pause=0.5)
+        first = wait_for(lambda: self.x.signature(main, *PICTURE), SLOW, "the picture")
+        wait_for(lambda: self.x.signature(main, *PICTURE) not in (first, None), SLOW, "the picture to move", pause=0.5)
         self.shot("picture")
 
     def remote_key(self):
         """Ctrl+R opens the remote window; its power key's code reaches the
         base station; Ctrl+R closes it again."""
-        main = self.main()
         known = set(self.x.windows("tlxplayer"))
-        self.x.key(main, "ctrl+r")
-        remote = wait_for(lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None), SLOW,
-                          "the remote window")
+        remote = self.press_until("ctrl+r", lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None),
+                                  "the remote window")
         self.shot("remote-window")
         codes = len(self.peer_events("uircom_code"))
-        self.x.click(remote, *REMOTE_POWER)
-        wait_for(lambda: len(self.peer_events("uircom_code")) > codes, SLOW, "the power key's code at the base station")
+        self.act_until(lambda: self.x.click(remote, *REMOTE_POWER),
+                       lambda: len(self.peer_events("uircom_code")) > codes, "the power key's code at the base station")
         self.x.key(remote, "ctrl+r")
         wait_for(lambda: not self.x.exists(remote), SLOW, "the remote window's end")
 
     def settings_round_trip(self):
         """The settings opened, left with OK, and opened again show their
         first page as they showed it."""
-        main = self.main()
-        self.x.key(main, "ctrl+p")
-        settings = self.window(lambda title, w, h: title == "Settings", "the settings")
+        settings = self.open_settings("the settings")
         self.shot("settings")
-        before = self.x.signature(settings, *SETTINGS_PAGE)
+        before = wait_for(lambda: self.x.signature(settings, *SETTINGS_PAGE), SLOW, "the settings' page")
         self.x.click(settings, *SETTINGS_OK)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end at OK")
-        self.x.key(main, "ctrl+p")
-        settings = self.window(lambda title, w, h: title == "Settings", "the settings again")
+        settings = self.open_settings("the settings again")
         self.shot("settings-again")
         self.test.assertEqual(self.x.signature(settings, *SETTINGS_PAGE), before)
         self.x.click(settings, *SETTINGS_CANCEL)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end")
+
+    def learned_remotes(self):
+        """The names of the learned remotes' files in the demo's all-users folder."""
+        folder = os.path.join(self.demo_folder, "all-users", "TL", "RC_DATA")
+        return {name for name in os.listdir(folder) if name.startswith("user")} if os.path.isdir(folder) else set()
+
+    def learn_custom_remote(self):
+        """The settings' remote page of video input 1, the user's own maker
+        and its first kind, Teach a remote: in the custom-remote window the
+        play key learns the code the base station captures, shows its
+        border, and the window's close saves the new remote's file beside the
+        demo's remotes."""
+        learned = self.learned_remotes()
+        settings = self.open_settings("the settings for teaching a remote")
+        self.x.click(settings, *VIDEO_1_TOPIC)
+        self.x.click(settings, *USER_MAKER)
+        self.x.click(settings, *FIRST_MODEL)
+        self.shot("remote-page")
+        self.x.click(settings, *TEACH)
+        custom = self.window(lambda title, w, h: (w, h) == CUSTOM_SIZE, "the custom-remote window")
+        self.shot("custom-remote")
+        captured = len(self.peer_events("uircom_captured"))
+        self.act_until(lambda: self.x.click(custom, *CUSTOM_PLAY),
+                       lambda: len(self.peer_events("uircom_captured")) > captured,
+                       "the base station's capture of the play key")
+        wait_for(lambda: self.x.reddest(custom, *CUSTOM_PLAY_KEY) > 0.5, SLOW, "the learned play key's border")
+        self.shot("key-learned")
+        self.x.click(custom, *CUSTOM_CLOSE)
+        question = self.window(lambda title, w, h: title == "Teach a remote", "the question whether to save")
+        self.shot("save-question")
+        self.x.click(question, *SAVE)
+        wait_for(lambda: not self.x.exists(custom), SLOW, "the custom-remote window's end")
+        wait_for(lambda: self.learned_remotes() - learned, SLOW, "the learned remote's file")
+        self.shot("remote-learned")
+        self.x.click(settings, *SETTINGS_CANCEL)
+        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end after teaching")
 
     def full_screen_and_back(self):
         """Alt+Enter on the main window, TOGGLES times each way: the window
@@ -275,15 +360,11 @@ class Walk:
                 self.shot("back")
 
     def mute(self):
-        main = self.main()
-        self.x.key(main, "ctrl+m")
-        wait_for(lambda: any(line.startswith("TV-VOLUME:muting=1,") for line in self.send("TV-VOLUME:get")), SLOW,
-                 "the sound muted")
+        self.press_until("ctrl+m", lambda: any(line.startswith("TV-VOLUME:muting=1,")
+                                               for line in self.send("TV-VOLUME:get")), "the sound muted")
 
     def channel_edit_cancelled(self):
-        main = self.main()
-        self.x.key(main, "ctrl+p")
-        settings = self.window(lambda title, w, h: title == "Settings", "the settings")
+        settings = self.open_settings("the settings for the channel list")
         self.x.click(settings, *CHANNEL_LIST_TOPIC)
         self.x.click(settings, *FIRST_CHANNEL)
         self.shot("channel-list")
@@ -303,17 +384,21 @@ class Walk:
         """Ctrl+W on the main window: the demo's status, the player's."""
         main = self.main()
         self.shot("before-quit")
-        self.x.key(main, "ctrl+w")
-        try:
-            status = self.demo.wait(timeout=SLOW)
-        except subprocess.TimeoutExpired:
-            self.test.fail("the player did not end at Ctrl+W")
-        said = self.demo.stderr.read()
-        return status, said
+        ended = lambda: self.demo.poll() is not None  # noqa: E731
+        self.act_until(lambda: ended() or self.x.key(main, "ctrl+w"), ended, "the player's end at Ctrl+W")
+        return self.demo.wait(), self.demo.stderr.read()
 
-    def reports_left(self):
-        return {name: text for name, text in files_of(os.path.dirname(self.reports)).items()
-                if name.startswith("sanitizer-report")}
+    def kept_reports(self):
+        """The sanitizers' reports so far, by name, each also copied beside
+        the run's screenshots, as the run's folder goes with it."""
+        folder = os.path.dirname(self.reports)
+        reports = {}
+        for name in sorted(os.listdir(folder)):
+            if name.startswith(os.path.basename(self.reports)):
+                shutil.copy(os.path.join(folder, name), self.shots)
+                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                    reports[name] = f.read()
+        return reports
 
 
 class FirstRunWalkTest(unittest.TestCase):
@@ -343,22 +428,24 @@ class FirstRunWalkTest(unittest.TestCase):
             except Exception as failure:
                 # Told at once, with the screen as it was: a repeated run
                 # reports its failures only at its end.
-                walk.shot("failed")
-                print("%s: %r" % (os.path.basename(shots), failure), file=sys.stderr, flush=True)
-                raise
+                told = "%s: %s (the screen then: %s)" % (os.path.basename(shots), failure, walk.shot("failed"))
+                walk.kept_reports()
+                print(told, file=sys.stderr, flush=True)
+                raise AssertionError(told) from failure
 
     def steps(self, walk):
         walk.first_run_wizard()
         walk.picture_plays()
         walk.remote_key()
         walk.settings_round_trip()
+        walk.learn_custom_remote()
         walk.full_screen_and_back()
         walk.mute()
         walk.channel_edit_cancelled()
         status, said = walk.quit()
         print("%s: the player's status %d" % (os.path.basename(walk.shots), status), file=sys.stderr, flush=True)
-        self.assertEqual(status, 0, said)
-        self.assertEqual(walk.reports_left(), {})
+        reports = walk.kept_reports()
+        self.assertEqual((status, sorted(reports)), (0, []), said + "".join(reports.values()))
 
     def test_first_run_then_full_screen_mute_channel_edit_and_quit(self):
         for round_number in range(1, ROUNDS + 1):

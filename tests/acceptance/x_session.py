@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import time
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert")
 
 
 def missing_tools():
@@ -85,12 +85,15 @@ class XSession:
         return shown
 
     def geometry(self, window):
-        """(x, y, width, height) of the window on the screen; None once it is gone."""
-        told = self.run("xdotool", "getwindowgeometry", "--shell", str(window), check=False)
+        """(x, y, width, height) of the window's inside on the screen; None
+        once it is gone. xwininfo, as xdotool counts a window manager's frame
+        twice in the place of a framed window."""
+        told = self.run("xwininfo", "-id", str(window), check=False)
         if told.returncode != 0:
             return None
-        values = dict(line.split("=", 1) for line in told.stdout.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        values = dict(line.strip().split(":", 1) for line in told.stdout.splitlines() if ":" in line)
+        return tuple(int(values[name]) for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                    "Height"))
 
     def screen_size(self):
         """(width, height) of the display."""
@@ -100,25 +103,46 @@ class XSession:
     def exists(self, window):
         return self.geometry(window) is not None
 
-    def activate(self, window):
-        """Raises the window and gives it the keyboard, with or without a window manager."""
-        if self.window_manager is not None:
-            self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-        else:
-            # Without a window manager nothing may answer a wait for the
-            # focus: the focus is set and not waited for.
-            self.run("xdotool", "windowraise", str(window), check=False)
-            self.run("xdotool", "windowfocus", str(window), check=False)
-        time.sleep(0.2)
+    def activate(self, window, timeout=10):
+        """Raises the window and gives it the keyboard, with or without a
+        window manager, asking again until it has the keyboard: whether it
+        has it before timeout seconds (a window manager may hand it to another
+        window of the player that came up in the meantime)."""
+        def focused():
+            if self.window_manager is not None:
+                self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+            else:
+                # Without a window manager nothing may answer a wait for the
+                # focus: the focus is set, then asked for.
+                self.run("xdotool", "windowraise", str(window), check=False)
+                self.run("xdotool", "windowfocus", str(window), check=False)
+            return self.focus() == window
+        try:
+            return wait_for(focused, timeout, "the focus on window %d" % window)
+        except AssertionError:
+            return False
+
+    def focus(self):
+        """The window that has the keyboard."""
+        told = self.run("xdotool", "getwindowfocus", "-f", check=False)
+        return int(told.stdout) if told.returncode == 0 and told.stdout.strip().isdigit() else None
+
+    def take_focus(self, window):
+        """activate, failing with the window's name when it does not take the keyboard."""
+        if not self.activate(window):
+            raise AssertionError("the window %d (%r) did not take the keyboard" % (window, self.title(window)))
+
+    def title(self, window):
+        return self.run("xdotool", "getwindowname", str(window), check=False).stdout.rstrip("\n")
 
     def key(self, window, keys):
         """A key chord (xdotool's names: "ctrl+w") pressed with the window active."""
-        self.activate(window)
+        self.take_focus(window)
         self.run("xdotool", "key", "--clearmodifiers", keys)
 
     def click(self, window, x, y):
         """A left click at (x, y) inside the window, the window raised first."""
-        self.activate(window)
+        self.take_focus(window)
         place = self.geometry(window)
         if place is None:
             raise AssertionError("the window %d to click in is gone" % window)
@@ -134,11 +158,30 @@ class XSession:
         except ValueError:
             return 1.0
 
+    def grab(self, window, x, y, width, height, form):
+        """The pixels of the window's rectangle in ImageMagick's form ("rgb",
+        "png"); empty when the grab does not answer (a window just mapped
+        may keep it waiting)."""
+        try:
+            return subprocess.run(["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                                   form + ":-"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=30).stdout
+        except subprocess.TimeoutExpired:
+            return b""
+
+    def reddest(self, window, x, y, width, height):
+        """How red (0 none to 1 pure red) the reddest pixel in the window's rectangle is."""
+        told = subprocess.run(["convert", "png:-", "-fx", "r-g-b", "-format", "%[fx:maxima]", "info:"],
+                              input=self.grab(window, x, y, width, height, "png"), capture_output=True, timeout=30)
+        try:
+            return float(told.stdout)
+        except ValueError:
+            return 0.0
+
     def signature(self, window, x, y, width, height):
-        """A digest of the pixels in the window's rectangle."""
-        shot = subprocess.run(["import", "-window", str(window), "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                               "rgb:-"], env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        return hashlib.sha1(shot.stdout).hexdigest()
+        """A digest of the pixels in the window's rectangle; None when the grab did not answer."""
+        shot = self.grab(window, x, y, width, height, "rgb")
+        return hashlib.sha1(shot).hexdigest() if shot else None
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
