@@ -50,5 +50,7 @@
   "race:_dl_deallocate_tls\n"
 
 // fontconfig keeps its configuration until the process ends, and the tests'
-// application is never torn down: no leak of ours.
-#define TLX_QT_LSAN_SUPPRESSIONS "leak:libfontconfig.so.1\n"
+// application is never torn down: no leak of ours. libdbus keeps what its
+// connections allocated (a player's system- and session-bus watches) until
+// dbus_shutdown, which Qt D-Bus never calls: no leak of ours either.
+#define TLX_QT_LSAN_SUPPRESSIONS "leak:libfontconfig.so.1\nleak:libdbus-1.so.3\n"
