@@ -370,10 +370,11 @@ class Walk:
         self.shot("channel-list")
 
         def edit_dialog():
-            self.x.click(settings, *EDIT)
             shown = [w for w, (title, *_) in self.x.windows("tlxplayer").items() if title == "Edit Channel"]
             return shown[0] if shown else None
-        edit = wait_for(edit_dialog, SLOW, "the channel edit dialog", pause=1)
+        # Clicked again only when no dialog came of the click: once the dialog
+        # is up, the settings beneath it no longer take the keyboard.
+        edit = self.act_until(lambda: self.x.click(settings, *EDIT), edit_dialog, "the channel edit dialog")
         self.shot("channel-edit")
         self.x.click(edit, *EDIT_CANCEL)
         wait_for(lambda: not self.x.exists(edit), SLOW, "the edit dialog's end")
