@@ -175,8 +175,13 @@ class Walk:
         not hear a key or a click (a modal window just ended, a full-screen
         change just made, a window just mapped), so act() is done again when
         nothing came of it within a quarter of a slow step."""
+        acts = []
+
         def done():
-            act()
+            if acts:
+                print("%s: nothing came of the act in time, done again: %s" % (os.path.basename(self.shots), what),
+                      file=sys.stderr, flush=True)
+            acts.append(act())
             try:
                 return wait_for(found, SLOW / 4, what)
             except AssertionError:
