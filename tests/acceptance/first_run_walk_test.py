@@ -199,13 +199,16 @@ class Walk:
         return self.settled(settings, SETTINGS_PAGE, what)
 
     def settled(self, window, area, what):
-        """window once its area shows the same pixels three times in a row
-        half a second apart: a window is mapped before it is drawn."""
+        """window once its area, a grey dialog page, shows the same pixels
+        three times in a row half a second apart: a window is mapped before it
+        is drawn, and until then a grab of it shows the coloured picture beneath
+        it, which may stand still for a while on a loaded machine."""
         seen = []
 
         def steady():
             seen.append(self.x.signature(window, *area))
-            return len(seen) >= 3 and len(set(seen[-3:])) == 1 and seen[-1] is not None
+            return (len(seen) >= 3 and len(set(seen[-3:])) == 1 and seen[-1] is not None
+                    and self.x.colourfulness(window, *area) < 0.2)
         wait_for(steady, SLOW, what + " drawn", pause=0.5)
         return window
 

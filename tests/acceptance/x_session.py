@@ -178,6 +178,17 @@ class XSession:
         except ValueError:
             return 0.0
 
+    def colourfulness(self, window, x, y, width, height):
+        """How coloured (0 all grey to 1 all fully saturated) the window's
+        rectangle is on average; 1 when the grab did not answer."""
+        told = subprocess.run(["convert", "png:-", "-colorspace", "HSL", "-channel", "G", "-separate", "+channel",
+                               "-format", "%[fx:mean]", "info:"],
+                              input=self.grab(window, x, y, width, height, "png"), capture_output=True, timeout=30)
+        try:
+            return float(told.stdout)
+        except ValueError:
+            return 1.0
+
     def signature(self, window, x, y, width, height):
         """A digest of the pixels in the window's rectangle; None when the grab did not answer."""
         shot = self.grab(window, x, y, width, height, "rgb")
