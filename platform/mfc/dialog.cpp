@@ -254,6 +254,14 @@ void CDialog::EndDialog(int result) {
   }
 }
 
+void tlx::mfc::EndModalDialogs() {
+  AssertGuiThread();
+  for (HWND hwnd : TopLevelWindows()) {
+    auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(hwnd));
+    if (dialog != nullptr && dialog->m_pLoop != nullptr) dialog->EndDialog(IDCANCEL);
+  }
+}
+
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);
   return TRUE;

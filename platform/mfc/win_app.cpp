@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <memory>
 
 #include "com/class_registry.h"
@@ -38,9 +39,15 @@ int CWinApp::Run() {
   if (m_pMainWnd == nullptr || !IsWindow(m_pMainWnd->m_hWnd)) return ExitInstance();
   QEventLoop loop;
   m_pLoop = &loop;
+  m_nRunLoopLevel = QThread::currentThread()->loopLevel() + 1;
   loop.exec();
   m_pLoop = nullptr;
+  m_nRunLoopLevel = 0;
   return ExitInstance();
+}
+
+BOOL CWinApp::InModalLoop() const {
+  return QThread::currentThread()->loopLevel() > m_nRunLoopLevel ? TRUE : FALSE;
 }
 
 void CWinApp::MainWindowDestroyed() {

@@ -978,6 +978,32 @@ TEST_F(Dialogs, EnterAndEscapeEndModalDialogsAndNestedOnesReturnInOrder) {
   EXPECT_EQ(ended.DoModal(), 7);
 }
 
+// For a window going away under the code that runs them: every modal run
+// ends with IDCANCEL, the inner one first, and no dialog is asked (its
+// OnCancel may refuse or ask the user). The application sees a modal loop
+// only while one runs.
+TEST_F(Dialogs, EndingTheModalDialogsEndsEachRunWithCancelWithoutAskingTheDialog) {
+  CWinApp app;
+  FixtureDialog outer;
+  FixtureDialog inner(kInner, &outer);
+  EXPECT_FALSE(app.InModalLoop());
+  BOOL seenInside = FALSE;
+  INT_PTR innerResult = 0;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(20, [&] {
+      seenInside = app.InModalLoop();
+      tlx::mfc::EndModalDialogs();
+    });
+    innerResult = inner.DoModal();
+  });
+  const INT_PTR outerResult = outer.DoModal();
+  EXPECT_TRUE(seenInside);
+  EXPECT_EQ(innerResult, IDCANCEL);
+  EXPECT_EQ(outerResult, IDCANCEL);
+  EXPECT_EQ(inner.cancel + outer.cancel, 0);
+  EXPECT_FALSE(app.InModalLoop());
+}
+
 // A dialog that takes every key 'Q' before the focused control sees it.
 class KeyEater : public FixtureDialog {
  public:

@@ -35,8 +35,17 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& member);
 void DDX_Text(CDataExchange* dx, int id, CString& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 
+namespace tlx::mfc {
+// Ends the run of every dialog that runs modally as EndDialog(IDCANCEL)
+// does, without asking the dialog: each DoModal returns IDCANCEL once the
+// loop is left. For a window that is going away under the code that runs
+// them.
+void EndModalDialogs();
+}  // namespace tlx::mfc
+
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
+  friend void tlx::mfc::EndModalDialogs();
 
  public:
   CDialog() = default;

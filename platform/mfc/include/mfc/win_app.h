@@ -23,11 +23,16 @@ class CWinApp : public CWinThread {
 
   // Ends Run's loop: the main window is gone.
   void MainWindowDestroyed();
+  // Whether a modal loop (a dialog's, a message box's or a menu's) runs on
+  // the user-interface thread inside Run's loop, or, while Run's loop does
+  // not run, at all.
+  BOOL InModalLoop() const;
 
   const WCHAR* m_pszAppName;
 
  private:
   QEventLoop* m_pLoop = nullptr;
+  int m_nRunLoopLevel = 0;  // the thread's loop level inside Run's loop
 };
 
 CWinApp* AfxGetApp();
