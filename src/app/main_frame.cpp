@@ -38,6 +38,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_GETMINMAXINFO()
   ON_WM_SIZING()
   ON_WM_COPYDATA()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_COMPACTING, OnCompacting)
   ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
   ON_MESSAGE(WM_TLXAPP_QUIT, OnQuit)
@@ -231,10 +232,31 @@ void CMainFrame::vSaveWindowPlacement() {
   }
 }
 
+// The close frees the frame. A close that comes inside a modal loop (a
+// dialog, a message box or a menu run from a handler of this frame or of
+// another window of the player) would free it under the code that runs the
+// loop and goes on once the loop ends: the modal dialogs end as a cancel
+// ends them, and the close is taken once no modal loop runs.
 void CMainFrame::OnClose() {
+  if (AfxGetApp() != nullptr && AfxGetApp()->InModalLoop()) {
+    tlx::mfc::EndModalDialogs();
+    SetTimer(kClosePendingTimer, kClosePendingPollMs, nullptr);
+    return;
+  }
   vSaveWindowPlacement();
   if (m_bRelaunch) vRelaunch();
   CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id != kClosePendingTimer) {
+    CFrameWnd::OnTimer(id);
+  } else if (AfxGetApp() != nullptr && AfxGetApp()->InModalLoop()) {
+    tlx::mfc::EndModalDialogs();
+  } else {
+    KillTimer(kClosePendingTimer);
+    PostMessage(WM_CLOSE);
+  }
 }
 
 void CMainFrame::vRelaunch() {

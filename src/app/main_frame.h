@@ -34,6 +34,10 @@ class CMainFrame : public CFrameWnd {
   static constexpr int kStateCreated = 1;
   static constexpr int kStateRunning = 16;  // placed; a close saves the placement
   static constexpr int kStateSaved = 32;    // the placement is saved
+  // A close that came inside a modal loop looks this often whether the
+  // loops have ended.
+  static constexpr UINT_PTR kClosePendingTimer = 1;
+  static constexpr UINT kClosePendingPollMs = 100;
 
   CMainFrame();
   ~CMainFrame() override;
@@ -81,6 +85,8 @@ class CMainFrame : public CFrameWnd {
   void OnGetMinMaxInfo(MINMAXINFO* info) override;
   void OnSizing(UINT side, LPRECT rect) override;
   BOOL OnCopyData(CWnd* from, COPYDATASTRUCT* data) override;
+  // The close that waits for the modal loops' end (OnClose).
+  void OnTimer(UINT_PTR id) override;
   LRESULT OnCompacting(WPARAM wParam, LPARAM lParam);
   LRESULT OnPowerBroadcast(WPARAM wParam, LPARAM lParam);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/about_dlg.h"
 #include "app/copy_data_recorder.h"
 #include "app/shell_fixture.h"
 #include "app/shell_ids.h"
@@ -334,6 +335,39 @@ TEST_F(MainFrame, TheLoginManagersNoticesPutThePlayerOnStandby) {
   }
   EXPECT_EQ(heldDuringStandby, (std::vector<bool>{true, false, false})) << "the lock is let go after the suspend";
   EXPECT_TRUE(tlx::test::LockReleased(bus.manager().Locks()[0]));
+  EXPECT_TRUE(Shown().empty());
+}
+
+// A close that comes while a dialog runs modally inside one of the frame's
+// handlers (here the standby's busy run) would free the frame under that
+// handler: the dialog ends as a cancel ends it, the frame outlives the
+// handler, and then closes once, saving its placement.
+TEST_F(MainFrame, ACloseDuringAModalRunEndsTheDialogAndWaitsForTheHandlerThatRanIt) {
+  StartPlayer();
+  Force(PANEL_STATE_TV_SHOWN);
+  windows.busy->SetResult(3, 0);
+  windows.busy->SetResult(5, 0);  // the close's end of the forced connection
+  INT_PTR ended = 0;
+  bool frameAfterTheRun = false;
+  windows.onRun = [&](int, int) {
+    CTlxPcAppAboutDlg about;
+    // A close that leaves the dialog running fails the test instead of
+    // hanging it.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&about] { about.EndDialog(IDOK); });
+    bound.start(5000);
+    Frame()->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    ended = about.DoModal();
+    frameAfterTheRun = Frame() != nullptr;
+  };
+  tlx::mfc::DeliverSessionEvent(WM_WTSSESSION_CHANGE, 7, 1);
+  ASSERT_TRUE(mfc_test::PumpUntil([&] { return ended != 0; }));
+  windows.onRun = nullptr;
+  EXPECT_EQ(ended, IDCANCEL);
+  EXPECT_TRUE(frameAfterTheRun) << "the frame went while the dialog ran";
+  ASSERT_TRUE(WaitForFrameGone());
+  EXPECT_EQ(Saved().size(), 1u);
   EXPECT_TRUE(Shown().empty());
 }
 
