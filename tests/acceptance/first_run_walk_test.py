@@ -298,8 +298,8 @@ class Walk:
         codes = len(self.peer_events("uircom_code"))
         self.act_until(lambda: self.x.click(remote, *REMOTE_POWER),
                        lambda: len(self.peer_events("uircom_code")) > codes, "the power key's code at the base station")
-        self.x.key(remote, "ctrl+r")
-        wait_for(lambda: not self.x.exists(remote), SLOW, "the remote window's end")
+        self.act_until(lambda: self.x.key(remote, "ctrl+r"), lambda: not self.x.exists(remote),
+                       "the remote window's end")
 
     def settings_round_trip(self):
         """The settings opened, left with OK, and opened again show their
