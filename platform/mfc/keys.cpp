@@ -11,16 +11,16 @@ namespace {
 // The modifiers a test holds: Qt's modifier bits, or -1 for the keyboard's.
 std::atomic<int> g_heldOverride{-1};
 
-Qt::KeyboardModifiers ModifiersHeld() {
+// The keyboard's modifiers: as of the input events handled so far (`now`
+// false), or as the keyboard holds them now.
+Qt::KeyboardModifiers ModifiersHeld(bool now) {
   const int held = g_heldOverride.load();
   if (held >= 0) return Qt::KeyboardModifiers(held);
-  return QGuiApplication::queryKeyboardModifiers();
+  return now ? QGuiApplication::queryKeyboardModifiers() : QGuiApplication::keyboardModifiers();
 }
 
-}  // namespace
-
-SHORT GetKeyState(int virtualKey) {
-  Qt::KeyboardModifiers held = ModifiersHeld();
+SHORT KeyState(int virtualKey, bool now) {
+  Qt::KeyboardModifiers held = ModifiersHeld(now);
   Qt::KeyboardModifier modifier;
   switch (static_cast<UINT>(virtualKey)) {
     case VK_SHIFT:
@@ -44,7 +44,11 @@ SHORT GetKeyState(int virtualKey) {
   return (held & modifier) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+}  // namespace
+
+SHORT GetKeyState(int virtualKey) { return KeyState(virtualKey, false); }
+
+SHORT GetAsyncKeyState(int virtualKey) { return KeyState(virtualKey, true); }
 
 namespace tlx::mfc {
 

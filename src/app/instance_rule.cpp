@@ -4,7 +4,8 @@
 
 namespace {
 
-bool bHeld(int key) { return GetKeyState(key) < 0; }
+// Held as the program starts, before any key reached it.
+bool bHeld(int key) { return GetAsyncKeyState(key) < 0; }
 
 }  // namespace
 

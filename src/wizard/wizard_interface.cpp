@@ -27,7 +27,8 @@ void PostToMainWindow(UINT message, WPARAM wParam) {
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(message, wParam, 0);
 }
 
-bool ControlDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+// Held as the dialog opens, at the start before any key reached the player.
+bool ControlDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
 }  // namespace
 

@@ -51,7 +51,10 @@ inline constexpr UINT VK_OEM_MINUS = 0xBD;
 inline constexpr UINT VK_OEM_PERIOD = 0xBE;
 
 // Bit 15 of a key state: the key is down. Qt cannot tell left from right, so
-// the left and right codes answer for the modifier as a whole.
+// the left and right codes answer for the modifier as a whole. GetKeyState
+// answers as of the input events handled so far (while a key's message is
+// handled, as the keyboard was at that key, however long ago it was typed);
+// GetAsyncKeyState as the keyboard is now (a key held at the start).
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 
