@@ -171,10 +171,10 @@ class Walk:
         return wait_for(lambda: self.shown(match, what), SLOW, what)
 
     def act_until(self, act, found, what):
-        """act() until found() is true, its value: the player sometimes does
-        not hear a key or a click (a modal window just ended, a full-screen
-        change just made, a window just mapped), so act() is done again when
-        nothing came of it within a quarter of a slow step."""
+        """act() until found() is true, its value: a click on a window just
+        mapped, or a key while a window of the player is still coming up, may
+        land before the window takes it, so act() is done again when nothing
+        came of it within a quarter of a slow step (and the log says so)."""
         acts = []
 
         def done():
