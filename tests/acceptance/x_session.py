@@ -169,25 +169,27 @@ class XSession:
         except subprocess.TimeoutExpired:
             return b""
 
-    def reddest(self, window, x, y, width, height):
-        """How red (0 none to 1 pure red) the reddest pixel in the window's rectangle is."""
-        told = subprocess.run(["convert", "png:-", "-fx", "r-g-b", "-format", "%[fx:maxima]", "info:"],
+    def measure(self, window, x, y, width, height, operations, failed):
+        """The number ImageMagick's convert gives for the window's rectangle
+        after `operations` (ending in a "-format"); `failed` when the grab
+        or the measure did not answer."""
+        told = subprocess.run(["convert", "png:-"] + operations + ["info:"],
                               input=self.grab(window, x, y, width, height, "png"), capture_output=True, timeout=30)
         try:
             return float(told.stdout)
         except ValueError:
-            return 0.0
+            return failed
+
+    def reddest(self, window, x, y, width, height):
+        """How red (0 none to 1 pure red) the reddest pixel in the window's rectangle is."""
+        return self.measure(window, x, y, width, height, ["-fx", "r-g-b", "-format", "%[fx:maxima]"], 0.0)
 
     def colourfulness(self, window, x, y, width, height):
         """How coloured (0 all grey to 1 all fully saturated) the window's
         rectangle is on average; 1 when the grab did not answer."""
-        told = subprocess.run(["convert", "png:-", "-colorspace", "HSL", "-channel", "G", "-separate", "+channel",
-                               "-format", "%[fx:mean]", "info:"],
-                              input=self.grab(window, x, y, width, height, "png"), capture_output=True, timeout=30)
-        try:
-            return float(told.stdout)
-        except ValueError:
-            return 1.0
+        return self.measure(window, x, y, width, height,
+                            ["-colorspace", "HSL", "-channel", "G", "-separate", "+channel", "-format", "%[fx:mean]"],
+                            1.0)
 
     def signature(self, window, x, y, width, height):
         """A digest of the pixels in the window's rectangle; None when the grab did not answer."""
