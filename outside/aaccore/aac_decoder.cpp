@@ -58,7 +58,7 @@ bool AacDecoder::Open(int channels, int sampleRate, int sampleBits, int downMix,
 
 void AacDecoder::Close() {
   if (failedUnits_ > 0) {
-    avlog::LogLine("AAC core: %llu of %llu units did not decode as %d Hz, %d channels; each gave a frame of silence",
+    avlog::LogLine("AAC core: %llu of %llu units did not decode as %d Hz, %d channels; each gave a frame of silence\n",
                    static_cast<unsigned long long>(failedUnits_), static_cast<unsigned long long>(units_),
                    sampleRate_, channels_);
   }
@@ -108,7 +108,7 @@ void AacDecoder::Decode(const uint8_t* unit, int length, uint8_t* frame) {
   if (!DecodeUnit(unit, length, pcm_.data())) {
     std::fill(pcm_.begin(), pcm_.end(), 0);
     if (failedUnits_++ == 0) {
-      avlog::LogLine("AAC core: unit %llu did not decode as %d Hz, %d channels; such units are counted",
+      avlog::LogLine("AAC core: unit %llu did not decode as %d Hz, %d channels; such units are counted\n",
                      static_cast<unsigned long long>(units_), sampleRate_, channels_);
     }
   }

@@ -1,7 +1,6 @@
 #include "avlog/libav_log.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <mutex>
 
 extern "C" {
@@ -40,12 +39,10 @@ void RouteLibavLog() {
 }
 
 void LogLine(const char* format, ...) {
-  char line[1024];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
+  Log().WriteV(format, arguments);
   va_end(arguments);
-  Log().Write("%s\n", line);
 }
 
 }  // namespace tlx::avlog

@@ -12,7 +12,7 @@ namespace tlx::avlog {
 // as often as it likes.
 void RouteLibavLog();
 
-// One line of the caller's own in the same log (a line end is added).
+// One line of the caller's own in the same log; the format ends it with "\n".
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tlx::avlog
