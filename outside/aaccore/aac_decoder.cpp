@@ -10,6 +10,7 @@ extern "C" {
 
 #include "aaccore/tlxaaccore.h"
 #include "audio_specific_config.h"
+#include "avlog/libav_log.h"
 
 namespace tlx::aaccore {
 
@@ -18,7 +19,7 @@ void AacDecoder::FrameFree::operator()(AVFrame* frame) const { av_frame_free(&fr
 void AacDecoder::PacketFree::operator()(AVPacket* packet) const { av_packet_free(&packet); }
 
 AacDecoder::AacDecoder() = default;
-AacDecoder::~AacDecoder() = default;
+AacDecoder::~AacDecoder() { Close(); }
 
 bool AacDecoder::Open(int channels, int sampleRate, int sampleBits, int downMix, int reorderCount,
                       const int* order) {
@@ -28,6 +29,7 @@ bool AacDecoder::Open(int channels, int sampleRate, int sampleBits, int downMix,
   std::vector<uint8_t> config = BuildAudioSpecificConfig(channels, sampleRate);
   if (!mixer || config.empty()) return false;
 
+  avlog::RouteLibavLog();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
   if (codec == nullptr) return false;
   std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
@@ -48,10 +50,19 @@ bool AacDecoder::Open(int channels, int sampleRate, int sampleBits, int downMix,
   packet_ = std::move(packet);
   mixer_ = std::move(mixer);
   pcm_.assign(static_cast<size_t>(outputChannels) * AACDEC_FRAME_SAMPLES, 0);
+  sampleRate_ = sampleRate;
+  channels_ = channels;
+  units_ = failedUnits_ = 0;
   return true;
 }
 
 void AacDecoder::Close() {
+  if (failedUnits_ > 0) {
+    avlog::LogLine("AAC core: %llu of %llu units did not decode as %d Hz, %d channels; each gave a frame of silence\n",
+                   static_cast<unsigned long long>(failedUnits_), static_cast<unsigned long long>(units_),
+                   sampleRate_, channels_);
+  }
+  failedUnits_ = 0;
   context_.reset();
   frame_.reset();
   packet_.reset();
@@ -93,7 +104,14 @@ bool AacDecoder::DecodeUnit(const uint8_t* unit, int length, int16_t* frame) {
 }
 
 void AacDecoder::Decode(const uint8_t* unit, int length, uint8_t* frame) {
-  if (!DecodeUnit(unit, length, pcm_.data())) std::fill(pcm_.begin(), pcm_.end(), 0);
+  ++units_;
+  if (!DecodeUnit(unit, length, pcm_.data())) {
+    std::fill(pcm_.begin(), pcm_.end(), 0);
+    if (failedUnits_++ == 0) {
+      avlog::LogLine("AAC core: unit %llu did not decode as %d Hz, %d channels; such units are counted\n",
+                     static_cast<unsigned long long>(units_), sampleRate_, channels_);
+    }
+  }
   std::memcpy(frame, pcm_.data(), static_cast<size_t>(FrameBytes()));
 }
 

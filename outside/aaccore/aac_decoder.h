@@ -33,7 +33,9 @@ class AacDecoder {
 
   // Decodes `length` bytes as one unit into one frame of FrameBytes() bytes
   // (interleaved native-endian s16, at any alignment); a unit that gives no
-  // proper frame gives silence.
+  // proper frame gives silence. Such units are counted, not told one by one:
+  // the debug log gets a line at the first of them and their number when
+  // the instance closes.
   void Decode(const uint8_t* unit, int length, uint8_t* frame);
 
  private:
@@ -57,6 +59,10 @@ class AacDecoder {
   std::vector<uint8_t> unitCopy_;  // the unit with the zero padding libavcodec reads past its end
   std::optional<PcmMixer> mixer_;
   std::vector<int16_t> pcm_;  // the frame being made
+  int sampleRate_ = 0;        // what the instance was opened for, for the log
+  int channels_ = 0;
+  uint64_t units_ = 0;        // units decoded since the opening, and those that gave silence
+  uint64_t failedUnits_ = 0;
 };
 
 }  // namespace tlx::aaccore

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "avlog/libav_log.h"
 #include "nal_units.h"
 
 namespace tlx::avccore {
@@ -80,6 +81,7 @@ void Repack(const AVFrame* frame, std::vector<uint8_t>* store, TlxAvcPicture* pl
 AvcInstance::AvcInstance(TlxAvcPictureReady callback, void* context) : callback_(callback), context_(context) {}
 
 std::unique_ptr<AvcInstance> AvcInstance::Create(int32_t mode, TlxAvcPictureReady callback, void* context) {
+  avlog::RouteLibavLog();
   std::unique_ptr<AvcInstance> instance(new AvcInstance(callback, context));
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   if (codec == nullptr) return nullptr;

@@ -157,9 +157,9 @@ class DemoTest(unittest.TestCase):
         registry = os.path.join(self.demo_folder, "registry")
         wait_for(lambda: os.path.exists(os.path.join(registry, "HKEY_CURRENT_USER.db")), 30,
                  "the player's registry in the demo folder")
-        # One video clip per picture size the player's quality settings ask for, and the sound.
+        # One video clip per picture size and one sound per sample rate the player's quality settings ask for.
         for clip in ["clip-%s.m4v" % size for size in ("160x120", "176x144", "320x240", "352x288", "640x240",
-                                                        "720x240")] + ["clip-24000.aac"]:
+                                                        "720x240")] + ["clip-24000.aac", "clip-44100.aac"]:
             self.assertGreater(os.path.getsize(os.path.join(self.demo_folder, clip)), 0, clip)
         record_path = os.path.join(self.demo_folder, "peer-record.jsonl")
         self.assertEqual(read_record(record_path)[0]["event"], "easy_nonce")

@@ -243,17 +243,26 @@ class Tunnel:
         self.options = options
         self.record = record
         self.address = address
-        self.media = Media(options["media"])
-        self.sized_media = {(int(clip["width"]), int(clip["height"])): Media(dict(options["media"], **clip))
-                            for clip in options["media"].get("sizes", [])}
+        media = options["media"]
+        self.media = Media(media)
+        self.sized_media = {(int(clip["width"]), int(clip["height"])): Media(dict(media, **clip))
+                            for clip in media.get("sizes", [])}
+        sounds = [Media(dict(media, **clip)) for clip in media.get("rates", [])]
+        self.sounds = {(sound.sample_rate, sound.channels): sound for sound in sounds}
         self._lock = threading.Lock()
         self._unpaired = {}   # cookie -> sessions whose GET has no POST yet, oldest first
 
     def media_for(self, quality_path):
         """The clip of the picture size the quality path asks for (vw x vh),
-        else the default media."""
-        asked = dict(re.findall(r"[/.](vw|vh)=([0-9]+)(?=\.)", quality_path))
-        return self.sized_media.get((int(asked.get("vw", -1)), int(asked.get("vh", -1))), self.media)
+        else the default video, with the sound of the sample rate (asr) and
+        channels it asks for (afl: bit 1 for two, else one; two without afl),
+        else the default sound."""
+        asked = {name: int(value) for name, value in
+                 re.findall(r"[/.](vw|vh|asr|afl)=([0-9]+)(?=\.)", quality_path)}
+        media = self.sized_media.get((asked.get("vw", -1), asked.get("vh", -1)), self.media)
+        channels = 2 if asked.get("afl", 2) & 2 else 1
+        sound = self.sounds.get((asked.get("asr", -1), channels))
+        return media.with_sound_of(sound) if sound else media
 
     def key_for(self, conn):
         key = self.options.get("key")

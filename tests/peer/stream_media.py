@@ -8,6 +8,8 @@ one carries the sequence headers). AVC is cut at each access-unit delimiter.
 ADTS is cut by the frame-length field of each header.
 """
 
+import copy
+
 VOP_START = b"\x00\x00\x01\xb6"
 VOS_START = b"\x00\x00\x01\xb0"
 AUD = b"\x00\x00\x00\x01\x09"
@@ -88,7 +90,9 @@ def split_adts(data):
 
 class Media:
     """options: {"video": path, "video_codec": "mpeg4"|"avc", "width", "height",
-    "fps", "audio": path (ADTS)}."""
+    "fps", "audio": path (ADTS), "sample_rate", "channels"}. The sound's rate
+    and channels are its first ADTS header's; where the options name them too,
+    they must agree."""
 
     def __init__(self, options):
         with open(options["video"], "rb") as f:
@@ -112,8 +116,19 @@ class Media:
             raise MediaError("ADTS sampling index %d" % first.rate_index)
         self.sample_rate = SAMPLE_RATES[first.rate_index]
         self.channels = first.channels
+        for name in ("sample_rate", "channels"):
+            if name in options and int(options[name]) != getattr(self, name):
+                raise MediaError("%s holds %s %d, not %s" % (options["audio"], name, getattr(self, name),
+                                                             options[name]))
         asc = (first.object_type << 11) | (first.rate_index << 7) | (first.channels << 3)
         self.audio_config = asc.to_bytes(2, "big")
+
+    def with_sound_of(self, other):
+        """This media with the sound of `other`."""
+        media = copy.copy(self)
+        for name in ("audio_frames", "sample_rate", "channels", "audio_config"):
+            setattr(media, name, getattr(other, name))
+        return media
 
     def sdp(self, session_id, address, tracks=("audio", "video"), sizelength=13):
         """The description of the tracks, one media section each in that

@@ -387,6 +387,47 @@ class StreamSwitchesTest(unittest.TestCase):
                 with open(want, "rb") as f:
                     self.assertEqual(video[0][12:], stream_media.split_m4v(f.read())[0])
 
+    def test_each_asked_sample_rate_and_channel_count_gets_its_sound(self):
+        import struct
+        workdir = tempfile.TemporaryDirectory()
+        self.addCleanup(workdir.cleanup)
+        mono = os.path.join(workdir.name, "tone-16000-1.aac")
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=16000:duration=0.5", "-ac", "1", "-c:a", "aac",
+                        "-b:a", "24k", "-f", "adts", mono], check=True, capture_output=True)
+        rates = [{"audio": fixture("audio_44100.aac"), "sample_rate": 44100, "channels": 2},
+                 {"audio": mono, "sample_rate": 16000, "channels": 1}]
+        default = fixture("audio_24000.aac")
+        # (asr, afl, the clip that must come, its rate and channels): afl's
+        # bit 1 asks for two channels; a rate and channel count without a
+        # clip of their own get the default sound.
+        cases = [(44100, 1810, fixture("audio_44100.aac"), 44100, 2), (16000, 1808, mono, 16000, 1),
+                 (16000, 1810, default, 24000, 2), (24000, 1810, default, 24000, 2), (48000, 1810, default, 24000, 2)]
+        rate_index = {44100: 4, 24000: 6, 16000: 8}
+        for asr, afl, want, rate, channels in cases:
+            with self.subTest(asr=asr, afl=afl):
+                peer = Peer(clear_stream(inband_header=True, media={
+                    "video": fixture("video.m4v"), "audio": default, "rates": rates}))
+                self.addCleanup(peer.close)
+                player = Player(peer, quality=QUALITY.replace("asr=24000.afl=1810.", "asr=%d.afl=%d." % (asr, afl)))
+                self.addCleanup(player.close)
+                audio = frames_of(player.frames(limit=40), 0)
+                [description] = [r["text"] for r in peer.events("rtsp_response") if r["method"] == "DESCRIBE"]
+                self.assertIn("a=rtpmap:96 MPEG4-GENERIC/%d/%d\r\n" % (rate, channels), description)
+                config = 2 << 11 | rate_index[rate] << 7 | channels << 3  # AAC-LC
+                self.assertIn(";config=%04X\r\n" % config, description)
+                with open(want, "rb") as f:
+                    sent = stream_media.split_adts(f.read())
+                self.assertGreater(len(audio), 3)
+                self.assertEqual([frame[12:] for frame in audio[:3]], [frame.data for frame in sent[:3]])
+                # Stamps count 1024 samples a frame at the clip's rate.
+                self.assertEqual(struct.unpack("<I", audio[3][8:12])[0], 3 * 1024 * 1000 // rate)
+
+    def test_a_sound_clip_unlike_its_scenario_entry_stops_the_peer(self):
+        with self.assertRaises(RuntimeError):
+            Peer(clear_stream(media={"video": fixture("video.m4v"), "audio": fixture("audio_24000.aac"),
+                                     "rates": [{"audio": fixture("audio_44100.aac"), "sample_rate": 48000}]}))
+
     def test_loop_goes_on_with_rising_stamps(self):
         import struct
         peer, player = self.session(end="loop")

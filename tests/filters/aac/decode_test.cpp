@@ -44,9 +44,14 @@ std::vector<int16_t> Pcm(const std::vector<BYTE>& bytes) {
 
 class AacDecode : public AacGraph {
  protected:
-  // Plays the stream through the graph and returns what the renderer got.
+  // Plays the stream through the graph, announced as its own type or as
+  // `input`, and returns what the renderer got.
   std::vector<dshow::test::ReceivedSample> Play(const AacStream& stream, IBaseFilter* decoder = nullptr) {
-    Connect(InputTypeOf(stream), decoder);
+    return Play(stream, InputTypeOf(stream), decoder);
+  }
+  std::vector<dshow::test::ReceivedSample> Play(const AacStream& stream, const CMediaType& input,
+                                                IBaseFilter* decoder = nullptr) {
+    Connect(input, decoder);
     source->SetScript(Script(stream));
     Run();
     EXPECT_TRUE(WaitFor([&] {
@@ -77,6 +82,23 @@ TEST_F(AacDecode, StereoFramesEqualLibavcodecAndCarryTheSourcesTimes) {
   WAVEFORMATEXTENSIBLE format = FormatOf(filter->OutputPin()->CurrentMediaType());
   EXPECT_EQ(format.Format.nChannels, 2);
   EXPECT_EQ(format.Format.nSamplesPerSec, 24000u);
+}
+
+TEST_F(AacDecode, UnitsOfAnotherRateGiveSilentFramesInTheirPlaceAndNothingOnTheTerminal) {
+  // A base station that sends 24 kHz sound where 44.1 kHz was asked for.
+  AacStream stream = ReadStream("lc_24000_stereo.m4a");
+  ASSERT_FALSE(stream.units.empty());
+  testing::internal::CaptureStderr();
+  auto frames = Play(stream, AacInputType(2, 44100));
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(terminal, "");
+  ASSERT_EQ(frames.size(), stream.units.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(frames[i].bytes.size(), 4096u) << "frame " << i;
+    ASSERT_TRUE(std::all_of(frames[i].bytes.begin(), frames[i].bytes.end(), [](BYTE b) { return b == 0; }))
+        << "frame " << i;
+    EXPECT_EQ(frames[i].start, TimeOf(stream.startSamples[i], stream.sampleRate)) << i;
+  }
 }
 
 TEST_F(AacDecode, SurroundIsMixedToStereoAsLibswresampleMixesIt) {

@@ -149,12 +149,14 @@ TEST(RealCoreSamples, ALengthPrefixedSampleThatDoesNotTileIsDropped) {
 }
 
 // Damaged data is concealed: no crash, no negative status, and from the next
-// intact IDR on the pictures are those of the clean stream.
+// intact IDR on the pictures are those of the clean stream. What libavcodec
+// says of the damage goes to the debug log, never to the terminal.
 TEST(RealCoreSamples, DamagedUnitsAreConcealedAndTheNextIdrDecodesClean) {
   CoreLibrary core(RealCoreFolder());
   const AvcStream stream = ReadAvcStream(FixturePath("progressive_320x240.mp4"));
   const auto clean = ReferenceDecode(stream.annexB);
   std::mt19937 random(20);
+  testing::internal::CaptureStderr();
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::vector<AccessUnit> units(stream.annexB.begin(), stream.annexB.begin() + 12);
@@ -180,6 +182,8 @@ TEST(RealCoreSamples, DamagedUnitsAreConcealedAndTheNextIdrDecodesClean) {
     const std::vector<Picture> cleanTail(clean.end() - static_cast<long>(stream.annexB.size() - 12), clean.end());
     ExpectSamePictures(tail, cleanTail);
   }
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(terminal, "");
 }
 
 }  // namespace
