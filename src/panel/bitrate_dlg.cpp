@@ -1,6 +1,7 @@
 #include "panel/bitrate_dlg.h"
 
 #include <chrono>
+#include <string_view>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "panel/panel_thread.h"
@@ -11,6 +12,12 @@ IMPLEMENT_DYNAMIC(CTlxPcPanelBitrateDlg, CDialog)
 namespace {
 
 constexpr UINT kTemplate = 20843;
+// The speed test's result while it runs, and when it failed (with the
+// answer).
+constexpr UINT kSpeedTestRunningText = 23527;
+constexpr UINT kSpeedTestFailedText = 23528;
+// What the combo boxes' automatic entry shows.
+constexpr UINT kAutoEntryText = 23529;
 // How often the rate display reads the stream's rates.
 constexpr std::chrono::milliseconds kRatesPeriod{500};
 
@@ -75,11 +82,15 @@ BOOL CTlxPcPanelBitrateDlg::OnInitDialog() {
   CenterWindow(AfxGetMainWnd());
   ShowWindow(SW_SHOW);
 
-  auto fill = [this](int id, const auto& entries, int selected) {
+  CString automatic;
+  automatic.LoadString(kAutoEntryText);
+  auto fill = [this, &automatic](int id, const auto& entries, int selected) {
     CComboBox* combo = pCombo(id);
     if (combo == nullptr) return;
     combo->ResetContent();
-    for (const char16_t* entry : entries) combo->AddString(CString(entry));
+    for (const char16_t* entry : entries) {
+      combo->AddString(std::u16string_view(entry) == kBitrateAutoEntry ? automatic : CString(entry));
+    }
     combo->SetCurSel(selected);
   };
   fill(kBitrateAudioBitrate, kBitrateAudioBitrates, init.audioBitrate);
@@ -135,11 +146,15 @@ void CTlxPcPanelBitrateDlg::OnDefaults() {
 // Runs here, on the user-interface thread, after the result label said so.
 void CTlxPcPanelBitrateDlg::OnSpeedTest() {
   CWnd* result = GetDlgItem(kBitrateSpeedResult);
-  if (result != nullptr) result->SetWindowText(CString(u"connecting.."));
+  CString running;
+  running.LoadString(kSpeedTestRunningText);
+  if (result != nullptr) result->SetWindowText(running);
   UpdateWindow();
   int rate = 0;
   const int answer = TlxPcPanelSpeedTest(m_strAddress.GetString(), m_nPort, rate, m_speedTest);
-  if (result != nullptr) result->SetWindowText(TlxPcPanelSpeedTestText(answer, rate));
+  CString failed;
+  failed.LoadString(kSpeedTestFailedText);
+  if (result != nullptr) result->SetWindowText(TlxPcPanelSpeedTestText(answer, rate, failed));
 }
 
 void CTlxPcPanelBitrateDlg::vShowLook(const SPanelBitrateLook& look) {

@@ -78,13 +78,13 @@ SPanelBitrateInit PanelBitrateInit(const SPanelBitrateValues& values) {
   init.customEnabled = values.avcAvailable;
 
   init.audioBitrate = EntryIndex(kBitrateAudioBitrates, values.audioBitrate != 0 ? Number(values.audioBitrate / 1000)
-                                                                                 : CString(u"auto"));
-  const WCHAR* sampleRate = u"auto";
+                                                                                 : CString(kBitrateAutoEntry));
+  const WCHAR* sampleRate = kBitrateAutoEntry;
   if (values.sampleRate == 24000) sampleRate = u"24";
   if (values.sampleRate == 44100) sampleRate = u"44.1";
   init.sampleRate = EntryIndex(kBitrateSampleRates, CString(sampleRate));
   init.videoBitrate =
-      EntryIndex(kBitrateVideoBitrates, values.rateClass != 0 ? Number(values.rateClass) : CString(u"auto"));
+      EntryIndex(kBitrateVideoBitrates, values.rateClass != 0 ? Number(values.rateClass) : CString(kBitrateAutoEntry));
   init.frameRate = EntryIndex(kBitrateFrameRates, Number(values.frameRate));
   init.size = EntryIndex(kBitrateSizes, Number(values.width), true);
   return init;
@@ -102,7 +102,7 @@ STLXPC_PANEL_BITRATE PanelBitrateApply(SPanelBitrateValues& values, const SPanel
   values.useAvc = controls.useAvc;
 
   values.audioBitrate = EntryNumber(controls.audioBitrate) * 1000;
-  if (controls.sampleRate.Compare(u"auto") == 0) {
+  if (controls.sampleRate.Compare(kBitrateAutoEntry) == 0) {
     values.sampleRate = 0;
   } else {
     values.sampleRate = controls.sampleRate.Compare(u"44.1") == 0 ? 44100 : 24000;

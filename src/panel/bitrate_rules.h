@@ -35,11 +35,14 @@ inline constexpr std::array kBitratePresetGroup{21627, 21628, 21629, 21630, 2163
 inline constexpr std::array kBitrateCustomGroup{22147, 22148, 22149, 11383, 11384, 22158, 22159, 22160,
                                                 22161, 22162, 22163, 22146, 26004, 26005, 26008};
 
-// The combo boxes' entries, in order.
+// The combo boxes' entries, in order. The automatic entry shows in the
+// user's language; applying reads no number from it, whatever it says.
+inline constexpr const char16_t* kBitrateAutoEntry = u"auto";
 inline constexpr std::array<const char16_t*, 6> kBitrateAudioBitrates{u"48", u"64", u"96", u"128", u"192", u"256"};
 inline constexpr std::array<const char16_t*, 2> kBitrateSampleRates{u"24", u"44.1"};
 inline constexpr std::array<const char16_t*, 13> kBitrateVideoBitrates{
-    u"auto", u"100", u"200", u"300", u"500", u"850", u"1000", u"1250", u"1500", u"1750", u"2000", u"2500", u"3000"};
+    kBitrateAutoEntry, u"100", u"200", u"300", u"500", u"850", u"1000", u"1250", u"1500", u"1750", u"2000",
+    u"2500", u"3000"};
 inline constexpr std::array<const char16_t*, 3> kBitrateFrameRates{u"5", u"15", u"30"};
 inline constexpr std::array<const char16_t*, 3> kBitrateSizes{u"160x120", u"320x240", u"640x240"};
 

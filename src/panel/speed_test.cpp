@@ -84,9 +84,9 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
   return kPanelSpeedTestOk;
 }
 
-CString TlxPcPanelSpeedTestText(int answer, int rateKbps) {
+CString TlxPcPanelSpeedTestText(int answer, int rateKbps, const CString& failure) {
   if (answer == kPanelSpeedTestOk) return PanelRateText(rateKbps);
   CString text;
-  text.Format("ERROR %d", answer);
+  text.Format(failure.GetString(), answer);
   return text;
 }

@@ -47,5 +47,6 @@ int TlxPcPanelSpeedTest(const WCHAR* address, int port, int& rateKbps, const STl
 int TlxPcPanelSpeedRate(uint64_t bytes, DWORD elapsedMs);
 
 // What the quality dialog shows for a test: the rate as the dialog writes
-// rates ("%d kbps") for answer 200, else "ERROR %d" with the answer.
-CString TlxPcPanelSpeedTestText(int answer, int rateKbps);
+// rates ("%d kbps") for answer 200, else `failure` (a text with one "%d")
+// with the answer.
+CString TlxPcPanelSpeedTestText(int answer, int rateKbps, const CString& failure);

@@ -56,10 +56,13 @@ BOOL CTlxPcRcnCustomDlg::OnInitDialog() {
   CTlxPcRcnReadData* data = m_pRemocon != nullptr ? m_pRemocon->vGetReadDataPoint() : nullptr;
   int kinds[2] = {-1, -1};
   std::vector<RcnButtonItem> codes;
+  // A taught remote keeps its own name; a slot not taught yet takes the
+  // slot's, as the remote lists show it.
   std::u16string name;
   if (data != nullptr) {
     codes = data->tlxRcnGetButtonTable(m_nRemote, kinds);
-    data->tlxRcnGetCustomLabel(m_nRemote, name);
+    std::u16string maker;
+    data->tlxRcnGetModelNames(m_nRemote, maker, name);
   }
   m_nKind = kinds[0];
   if (name.empty()) name = tlxRcnKindTitle(m_nKind);

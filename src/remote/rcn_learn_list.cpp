@@ -12,8 +12,6 @@
 
 namespace {
 
-// The maker name the files of taught remotes give.
-constexpr int kMakeNameId = 22133;
 constexpr size_t kMaxKey = sizeof(RcdCodeRecord::key) - 1;
 
 // A command's or kind's name as the file's narrow text: the low byte of each
@@ -98,7 +96,7 @@ bool RcnLearnList::bSave() const {
   if (writer.handle() == nullptr) return false;
   const std::string type = Narrow(m_kindName);
   const std::string makeId = std::to_string(kMakeId);
-  const std::u16string makeName = tlxRcnLoadString(kMakeNameId);
+  const std::u16string makeName = tlxRcnLoadString(kRcnCustomMakeNameId);
   RcdHeaderInput header{};
   header.name = m_name.c_str();
   header.type = type.c_str();

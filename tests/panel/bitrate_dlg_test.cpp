@@ -197,19 +197,37 @@ TEST_F(QualityDialog, ARecordThatCannotBePostedIsFreed) {
   EXPECT_TRUE(TakeRecords().empty());
 }
 
+// The defaults, the automatic video bit rate in the language of the user
+// interface, applied as the automatic rate class.
 TEST_F(QualityDialog, TheDefaultsButtonSelectsTheCustomDefaults) {
-  CTlxPcPanelBitrateDlg dialog(rates);
-  dialog.vSetValues(2507, FALSE, TRUE, 44100, 256000, 640, 240, 5, TRUE, TRUE);
-  Run(dialog, [&] {
-    EXPECT_EQ(Selected(dialog, kBitrateVideoBitrate).ToUtf8(), "2500");
-    Click(dialog, kBitrateDefaults);
-    EXPECT_EQ(Selected(dialog, kBitrateAudioBitrate).ToUtf8(), "48");
-    EXPECT_EQ(Selected(dialog, kBitrateSampleRate).ToUtf8(), "24");
-    EXPECT_EQ(Selected(dialog, kBitrateVideoBitrate).ToUtf8(), "auto");
-    EXPECT_EQ(Selected(dialog, kBitrateFrameRate).ToUtf8(), "30");
-    EXPECT_EQ(Selected(dialog, kBitrateSize).ToUtf8(), "320x240");
-    dialog.EndDialog(IDCANCEL);
-  });
+  const struct {
+    const char* language;
+    const char* automatic;
+  } cases[] = {
+      {"1033", "auto"},
+      {"1041", "自動"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const RegionBundle language(c.language);
+    CTlxPcPanelBitrateDlg dialog(rates);
+    dialog.vSetValues(2507, FALSE, TRUE, 44100, 256000, 640, 240, 5, TRUE, TRUE);
+    Run(dialog, [&] {
+      EXPECT_EQ(Selected(dialog, kBitrateVideoBitrate).ToUtf8(), "2500");
+      Click(dialog, kBitrateDefaults);
+      EXPECT_EQ(Selected(dialog, kBitrateAudioBitrate).ToUtf8(), "48");
+      EXPECT_EQ(Selected(dialog, kBitrateSampleRate).ToUtf8(), "24");
+      EXPECT_EQ(Selected(dialog, kBitrateVideoBitrate).ToUtf8(), c.automatic);
+      EXPECT_EQ(Selected(dialog, kBitrateFrameRate).ToUtf8(), "30");
+      EXPECT_EQ(Selected(dialog, kBitrateSize).ToUtf8(), "320x240");
+      Click(dialog, IDOK);
+    });
+    ASSERT_TRUE(main.WaitFor(WM_TLXAPP_SETBITRATE, 1));
+    const std::vector<STLXPC_PANEL_BITRATE> records = TakeRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nCode, 7);
+    EXPECT_EQ(records[0].nAutoBitrate, TRUE);
+  }
 }
 
 // The labels follow the rates twice a second; the worker has ended when the
@@ -262,39 +280,51 @@ TEST_F(QualityDialog, TheDefaultRatesAreThePanels) {
   movie.DestroyWindow();
 }
 
-// The speed-test button: "connecting.." while it runs, then the rate or
-// the error.
+// The speed-test button: its running text while it runs, then the rate or
+// the error, each in the language of the user interface.
 TEST_F(QualityDialog, TheSpeedTestButtonShowsTheRateOrTheError) {
-  int ends[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-  tlx::win32::Descriptor far(ends[1]);
-  std::string duringTest;
-  STlxPcPanelSpeedTestEnv env;
-  CTlxPcPanelBitrateDlg* shown = nullptr;
-  int request = 0;
-  env.nRequest = [&](const char* host, int port, const char*, const char*) {
-    duringTest = shown->GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8();
-    EXPECT_EQ(std::string(host) + ":" + std::to_string(port), "192.0.2.7:5021");
-    if (++request > 1) return -1;
-    const std::string answer = "HTTP/1.1 200 OK\r\n\r\n" + std::string(1250 - 19, 'x');
-    EXPECT_EQ(tlx::win32::WriteAll(far.get(), answer.data(), answer.size(), tlx::win32::DeadlineAfter(1000)), 0);
-    far.reset();
-    return ends[0];
+  const struct {
+    const char* language;
+    const char* running;
+    const char* failed;
+  } cases[] = {
+      {"1033", "connecting..", "ERROR -1"},
+      {"1041", "接続中…", "エラー -1"},
   };
-  DWORD tick = 0;
-  env.dwTickCount = [&tick] { return std::exchange(tick, 2); };
-  CTlxPcPanelBitrateDlg dialog(rates, env);
-  shown = &dialog;
-  dialog.vSetValues(505, FALSE, TRUE, 24000, 48000, 320, 240, 30, TRUE, TRUE);
-  dialog.vSetBaseStation(u"192.0.2.7", 5021);
-  Run(dialog, [&] {
-    Click(dialog, kBitrateSpeedTest);
-    EXPECT_EQ(duringTest, "connecting..");
-    EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "5000 kbps");
-    Click(dialog, kBitrateSpeedTest);
-    EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "ERROR -1");
-    dialog.EndDialog(IDCANCEL);
-  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const RegionBundle language(c.language);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    tlx::win32::Descriptor far(ends[1]);
+    std::string duringTest;
+    STlxPcPanelSpeedTestEnv env;
+    CTlxPcPanelBitrateDlg* shown = nullptr;
+    int request = 0;
+    env.nRequest = [&](const char* host, int port, const char*, const char*) {
+      duringTest = shown->GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8();
+      EXPECT_EQ(std::string(host) + ":" + std::to_string(port), "192.0.2.7:5021");
+      if (++request > 1) return -1;
+      const std::string answer = "HTTP/1.1 200 OK\r\n\r\n" + std::string(1250 - 19, 'x');
+      EXPECT_EQ(tlx::win32::WriteAll(far.get(), answer.data(), answer.size(), tlx::win32::DeadlineAfter(1000)), 0);
+      far.reset();
+      return ends[0];
+    };
+    DWORD tick = 0;
+    env.dwTickCount = [&tick] { return std::exchange(tick, 2); };
+    CTlxPcPanelBitrateDlg dialog(rates, env);
+    shown = &dialog;
+    dialog.vSetValues(505, FALSE, TRUE, 24000, 48000, 320, 240, 30, TRUE, TRUE);
+    dialog.vSetBaseStation(u"192.0.2.7", 5021);
+    Run(dialog, [&] {
+      Click(dialog, kBitrateSpeedTest);
+      EXPECT_EQ(duringTest, c.running);
+      EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), "5000 kbps");
+      Click(dialog, kBitrateSpeedTest);
+      EXPECT_EQ(dialog.GetDlgItem(kBitrateSpeedResult)->GetWindowTextString().ToUtf8(), c.failed);
+      dialog.EndDialog(IDCANCEL);
+    });
+  }
 }
 
 }  // namespace

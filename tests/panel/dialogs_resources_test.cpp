@@ -27,10 +27,11 @@ constexpr UINT kBusyTemplate = 20840;
 constexpr UINT kQualityTemplate = 20843;
 
 // The texts these dialogs bring: the version prefix, the busy dialog's two
-// messages and the templates' texts.
+// messages, the templates' texts, the speed test's two results and the
+// combo boxes' automatic entry.
 std::vector<UINT> AuthoredTexts() {
   std::vector<UINT> ids = {20872, 20944, 22259};
-  for (UINT id = 23500; id <= 23526; ++id) ids.push_back(id);
+  for (UINT id = 23500; id <= 23529; ++id) ids.push_back(id);
   return ids;
 }
 
@@ -114,7 +115,7 @@ TEST_P(DialogResources, EveryTextIsThere) {
     EXPECT_FALSE(text.startsWith('[')) << id;
     bool ascii = true;
     for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    const bool word = id == 20872 || id == 20944 || id == 22259 || id == 23526 ||
+    const bool word = id == 20872 || id == 20944 || id == 22259 || (id >= 23526 && id <= 23529) ||
                       (id >= 23501 && id <= 23524 && id != 23511 && id != 23513 && id != 23517);
     EXPECT_EQ(ascii, !(japanese && word)) << id << " " << text.toStdString();
   }

@@ -57,7 +57,7 @@ class SpeedTestPeer : public ::testing::Test {
     int measured = -5;
     const int answer = TlxPcPanelSpeedTest(u"127.0.0.1", port, measured, env);
     if (rate != nullptr) *rate = measured;
-    return TlxPcPanelSpeedTestText(answer, measured).ToUtf8();
+    return TlxPcPanelSpeedTestText(answer, measured, CString(u"ERROR %d")).ToUtf8();
   }
 
   std::unique_ptr<tlx::test::PeerProcess> peer_;
@@ -103,7 +103,7 @@ TEST_F(SpeedTestPeer, TheDemoBaseStationIsMeasuredAtItsRate) {
   const int answer = TlxPcPanelSpeedTest(u"127.0.0.1", peer_->port(), rate, TlxPcPanelSpeedTestDefaults());
   ASSERT_EQ(answer, 200);
   EXPECT_NEAR(rate, kbps, kbps / 10);
-  EXPECT_EQ(TlxPcPanelSpeedTestText(answer, rate).ToUtf8(), std::to_string(rate) + " kbps");
+  EXPECT_EQ(TlxPcPanelSpeedTestText(answer, rate, CString(u"ERROR %d")).ToUtf8(), std::to_string(rate) + " kbps");
 }
 
 TEST_F(SpeedTestPeer, FailuresShowTheError) {

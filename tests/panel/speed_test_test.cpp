@@ -16,6 +16,9 @@ namespace {
 
 using tlx::win32::Descriptor;
 
+// The quality dialog's text for a failed test, as in English.
+const CString kFailed(u"ERROR %d");
+
 // A request that hands out the near end of a socket pair, and a clock that
 // reads `start` first and `later` after.
 class Station {
@@ -69,7 +72,7 @@ TEST(SpeedTest, BytesOverTimeUntilTheStationCloses) {
   sender.join();
   EXPECT_EQ(rate, 5000);
   EXPECT_EQ(station.request(), "GET 127.0.0.1:5021/tlx/speedtest?tm=1");
-  EXPECT_EQ(TlxPcPanelSpeedTestText(200, rate).ToUtf8(), "5000 kbps");
+  EXPECT_EQ(TlxPcPanelSpeedTestText(200, rate, kFailed).ToUtf8(), "5000 kbps");
 }
 
 // The tick count wraps between the start and the end.
@@ -89,7 +92,7 @@ TEST(SpeedTest, NoTimeElapsedIsAFailure) {
   EXPECT_EQ(TlxPcPanelSpeedTest(u"h", 1, rate, station.Env(500, 500)), -1);
   sender.join();
   EXPECT_EQ(rate, 0);
-  EXPECT_EQ(TlxPcPanelSpeedTestText(-1, rate).ToUtf8(), "ERROR -1");
+  EXPECT_EQ(TlxPcPanelSpeedTestText(-1, rate, kFailed).ToUtf8(), "ERROR -1");
 }
 
 // A refusal measures nothing, even when the station closes after it, and so
@@ -146,7 +149,7 @@ TEST(SpeedTest, AFailedRequestReadsAndClosesNothing) {
     EXPECT_EQ(TlxPcPanelSpeedTest(u"h", 1, rate, env), -1);
     EXPECT_EQ(rate, 0);
     EXPECT_EQ(clockReads, 0);
-    EXPECT_EQ(TlxPcPanelSpeedTestText(-1, rate).ToUtf8(), "ERROR -1");
+    EXPECT_EQ(TlxPcPanelSpeedTestText(-1, rate, kFailed).ToUtf8(), "ERROR -1");
   }
   EXPECT_NE(fcntl(0, F_GETFD), -1);
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTreeWidget>
+#include <map>
 
 #include "rcn_modal_script.h"
 #include "rcn_window_fixture.h"
@@ -18,6 +19,11 @@ namespace rcn_test {
 namespace {
 
 constexpr QRgb kNameColour = 0xB8B8B8;
+
+// The VCR slot's name as the remote lists show it, which a remote first
+// taught in it takes, by language.
+const std::map<std::string, std::u16string> kVcrSlotName = {{"1033", u"Video recorder"},
+                                                            {"1041", u"ビデオデッキ"}};
 
 // The rectangles of a dialog's visible controls, in its client coordinates.
 std::vector<QRect> ControlRects(CWnd& dialog) {
@@ -90,8 +96,16 @@ class RcnCustomLook : public RcnWindowTest, public testing::WithParamInterface<s
 
 TEST_P(RcnCustomLook, TheWindowAndItsDialogs) {
   const ScopedEnv language("TLX_UI_LANGUAGE", GetParam());
+  // The database as the player of this language loads it.
+  remocon_->vReLoadRemoconFile();
   const int slot = modelOf(kRcnCustomMakerId, kVcr);
   remocon_->vSetSelectRcnInfo(slot, -1, -1, -1);
+  // The list shows the slot, not taught yet, after two blanks.
+  std::u16string listed;
+  for (const auto& row : db().pGetMakerModelList(1, 1, kRcnCustomMakerId)) {
+    if (row->allIndex == slot) listed = row->name;
+  }
+  EXPECT_EQ(listed, u"  " + kVcrSlotName.at(GetParam()));
 
   // The window, its power key taught.
   ModalScript script;
@@ -113,12 +127,12 @@ TEST_P(RcnCustomLook, TheWindowAndItsDialogs) {
               const QImage shot = grab(*w);
               Save(shot, "custom_remote", GetParam());
               ASSERT_EQ(shot.size(), QSize(rcn_dlg::kWidth, rcn_dlg::kHeight));
-              // The name key shows the remote's name whole, in its colour.
+              // The name key shows the slot's name whole, in its colour.
               const RcnControlPlace& name = w->layout().controls[1];
               ASSERT_EQ(name.control, rcn_dlg::kSwapKey);
               const QRect key = RectOf(name.rect);
               EXPECT_EQ(key, QRect(8, 8, 130, 14));
-              const std::u16string title = tlxRcnKindTitle(kVcr);
+              const std::u16string title = kVcrSlotName.at(GetParam());
               EXPECT_EQ(w->learnList().name(), title);
               CFont font;
               LOGFONT lf{};

@@ -13,12 +13,12 @@
 #include "remote/data/rcn_code_modes.h"
 #include "remote/data/rcn_kind_table.h"
 #include "remote/rcn_learn_list.h"
+#include "scoped_env.h"
 #include "support/no_file_writes.h"
 
 namespace {
 
 constexpr int kTuner = 19;  // a kind with a function row of three keys
-constexpr int kMakeNameId = 22133;
 
 std::u16string TextOrEmpty(int id) { return id == -1 ? std::u16string() : tlxRcnLoadString(id); }
 
@@ -162,7 +162,7 @@ TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDat
   const std::string key = kRcdRemoteCodeKey;
   const std::string ours = transcript(tlxUtf16Of(path), key);
   const std::string header = "header 256|My video|" + tlxUtf8Of(list.kindName()) + "||121|" +
-                             tlxUtf8Of(TextOrEmpty(kMakeNameId)) + "|";
+                             tlxUtf8Of(TextOrEmpty(kRcnCustomMakeNameId)) + "|";
   EXPECT_NE(ours.find(header), std::string::npos) << ours;
   const std::string codes = "code " + tlxUtf8Of(TextOrEmpty(21013)) + "|Go|01a2b3\n" +
                             "code " + tlxUtf8Of(TextOrEmpty(21011)) + "| |\n" +
@@ -183,6 +183,44 @@ TEST_F(LearnList, TheSavedFileHoldsEachCommandOnceAndReadsBackInTheTwinAndTheDat
   EXPECT_EQ(learned.codes[TextOrEmpty(21013)], "01a2b3");
   EXPECT_EQ(learned.codes[TextOrEmpty(kRcnPowerCommandId)], "0f");
   EXPECT_EQ(learned.codes[TextOrEmpty(21011)], "");
+}
+
+// A taught remote's file names the user's maker alike whichever language
+// saved it, and the database of the other language reads it as that
+// maker's, under the maker's name in that language: no maker of the file's
+// own name comes of it.
+TEST_F(LearnList, ASavedRemoteStaysTheUsersMakersInTheOtherLanguage) {
+  const int slot = slotOf(kVcr);
+  ASSERT_NE(slot, -1);
+  const struct {
+    const char* saved;
+    const char* read;
+    const char16_t* maker;
+  } cases[] = {
+      {"1033", "1041", u"ユーザー"},
+      {"1041", "1033", u"User"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    Rows rows({{21013, -1}});
+    RcnLearnList list;
+    {
+      const ScopedEnv language("TLX_UI_LANGUAGE", c.saved);
+      list.vBuild(kVcr, rows.rows, u"Mine", fileOf(slot));
+      ASSERT_TRUE(list.bSave());
+    }
+    const ScopedEnv language("TLX_UI_LANGUAGE", c.read);
+    EXPECT_EQ(reloaded(slot).name, u"Mine");
+    std::u16string maker;
+    std::u16string model;
+    ASSERT_TRUE(db_.tlxRcnGetModelNames(db_.tlxRcnGetCustomFileIndex(1, 2, slot), maker, model));
+    EXPECT_EQ(maker, c.maker);
+    std::vector<int> users;
+    for (const auto& m : db_.pGetMakerList()) {
+      if (m->name == u"User" || m->name == c.maker) users.push_back(m->makerId);
+    }
+    EXPECT_EQ(users, std::vector<int>{kRcnCustomMakerId});
+  }
 }
 
 TEST_F(LearnList, ASaveIntoAFolderThatCannotBeMadeFails) {

@@ -5,6 +5,7 @@
 // code bytes and no kind pair at all. Also the rules the region's names and
 // markers keep so the tables and the remote-code files read as they should.
 #include <filesystem>
+#include <map>
 
 #include "rcd_test_support.h"
 #include "rcn_table_lines.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr char kTableType[] = "TLXPC_RCN_SET_FILE";
+
+// The user's maker as the maker lists name it, by language.
+const std::map<std::string, std::u16string> kUsersMaker = {{"1033", u"User"}, {"1041", u"ユーザー"}};
 
 // Loads table `id` of the module through the scrambled reader.
 bool loadTable(HINSTANCE module, int id, RcnSetTextReader& reader) {
@@ -80,7 +84,7 @@ TEST_F(RcnRegionDatabase, ItHoldsNoEquipmentAndTheUsersSlotsAndNoCodeOrKindPair)
     EXPECT_EQ(makers[0]->makerId, 0);
     EXPECT_FALSE(makers[0]->name.empty());
     EXPECT_EQ(makers[1]->makerId, kRcnCustomMakerId);
-    EXPECT_EQ(makers[1]->name, tlxRcnLoadString(22133));
+    EXPECT_EQ(makers[1]->name, kUsersMaker.at(language));
     EXPECT_TRUE(db.bCheckCustomRemoconMaker(makers[1]->makerId));
 
     // One slot per kind with a layout, numbered within 1 to 999.

@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
-#include <cstdio>
-#include <cstring>
 
 #include "common/tlx_pc_cmn_region.h"
 #include "mfc/shell.h"
@@ -269,27 +267,6 @@ void Choose(CWnd& page, int id, const std::string& row) {
     return;
   }
   ADD_FAILURE() << "no row " << row;
-}
-
-// The custom remotes' first slot: its all-index and the file a remote
-// learned there is kept in.
-struct Slot {
-  int index = -1;
-  std::u16string file;
-};
-Slot FirstCustomSlot(CTlxPcRemoconIf& remocon) {
-  Slot slot;
-  int maker = 0;
-  int model = 0;
-  for (int index = 0; remocon.bGetMakeModelIdFromAllIndex(index, &maker, &model); ++index) {
-    if (!remocon.bCheckCustomRemoconMaker(maker)) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "user%04d.rcd", model);
-    slot.index = index;
-    slot.file = std::u16string(name, name + std::strlen(name));
-    return slot;
-  }
-  return slot;
 }
 
 // Choosing a maker chooses its first model at once, in the edited settings

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "mfc/win_app.h"
@@ -46,6 +48,21 @@ void WriteVcrRemote(const std::u16string& file, const char16_t* maker, const cha
   const int withChecksum = kRcdWriteChecksumLine;
   ASSERT_TRUE(tlxRcdWriteChecksum(writer, &withChecksum));
   tlxRcdClose(writer);
+}
+
+Slot FirstCustomSlot(CTlxPcRemoconIf& remocon) {
+  Slot slot;
+  int maker = 0;
+  int model = 0;
+  for (int index = 0; remocon.bGetMakeModelIdFromAllIndex(index, &maker, &model); ++index) {
+    if (!remocon.bCheckCustomRemoconMaker(maker)) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "user%04d.rcd", model);
+    slot.index = index;
+    slot.file = std::u16string(name, name + std::strlen(name));
+    return slot;
+  }
+  return slot;
 }
 
 void SetUpWindowTest::SetUpTestSuite() {

@@ -47,6 +47,14 @@ class LoopSteps {
 // `file` is a bare name (the store's folder) or a path.
 void WriteVcrRemote(const std::u16string& file, const char16_t* maker, const char16_t* model);
 
+// The custom remotes' first slot: its all-index and the file a remote
+// learned there is kept in.
+struct Slot {
+  int index = -1;
+  std::u16string file;
+};
+Slot FirstCustomSlot(CTlxPcRemoconIf& remocon);
+
 // What the base station of the settings can do.
 struct TestBase {
   bool tvLine = true;

@@ -2,20 +2,27 @@
 // dialog with each topic's page, the learning-guide page, the edit dialog
 // and the registration dialog, each grabbed and written to the test output
 // folder for review, and looked at for controls out of place, cut texts and
-// missing glyphs.
+// missing glyphs; and the remote-commander page's maker list in the
+// window's language.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "dialog_look.h"
+#include "remote/rcd_access.h"
 #include "settings/change_channel_dlg.h"
 #include "settings/edit_channel_dlg.h"
 #include "settings/first_regist_dlg.h"
 #include "settings/learning_guide_dlg.h"
+#include "settings/rcn_video_dlg.h"
 #include "setup_window_fixture.h"
 #include "support/gui_app.h"
 #include "support/param_names.h"
+#include "win32/text.h"
 
 namespace settings_test {
 namespace {
@@ -136,6 +143,34 @@ TEST_P(SetUpWindowLook, TheRegistrationDialog) {
       });
   EXPECT_FALSE(setUp_->bShowFirstRegistWindow(true));
   EXPECT_TRUE(looked);
+}
+
+// The remote-commander page names the user's maker in the window's
+// language, and only once beside a remote taught before: its file names the
+// maker as taught files do in every language.
+TEST_P(SetUpWindowLook, TheRemotePageNamesTheUsersMakerInItsLanguage) {
+  const std::map<std::string, std::string> usersMaker = {{"1033", "User"}, {"1041", "ユーザー"}};
+  const Slot slot = FirstCustomSlot(*remocon_);
+  ASSERT_GE(slot.index, 0);
+  WriteVcrRemote(slot.file, u"User", u"Taught");
+  remocon_->vReLoadRemoconFile();
+  RunWindow(1, [&](CTlxPcSetUpMainDlg& window) {
+    ASSERT_TRUE(ClickTopic(window, tlx::settings::kTopicVideo1Device1));
+    CTlxPcSetUpChildBaseDlg& page = *window.pGetPage(tlx::settings::kPageRemote);
+    SaveGrab(Grab(page), Name("remote_makers"));
+    auto* list = static_cast<QListWidget*>(page.GetDlgItem(CTlxPcSetUpRcnVideoDlg::kMakerListId)->GetWidget());
+    std::vector<std::string> users;
+    for (int row = 0; row < list->count(); ++row) {
+      const std::string text = list->item(row)->text().toStdString();
+      if (text == "User" || text == usersMaker.at(GetParam())) users.push_back(text);
+    }
+    EXPECT_EQ(users, std::vector<std::string>{usersMaker.at(GetParam())});
+    window.EndDialog(IDCANCEL);
+  });
+  // The store is the suite's: the next test finds it without the remote.
+  char16_t path[kRcdMaxPath];
+  ASSERT_TRUE(tlxRcdMakePath(slot.file.c_str(), path, kRcdMaxPath));
+  EXPECT_TRUE(std::filesystem::remove(tlx::win32::Utf16ToUtf8(path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SetUpWindowLook, ::testing::ValuesIn(::tlx::test::kUiLanguageCases),

@@ -1,12 +1,15 @@
 // The manual choice over the shipped JP bundle, which holds no preset
 // remotes: the maker lists offer "no equipment" and the user's own remotes
-// only, and choosing no equipment for both inputs goes on to the
-// outside-access test without changing a remote; the search on page 09
-// finds nothing and stores no remote.
+// only, the user's maker named in the wizard's language, and choosing no
+// equipment for both inputs goes on to the outside-access test without
+// changing a remote; the search on page 09 finds nothing and stores no
+// remote.
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "common/tlx_pc_cmn_img_list_box.h"
+#include "remote/scoped_env.h"
 #include "remote/tlx_pc_remocon_if.h"
 #include "settings/tlx_pc_setup_data_manager.h"
 #include "wizard/page_ids.h"
@@ -57,6 +60,39 @@ TEST_F(ShippedRemotes, NoEquipmentOnBothInputsGoesOnWithoutAChangedRemote) {
   Indices after{};
   wizard_->pGetDataMng()->vGetRemoconIndex(after.data());
   EXPECT_EQ(after, before);
+}
+
+// Pages 51 and 53 list the user's maker by its name in the wizard's
+// language.
+TEST_F(ShippedRemotes, TheMakerListsNameTheUsersMakerInTheLanguage) {
+  const struct {
+    const char* language;
+    const char16_t* maker;
+  } cases[] = {
+      {"1033", u"User"},
+      {"1041", u"ユーザー"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const ScopedEnv language("TLX_UI_LANGUAGE", c.language);
+    CTlxPcRemoconIf::pGetInstance()->vReLoadRemoconFile();
+    RunPages({WZD_PAGE_08, WZD_PAGE_51, WZD_PAGE_53, WZD_PAGE_15}, [&](CTlxPcWzdFrameDlg& f) {
+      f.pGetWizardInfo()->nRegistByFile = 0;
+      ASSERT_TRUE(f.bChangePage(f.pGetPage(WZD_PAGE_51)));
+      for (const int id : {WZD_PAGE_51, WZD_PAGE_53}) {
+        SCOPED_TRACE(id);
+        auto& list =
+            *dynamic_cast<CTlxPcCmnImgListBox*>(f.pGetPage(static_cast<UINT>(id))->GetDlgItem(IDC_WZD_MAKER_LIST));
+        ASSERT_EQ(list.GetCount(), 2);
+        CExtItem item(CString(), 0, 0);
+        ASSERT_TRUE(list.GetListItem(1, &item));
+        EXPECT_EQ(item.m_strText.ToUtf8(), CString(c.maker).ToUtf8());
+        list.SetCurSel(0);
+        Click(f, IDC_WZD_NEXT);
+      }
+      f.bFinishWizard();
+    });
+  }
 }
 
 // The search on page 09 with no preset to match: a key shows 22256, the

@@ -53,11 +53,16 @@ int nextFileModelNumber(const RcnRecords& records) {
 // square.
 class FileRemoteLoad {
  public:
-  explicit FileRemoteLoad(RcnRecords& records) : records_(records), nextModelNumber_(nextFileModelNumber(records)) {
+  FileRemoteLoad(RcnRecords& records, const std::u16string& customMakeName)
+      : records_(records), nextModelNumber_(nextFileModelNumber(records)) {
     for (const auto& maker : records.makers) makers_.try_emplace(maker->name, maker.get());
+    if (const STLXPC_RCN_ONE_MAKER_INFO* custom = records.makerById(kRcnCustomMakerId)) {
+      makers_.try_emplace(customMakeName, custom);
+    }
   }
 
-  // The first maker of the name, as RcnRecords::makerByName gives it.
+  // The first maker of the name, as RcnRecords::makerByName gives it; the
+  // custom maker also by the name its taught files give it.
   const STLXPC_RCN_ONE_MAKER_INFO* makerByName(const std::u16string& name) const {
     const auto found = makers_.find(name);
     return found != makers_.end() ? found->second : nullptr;
@@ -215,10 +220,11 @@ void readFile(const std::u16string& path, const std::u16string& customPrefix, co
 
 }  // namespace
 
-void tlxRcnAddFileRemotes(RcnRecords& records, const std::u16string& customPrefix, const std::u16string& otherMaker) {
+void tlxRcnAddFileRemotes(RcnRecords& records, const std::u16string& customPrefix, const std::u16string& otherMaker,
+                          const std::u16string& customMakeName) {
   char16_t path[kRcdMaxPath];
   tlxRcdEnumFiles(nullptr, 0);  // an enumeration left unfinished would start midway
-  FileRemoteLoad load(records);
+  FileRemoteLoad load(records, customMakeName);
   while (tlxRcdEnumFiles(path, kRcdEnumCheckHeader) == 1) readFile(path, customPrefix, otherMaker, load);
 }
 

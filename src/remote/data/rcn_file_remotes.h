@@ -13,8 +13,10 @@
 // out with everything it would have added. Sealed codes ("c3") are opened
 // with the key the link library gives for them; without one they stay
 // sealed. `customPrefix` begins the names of learned files; `otherMaker`
-// names the maker of files that name none.
-void tlxRcnAddFileRemotes(RcnRecords& records, const std::u16string& customPrefix, const std::u16string& otherMaker);
+// names the maker of files that name none; a file naming `customMakeName`
+// names the custom maker, whatever name the maker list gives it.
+void tlxRcnAddFileRemotes(RcnRecords& records, const std::u16string& customPrefix, const std::u16string& otherMaker,
+                          const std::u16string& customMakeName);
 
 // The id of a maker that only remote-code files name: with a make id above 0,
 // the number "%02d%05d" of the name's length and the make id; otherwise, or

@@ -52,7 +52,8 @@ BOOL CTlxPcRcnReadData::tlxRcnLoad() {
         loadTable(module, kKindPairsTable, [&](RcnTextReader& r) { return tlxRcnParseKindPairs(r, texts, records_); }) &&
         loadTable(module, kRawCodesTable, [&](RcnTextReader& r) { return tlxRcnParseRawCodes(r, texts, records_); });
     if (!tables) return FALSE;
-    tlxRcnAddFileRemotes(records_, customPrefix_, tlxRcnLoadString(kOtherMakerId));
+    tlxRcnAddFileRemotes(records_, customPrefix_, tlxRcnLoadString(kOtherMakerId),
+                         tlxRcnLoadString(kRcnCustomMakeNameId));
     return TRUE;
   } catch (const std::bad_alloc&) {
     return FALSE;

@@ -20,6 +20,10 @@ using RcnList = std::vector<std::unique_ptr<T>>;
 
 // The maker whose models are the remotes the user taught.
 inline constexpr int kRcnCustomMakerId = 121;
+// The string the files of taught remotes name that maker by: the same in
+// every language, so a file stays the user's whichever language wrote it,
+// while the maker lists show the region's name for the maker.
+inline constexpr int kRcnCustomMakeNameId = 22133;
 // The maker of remote-code files that name none.
 inline constexpr int kRcnOtherMakerId = 1000;
 // Models from remote-code files are numbered from here up.

@@ -6,14 +6,13 @@ fixture database.
 
 From the tables beside this script (remote_database.json for the fixed
 entries, remote_kinds.json for the user's slots, remote_commands.json) and the
-region's strings (the tables' markers, separator and modes, the custom maker's
-name, the kinds' device texts), writes the four tables of type
-TLXPC_RCN_SET_FILE as UTF-8 text below ../scrambled/, the makers and models
-once per language. From tests/support/region_fixture/fixture.json it writes
-the fixture database below that folder's scrambled/: the same entries first,
-then the fixture's makers with their made-up codes. The build packs both with
-rcnpack. With --check it writes nothing and fails when a file is not what it
-would write.
+region's strings (the tables' markers, separator and modes, the kinds' device
+texts), writes the four tables of type TLXPC_RCN_SET_FILE as UTF-8 text below
+../scrambled/, the makers and models once per language. From
+tests/support/region_fixture/fixture.json it writes the fixture database below
+that folder's scrambled/: the same entries first, then the fixture's makers
+with their made-up codes. The build packs both with rcnpack. With --check it
+writes nothing and fails when a file is not what it would write.
 
 It also checks that the region's neutral strings give every command and kind
 the name the tables give it.
@@ -32,7 +31,7 @@ FIXTURE = os.path.join(ROOT, "tests", "support", "region_fixture")
 
 MAKERS, CODES, RAW_CODES, KIND_PAIRS = 20862, 20863, 20864, 21128
 SECTION, SEPARATOR, COMMENT, MODEL, FORMAT = 21081, 21084, 21074, 21083, 21082
-FORMAT_MODE, HEX_MODE, CUSTOM_MAKER_NAME = 21078, 21346, 22133
+FORMAT_MODE, HEX_MODE = 21078, 21346
 COMBINATION_KIND = 0
 
 
@@ -82,7 +81,7 @@ class Region:
         section = self.text(SECTION)
         lines = [self.comment("Makers and their models. The first maker stands for no equipment."),
                  section + self.line("", self.fixed["no_equipment"][lang], 0),
-                 section + self.line("", self.text(CUSTOM_MAKER_NAME), self.fixed["custom_maker"])]
+                 section + self.line("", self.fixed["custom_maker_name"][lang], self.fixed["custom_maker"])]
         lines += [self.line(*slot) for slot in self.slots(lang)]
         return lines
 
