@@ -181,7 +181,8 @@ void CTlxPcWizardIF::vMoveConnectDialog(const RECT* anchor) {
   if (anchor != nullptr) m_rcAnchor = *anchor;
   POINT top{m_rcAnchor.left, m_rcAnchor.top};
   if (CWnd* main = AfxGetMainWnd()) main->ScreenToClient(&top);
-  m_rcConnectDlg = TlxPcWzdPlaceConnectDialog(top.y, m_rcAnchor, m_pConnectDlg->nGetListCount());
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  m_rcConnectDlg = TlxPcWzdPlaceConnectDialog(top.y, m_rcAnchor, m_pConnectDlg->nGetListCount(), screen);
   m_pConnectDlg->pGetWnd()->MoveWindow(&m_rcConnectDlg);
 }
 
