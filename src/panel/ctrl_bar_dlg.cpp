@@ -303,14 +303,11 @@ void CTlxPcPanelCtrlBarDlg::vLayOutRight(int width, bool grew) {
   }
 }
 
+// The connect dialog stays open through a change of size (full screen and
+// back, or the user sizing the player): vPlace moves it with the bar.
 void CTlxPcPanelCtrlBarDlg::OnSize(UINT type, int cx, int cy) {
   CTlxPcPanelOverlayDlg::OnSize(type, cx, cy);
   if (m_btnConnect.m_hWnd == nullptr) return;
-  CTlxPcPanelWizardPort* wizard = Wizard();
-  if (wizard == nullptr || !wizard->bIsShowWizard()) {
-    if (wizard != nullptr) wizard->bShowConnectDialog(0, nullptr);
-    vShowConnectDlgButton(FALSE);
-  }
   vLayOutRight(cx, cx > m_lastClient.Width());
   m_lastClient = CRect(0, 0, cx, cy);
 }

@@ -181,8 +181,14 @@ void CTlxPcWizardIF::vMoveConnectDialog(const RECT* anchor) {
   if (anchor != nullptr) m_rcAnchor = *anchor;
   POINT top{m_rcAnchor.left, m_rcAnchor.top};
   if (CWnd* main = AfxGetMainWnd()) main->ScreenToClient(&top);
-  m_rcConnectDlg = TlxPcWzdPlaceConnectDialog(top.y, m_rcAnchor, m_pConnectDlg->nGetListCount());
-  m_pConnectDlg->pGetWnd()->MoveWindow(&m_rcConnectDlg);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  m_rcConnectDlg = TlxPcWzdPlaceConnectDialog(top.y, m_rcAnchor, m_pConnectDlg->nGetListCount(), screen);
+  CWnd* dialog = m_pConnectDlg->pGetWnd();
+  dialog->MoveWindow(&m_rcConnectDlg);
+  // The player going full screen comes to the front; without a window
+  // manager nothing keeps the dialog above it then, so it is brought to the
+  // front again, without taking the keyboard.
+  dialog->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 CWnd* CTlxPcWizardIF::pGetConnectDlgHWnd() {

@@ -1,5 +1,6 @@
 #include "wizard/wizard_interface_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -28,9 +29,11 @@ int TlxPcWzdConnectListHeight(int anchorTop, int rows) {
   return static_cast<uint32_t>(list) >= room ? static_cast<int>(room) : list;
 }
 
-RECT TlxPcWzdPlaceConnectDialog(int anchorTop, const RECT& anchor, int rows) {
+RECT TlxPcWzdPlaceConnectDialog(int anchorTop, const RECT& anchor, int rows, const RECT& screen) {
   const int height = TlxPcWzdConnectListHeight(anchorTop, rows) + kButtonBand;
-  const int left = anchor.left - 1;
-  const int top = anchor.top - height;
-  return RECT{left, top, left + kDialogWidth, anchor.top};
+  // Into [low, high - size], the low edge winning where there is no room.
+  const auto inside = [](int at, int size, int low, int high) { return std::max(low, std::min(at, high - size)); };
+  const int left = inside(anchor.left - 1, kDialogWidth, screen.left, screen.right);
+  const int top = inside(anchor.top - height, height, screen.top, screen.bottom);
+  return RECT{left, top, left + kDialogWidth, top + height};
 }

@@ -41,5 +41,7 @@ EWzdStartUp TlxPcWzdDecideStartUp(const SWzdStartUpFacts& facts);
 int TlxPcWzdConnectListHeight(int anchorTop, int rows);
 // The connect dialog's window rectangle above `anchor` (screen
 // coordinates): one pixel left of it, 289 wide, the list with 36 pixels
-// below it, its bottom on the anchor's top.
-RECT TlxPcWzdPlaceConnectDialog(int anchorTop, const RECT& anchor, int rows);
+// below it, its bottom on the anchor's top; then shifted as little as needed
+// to lie wholly on `screen` (a full-screen player's bar reaches past the
+// screen's edges), its top-left corner on the screen where it is larger.
+RECT TlxPcWzdPlaceConnectDialog(int anchorTop, const RECT& anchor, int rows, const RECT& screen);

@@ -633,6 +633,33 @@ TEST_F(MaximizedPlayer, ThePanelsWindowsLieOverTheFullScreenPicture) {
   EXPECT_TRUE(overlays.bar->GetDlgItem(21566)->IsWindowVisible());
 }
 
+// Alt+Enter while the connect dialog shows, before a connection: the dialog
+// stays open through full screen and back, placed each time over the bar
+// where the bar now lies, and the bar keeps the dialog's button.
+TEST_F(MaximizedPlayer, TheConnectDialogStaysOverTheBarThroughFullScreenAndBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Frame(), nullptr);
+  Settle();
+  ASSERT_NE(overlays.bar, nullptr);
+  ASSERT_EQ(Controller().nGetState(), PANEL_STATE_IDLE);
+  if (!collab.wizard.bIsShowConnectDialog()) Send(WM_TLXAPP_CONNECT);
+  ASSERT_TRUE(collab.wizard.bIsShowConnectDialog());
+  ASSERT_TRUE(overlays.bar->GetDlgItem(11431)->IsWindowVisible());
+  for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+    collab.wizard.Log().Clear();
+    Send(WM_SYSCOMMAND, command);
+    ASSERT_TRUE(mfc_test::PumpUntil([&] { return (IsZoomed(Frame()->m_hWnd) != FALSE) == (command == SC_MAXIMIZE); }));
+    Settle();
+    EXPECT_TRUE(collab.wizard.bIsShowConnectDialog()) << command;
+    EXPECT_EQ(collab.wizard.Log().Count("bShowConnectDialog"), 0) << command;
+    EXPECT_TRUE(overlays.bar->GetDlgItem(11431)->IsWindowVisible()) << command;
+    const std::vector<PanelCall> moves = collab.wizard.Log().CallsOf("vMoveConnectDialog");
+    ASSERT_FALSE(moves.empty()) << command;
+    const CRect bar = WindowRect(overlays.bar);
+    EXPECT_EQ(moves.back().values, (std::vector<intptr_t>{bar.left, bar.top, bar.right, bar.bottom})) << command;
+  }
+}
+
 // The context menu's last item carries the framework's about command; the
 // control bar owns the menu and leaves it to the application, which opens
 // the about box.

@@ -516,7 +516,8 @@ TEST_F(CtrlBar, TheGripSizesThePlayerAndAMaximisedPlayerFillsTheScreen) {
 }
 
 // The connect dialog's button stands in the connect button's place until it
-// is pressed (the dialog closes) or the bar is sized while no wizard runs.
+// is pressed (the dialog closes); a change of the bar's size, as full screen
+// and back make, keeps the dialog and moves it with the bar.
 TEST_F(CtrlBar, TheConnectDialogsButtonTakesTheConnectButtonsPlace) {
   CTlxPcPanelCtrlBarDlg& bar = Bar();
   RECT window;
@@ -539,14 +540,20 @@ TEST_F(CtrlBar, TheConnectDialogsButtonTakesTheConnectButtonsPlace) {
   EXPECT_TRUE(Control(21562).IsWindowVisible());
   EXPECT_FALSE(Control(11431).IsWindowVisible());
 
-  // While the wizard runs, sizing keeps the dialog's button; else it goes.
+  // Sized with or without the wizard, the dialog stays and follows the bar.
   for (const bool wizard : {true, false}) {
     bar.vShowConnectDlgButton(TRUE);
     fakes.wizard.Answers().Set("bIsShowWizard", wizard);
+    fakes.wizard.Log().Clear();
     frame->Move(100, 120, wizard ? 500 : 520, 300);
     bar.vPlace(frame->MovieArea());
     Settle();
-    EXPECT_EQ(Control(11431).IsWindowVisible() != FALSE, wizard);
+    EXPECT_TRUE(Control(11431).IsWindowVisible()) << "wizard " << wizard;
+    EXPECT_EQ(fakes.wizard.Log().Count("bShowConnectDialog"), 0) << "wizard " << wizard;
+    bar.vGetWindowRect(window);
+    const std::vector<PanelCall> followed = fakes.wizard.Log().CallsOf("vMoveConnectDialog");
+    ASSERT_FALSE(followed.empty());
+    EXPECT_EQ(followed.back().values, (std::vector<intptr_t>{window.left, window.top, window.right, window.bottom}));
   }
 }
 

@@ -158,24 +158,33 @@ TEST_F(WizardInterface, WithAHistoryTheDialogShowsAboveItsAnchor) {
   setUp_->bSetMediaFileName(u"/home/user/movie.mp4");
   SetHistory(2);
   dialogs_.rows = 2;
-  EXPECT_TRUE(wizard_->bShowConnectDialog(5, &anchor_));
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const RECT anchor{100, screenHeight - 100, 200, screenHeight - 60};
+  EXPECT_TRUE(wizard_->bShowConnectDialog(5, &anchor));
   EXPECT_EQ(StoredFileName(), "") << "not played: cleared";
   CWnd* dialog = wizard_->pGetConnectDlgHWnd();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->IsWindowVisible());
   EXPECT_TRUE(wizard_->bIsShowWizard() == FALSE);
   // Above the anchor: two rows of 32 and the 36 below them.
-  CPoint top(anchor_.left, anchor_.top);
+  CPoint top(anchor.left, anchor.top);
   main_->ScreenToClient(&top);
   ASSERT_GT(top.y, 70 + 64);
   CRect placed;
   dialog->GetWindowRect(&placed);
-  EXPECT_EQ(placed, CRect(99, 700 - 100, 99 + 289, 700));
+  EXPECT_EQ(placed, CRect(99, anchor.top - 100, 99 + 289, anchor.top));
   // Moved again with the last anchor after the list grew.
   dialogs_.rows = 3;
   wizard_->vMoveConnectDialog(nullptr);
   dialog->GetWindowRect(&placed);
-  EXPECT_EQ(placed, CRect(99, 700 - 132, 99 + 289, 700));
+  EXPECT_EQ(placed, CRect(99, anchor.top - 132, 99 + 289, anchor.top));
+  // Over a full-screen player's bar, which reaches past the screen's edges,
+  // the dialog lies wholly on the screen.
+  const RECT fullScreenBar{-2, screenHeight - 40, screenWidth + 2, screenHeight + 2};
+  wizard_->vMoveConnectDialog(&fullScreenBar);
+  dialog->GetWindowRect(&placed);
+  EXPECT_EQ(placed, CRect(0, screenHeight - 40 - 132, 289, screenHeight - 40));
   mfc_test::PumpFor(20);
   EXPECT_TRUE(main_->MessagesOf(WM_TLXAPP_CONNECT).empty());
   EXPECT_TRUE(main_->MessagesOf(WM_TLXAPP_PLAYFILE).empty());

@@ -117,15 +117,32 @@ TEST(WizardConnectDialogPlace, TheListFitsTheRoomAboveItsAnchor) {
   for (const auto& c : cases) {
     EXPECT_EQ(TlxPcWzdConnectListHeight(c.top, c.rows), c.height) << c.rows << " rows, top " << c.top;
   }
-  // The window: one pixel left of the anchor, 289 wide, the list and 36
-  // pixels below it, ending on the anchor's top (screen coordinates, which
-  // may differ from the client ones the room is reckoned in).
-  const RECT anchor{300, 700, 400, 740};
-  const RECT placed = TlxPcWzdPlaceConnectDialog(500, anchor, 3);
-  EXPECT_EQ(placed.left, 299);
-  EXPECT_EQ(placed.top, 700 - 96 - 36);
-  EXPECT_EQ(placed.right - placed.left, 289);
-  EXPECT_EQ(placed.bottom, 700);
+}
+
+// The window: one pixel left of the anchor, 289 wide, the list and 36
+// pixels below it, ending on the anchor's top (screen coordinates, which may
+// differ from the client ones the room is reckoned in); moved only as far as
+// it takes to lie wholly on the screen.
+TEST(WizardConnectDialogPlace, TheWindowSitsOnItsAnchorWhollyOnTheScreen) {
+  const RECT screen{0, 0, 1600, 1000};
+  struct Case {
+    const char* what;
+    RECT anchor;
+    RECT screen;
+    RECT placed;
+  } cases[] = {
+      {"inside", {300, 700, 400, 740}, screen, {299, 568, 588, 700}},
+      {"a full-screen bar past the left edge", {-2, 958, 1602, 1000}, screen, {0, 826, 289, 958}},
+      {"past the right edge", {1500, 700, 1700, 740}, screen, {1311, 568, 1600, 700}},
+      {"above the top", {300, 100, 400, 140}, screen, {299, 0, 588, 132}},
+      {"below the bottom", {300, 1100, 400, 1140}, screen, {299, 868, 588, 1000}},
+      {"a screen away from the origin", {-2, 958, 1602, 1000}, {100, 50, 1700, 1050}, {100, 826, 389, 958}},
+      {"a screen smaller than the window", {-2, 90, 200, 130}, {0, 0, 200, 100}, {0, 0, 289, 132}},
+  };
+  for (const auto& c : cases) {
+    const RECT placed = TlxPcWzdPlaceConnectDialog(500, c.anchor, 3, c.screen);
+    EXPECT_EQ(CRect(placed), CRect(c.placed)) << c.what;
+  }
 }
 
 // --- The map of pages ---

@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -37,7 +39,32 @@ class ListBoxWidget : public QListWidget {
  public:
   using QListWidget::QListWidget;
 
+  // A list of plain rows is only as high as the whole rows that fit in the
+  // height it was given (at least one) and its frame, so its last visible row
+  // is never cut; the rows are alike, so the first one's height serves all.
+  // An owner-drawn list keeps its height: its owner sizes it in rows that
+  // only the owner measures.
+  void FitWholeRows() {
+    wholeRows_ = true;
+    setUniformItemSizes(true);
+    QObject::connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { Fit(); });
+    Fit();
+  }
+
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QListWidget::resizeEvent(event);
+    Fit();
+  }
+  // The rows' height is known once the list is polished and has its font.
+  void showEvent(QShowEvent* event) override {
+    QListWidget::showEvent(event);
+    Fit();
+  }
+  void changeEvent(QEvent* event) override {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Fit();
+  }
   // The mouse over the items reaches the list's window procedure first
   // (WM_LBUTTONDOWN, WM_MOUSEMOVE, ...), in the list's client coordinates;
   // what the procedure leaves to its default the list does.
@@ -97,6 +124,28 @@ class ListBoxWidget : public QListWidget {
     }
     QListWidget::keyPressEvent(event);
   }
+
+ private:
+  void Fit() {
+    if (!wholeRows_ || fitting_) return;
+    // A height other than the last fitted one was given by the window's
+    // owner; fitting always starts from that one, so fitting again (as the
+    // rows' height becomes known) never shrinks the list further.
+    if (height() != fitted_) given_ = height();
+    const int row = count() > 0 ? sizeHintForRow(0) : 0;
+    if (row <= 0) return;
+    const int frame = 2 * frameWidth();
+    fitted_ = frame + std::max(1, (given_ - frame) / row) * row;
+    if (fitted_ == height()) return;
+    fitting_ = true;
+    resize(width(), fitted_);
+    fitting_ = false;
+  }
+
+  bool wholeRows_ = false;
+  bool fitting_ = false;
+  int given_ = 0;    // the height the window's owner gave it
+  int fitted_ = -1;  // the height it was last fitted to
 };
 
 // The items of an owner-drawn list: as high as the list measured, painted by
@@ -148,6 +197,9 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
 QWidget* CListBox::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
   auto* list = new ListBoxWidget(parent);
   list->setFocusPolicy(Qt::TabFocus);
+  // A list box scrolls only up and down: a row wider than the list is cut at
+  // its right edge.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (cs.style & LBS_OWNERDRAWFIXED) {
     list->setUniformItemSizes(true);
     list->setItemDelegate(new OwnerDrawDelegate(list));
@@ -155,7 +207,8 @@ QWidget* CListBox::CreateWidget(QWidget* parent, const CREATESTRUCT& cs) {
     // only when the style asks for one.
     if (!(cs.style & WS_BORDER)) list->setFrameShape(QFrame::NoFrame);
     if (!(cs.style & WS_VSCROLL)) list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    list->FitWholeRows();
   }
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/fixture_module.h"
 #include "support/gui_app.h"
@@ -31,6 +33,7 @@ constexpr UINT kBroken = 201;
 constexpr UINT kInner = 202;
 constexpr UINT kCovered = 203;
 constexpr UINT kChild = 204;
+constexpr UINT kModels = 205;
 
 QByteArray FixtureTemplate() {
   auto style = [](DWORD s) { return QByteArray::number(static_cast<qulonglong>(s)); };
@@ -91,6 +94,11 @@ std::unique_ptr<mfc_test::FixtureModule> InstallFixtures() {
                    "{\"size\": [10, 10], \"controls\": [{\"id\": 1, \"class\": \"NoSuchClass\", \"rect\": [0, 0, 1, 1]}]}");
   builder.Resource("dialogs", kInner, "{\"size\": [100, 60], \"caption\": \"Inner\"}");
   builder.Resource("dialogs", kChild, "{\"size\": [100, 60], \"style\": {\"child\": true}}");
+  // A list of names as a settings page lists a maker's models.
+  builder.Resource("dialogs", kModels,
+                   "{\"size\": [420, 300], \"font\": {\"face\": \"Sans\", \"size\": 9}, \"controls\": ["
+                   "{\"id\": 1, \"class\": \"ListBox\", \"rect\": [220, 86, 190, 176], \"style\": " +
+                       QByteArray::number(static_cast<qulonglong>(WS_TABSTOP)) + "}]}");
   // A button, then a caption and a picture made after it that lie over its
   // right half and beyond it, as a page's text slot may.
   builder.Resource("dialogs", kCovered,
@@ -675,6 +683,50 @@ TEST_F(Dialogs, ListViewTreeSpinTrackbarEditComboAndListBoxNotify) {
   progress->StepIt();
   progress->StepIt();
   EXPECT_EQ(progress->GetPos(), 40);
+}
+
+// A list box of names shows whole rows only: it is as high as the whole
+// rows that fit in the height it was given, so no row is cut at its bottom,
+// at the top of the list or scrolled to its end; it scrolls only up and
+// down, so names that fit bring no horizontal scroll bar.
+TEST_F(Dialogs, AListBoxShowsWholeRowsAndNoHorizontalScrollBar) {
+  for (const int rows : {3, 30}) {
+    CDialog dlg(kModels);
+    ASSERT_TRUE(dlg.Create(kModels));
+    auto* list = static_cast<CListBox*>(dlg.GetDlgItem(1));
+    for (int n = 1; n <= rows; ++n) list->AddString(CString(QStringLiteral("KS-%1").arg(n * 10)));
+    dlg.ShowWindow(SW_SHOW);
+    auto* widget = static_cast<QListWidget*>(list->GetWidget());
+    ASSERT_TRUE(PumpUntil([&] { return widget->isVisible(); }));
+    mfc_test::PumpFor(20);
+    const QRect view = widget->viewport()->geometry();
+    // Each row the list shows, in the list's client coordinates, lies wholly
+    // inside the rows' area.
+    const auto cutRows = [&] {
+      std::vector<int> cut;
+      for (int n = 0; n < rows; ++n) {
+        CRect row;
+        list->GetItemRect(n, &row);
+        const QRect shown(row.left, row.top, row.Width(), row.Height());
+        if (shown.intersects(view) && !view.contains(shown)) cut.push_back(n);
+      }
+      return cut;
+    };
+    EXPECT_EQ(cutRows(), std::vector<int>{}) << rows << " rows, at the top";
+    widget->scrollToBottom();
+    mfc_test::PumpFor(20);
+    EXPECT_EQ(cutRows(), std::vector<int>{}) << rows << " rows, at the end";
+    CRect last;
+    list->GetItemRect(rows - 1, &last);
+    EXPECT_TRUE(view.contains(QRect(last.left, last.top, last.Width(), last.Height()))) << rows << " rows";
+    EXPECT_FALSE(widget->horizontalScrollBar()->isVisible()) << rows << " rows";
+    EXPECT_EQ(widget->verticalScrollBar()->isVisible(), rows == 30) << rows << " rows";
+    // Shorter than it was given by less than a row.
+    CRect window;
+    list->GetWindowRect(&window);
+    EXPECT_LE(window.Height(), 176);
+    EXPECT_GT(window.Height(), 176 - last.Height());
+  }
 }
 
 // An edit's limit holds back what the user types or pastes, cutting it to

@@ -71,8 +71,8 @@ class CTlxPcWizardIF {
   // that runs over it; any other mode does nothing (TRUE).
   BOOL bShowConnectDialog(int mode, const RECT* anchor);
   // Places the dialog above `anchor` (null: the last one), as high as its
-  // list needs and the room above the anchor allows. Nothing without a
-  // dialog.
+  // list needs and the room above the anchor allows, wholly on the screen.
+  // Nothing without a dialog.
   void vMoveConnectDialog(const RECT* anchor);
   // The connect dialog, or null.
   CWnd* pGetConnectDlgHWnd();
@@ -134,7 +134,8 @@ class CTlxPcWizardIF {
   std::atomic<int> m_bShowConnectDlg{0};
   std::unique_ptr<CTlxPcWzdConnectDlgPort> m_pConnectDlg;
   // The connect dialog's window rectangle as last placed (its bottom is the
-  // anchor's top), and the anchor (screen coordinates).
+  // anchor's top unless the screen's edge moved it), and the anchor (screen
+  // coordinates).
   RECT m_rcConnectDlg = {0, 0, 0, 0};
   std::atomic<int> m_bConnected{0};
   RECT m_rcAnchor = {0, 0, 0, 0};
