@@ -100,9 +100,9 @@ int AnswerOf(int button, UINT style) {
   }
 }
 
-// A box in a fixed frame with a close button alone, opened centred on its
-// owner, or on the screen while the owner is hidden or minimized (or there is
-// none). The owner is the box's transient parent, not its parent widget: the
+// A box in a fixed frame that asks for a close button alone, opened centred
+// on its owner, or on the screen while the owner is hidden or minimized (or
+// there is none). The owner is the box's transient parent, not its parent widget: the
 // window layer offers the keys of a widget inside one of its windows to that
 // window first, and the owner's shortcuts would take the box's Enter, Space
 // and Escape.

@@ -1,7 +1,7 @@
 // Message boxes on a real X display (an Xvfb of the test's own, with openbox
 // where the window manager's answer matters): the keys a user types at a box
 // answer it, also when its owner takes those keys as shortcuts, and the box
-// opens centred with a close button alone. Keys go to whatever has the
+// opens centred and asks for a close button alone. Keys go to whatever has the
 // keyboard: the test never focuses the box itself. Skipped where Xvfb,
 // openbox, xdotool or xprop is missing.
 #include <gtest/gtest.h>

@@ -15,8 +15,9 @@
 // the negative one. The buttons' captions are the strings 800 (OK), 801
 // (Cancel), 803 (Retry), 805 (Yes) and 806 (No) of the resource chain, in the
 // language of the player's texts. The box opens centred on its owner, or on
-// the screen while the owner is hidden or minimized, with a close button
-// alone in its frame.
+// the screen while the owner is hidden or minimized, and asks the window
+// manager for a caption with a close button alone (openbox still adds its
+// own buttons to every captioned window).
 //
 // Boxes are shown on the GUI thread; a call from another thread waits for it.
 #pragma once
