@@ -4,6 +4,7 @@
 #include "app/instance_rule.h"
 #include "app/main_frame.h"
 #include "app/session_end.h"
+#include "app/shell_failure.h"
 #include "app/shell_ids.h"
 #include "messages/tlx_pc_message.h"
 #include "win32/named_mutex.h"
@@ -21,7 +22,7 @@ BOOL CTlxPcApplicationApp::InitInstance() {
   HANDLE mutex = nullptr;
   if (!bCheckSingleInstance(mutex)) return FALSE;
   if (!AfxOleInit()) {
-    nTlxPcMessageBoxEx(kIdsOleFailed, MB_ICONEXCLAMATION, nullptr, nullptr);
+    vShowFailure(kIdsOleFailed, nullptr);
     CloseHandle(mutex);
     return FALSE;
   }
@@ -39,6 +40,13 @@ BOOL CTlxPcApplicationApp::InitInstance() {
   frame->vSetInstanceMutex(mutex);
   return TRUE;
 }
+
+int CTlxPcApplicationApp::ExitInstance() {
+  const int code = CWinApp::ExitInstance();
+  return m_bRunFailed ? kExitRunFailed : code;
+}
+
+void CTlxPcApplicationApp::vSetRunFailed() { m_bRunFailed = true; }
 
 BOOL CTlxPcApplicationApp::bCheckSingleInstance(HANDLE& mutex) {
   mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);

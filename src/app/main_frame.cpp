@@ -11,7 +11,6 @@
 #include "common/tlx_pc_cmn_dwm_api_dll.h"
 #include "common/tlx_pc_cmn_region.h"
 #include "common/tlx_pc_cmn_system.h"
-#include "messages/tlx_pc_message.h"
 #include "panel/tlx_pc_panel_if.h"
 #include "resources/tlx_pc_resource.h"
 #include "win32/modules.h"
@@ -131,7 +130,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   m_hResource = TlxPcLoadResourceLibrary(tlx::win32::Utf16ToUtf8(library.GetString()).c_str());
   if (m_hResource == nullptr) {
     m_errInfo.vSetErrInfo(0, 0, kLineResourceLibrary, 1, 0);
-    nTlxPcMessageBoxEx(kIdsFatalStart, MB_ICONEXCLAMATION, &m_errInfo, m_hWnd);
+    vShowFailure(kIdsFatalStart, &m_errInfo);
     return -1;
   }
   m_hOldResource = AfxGetResourceHandle();
@@ -139,7 +138,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
   auto refuse = [this](int line) {
     m_errInfo.vSetErrInfo(0, 0, line, 1, 0);
-    nTlxPcMessageBoxEx(kIdsGenericError, MB_ICONEXCLAMATION, &m_errInfo, m_hWnd);
+    vShowFailure(kIdsGenericError, &m_errInfo);
     return -1;
   };
   if (CFrameWnd::OnCreate(cs) == -1) return refuse(kLineFrameCreate);
@@ -158,7 +157,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
       m_hWnd, tlx::win32::CopyDataAddress{"", GetWindowTextString().qstring().toStdString()});
   CString version;
   if (!bTlxAppReadVersion(version)) {
-    nTlxPcMessageBoxEx(kIdsGenericError, MB_ICONEXCLAMATION, &m_errInfo, m_hWnd);
+    vShowFailure(kIdsGenericError, &m_errInfo);
     return -1;
   }
 

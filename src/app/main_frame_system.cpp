@@ -6,7 +6,6 @@
 #include "app/shell_ids.h"
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "common/tlx_pc_cmn_help.h"
-#include "messages/tlx_pc_message.h"
 #include "panel/tlx_pc_panel_if.h"
 
 namespace {
@@ -83,8 +82,7 @@ LRESULT CMainFrame::OnPowerBroadcast(WPARAM wParam, LPARAM) {
 
 LRESULT CMainFrame::OnCompacting(WPARAM, LPARAM) {
   Default();
-  nTlxPcMessageBoxEx(kIdsLowMemory, MB_ICONEXCLAMATION, nullptr, m_hWnd);
-  vPostClose();
+  vShowAndClose(kIdsLowMemory, nullptr);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell_failure.h"
 
+#include "app/application_app.h"
 #include "app/shell_ids.h"
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "messages/tlx_pc_message.h"
@@ -36,13 +37,18 @@ UINT nStartUpErrorMessage(int errorCode) {
 
 void vPostClose() { vPostToMainOrExit(WM_SYSCOMMAND, SC_CLOSE); }
 
-void vShowAndClose(UINT message, const CTlxPcCmnErrInfo* record) {
+void vShowFailure(UINT message, const CTlxPcCmnErrInfo* record) {
+  if (auto* app = dynamic_cast<CTlxPcApplicationApp*>(AfxGetApp())) app->vSetRunFailed();
   nTlxPcMessageBoxEx(message, MB_ICONEXCLAMATION, record, MainWindow());
+}
+
+void vShowAndClose(UINT message, const CTlxPcCmnErrInfo* record) {
+  vShowFailure(message, record);
   vPostClose();
 }
 
 void vShowAndQuit(CTlxPcCmnErrInfo& record) {
   if (CTlxPcPanelIf* panel = CTlxPcPanelIf::pGetInstance()) panel->vGetLastErrorInfo(record);
-  nTlxPcMessageBoxEx(kIdsGenericError, MB_ICONEXCLAMATION, &record, MainWindow());
+  vShowFailure(kIdsGenericError, &record);
   vPostToMainOrExit(WM_TLXAPP_QUIT, 0);
 }

@@ -5,9 +5,7 @@
 //
 // A first player runs with its frame, the single instance and its copy-data
 // endpoint until it is killed.
-#include <fstream>
-#include <sstream>
-
+#include "app/player_process.h"
 #include "app/shell_fixture.h"
 #include "win32/copy_data.h"
 
@@ -15,37 +13,6 @@ namespace app_test {
 namespace {
 
 using tlx::test::ChildProcess;
-
-// The lines of the message boxes a player with a message script showed.
-std::string Boxes(const std::filesystem::path& log) {
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A player run by the launcher, its message boxes answered from an empty
-// script and logged, or shown and left waiting.
-class Player {
- public:
-  Player(const TempFolder& folder, bool scripted) : log_(folder.path() / ("boxes-" + std::to_string(++count_))) {
-    if (scripted) {
-      std::ofstream(folder.path() / "script");
-      setenv("TLX_MESSAGE_SCRIPT", (folder.path() / "script").c_str(), 1);
-      setenv("TLX_MESSAGE_LOG", log_.c_str(), 1);
-    }
-    process_ = std::make_unique<ChildProcess>("tlxplayer", std::vector<std::string>{"-l", "ja"});
-    unsetenv("TLX_MESSAGE_SCRIPT");
-    unsetenv("TLX_MESSAGE_LOG");
-  }
-  ChildProcess& process() { return *process_; }
-  std::string Boxes() const { return app_test::Boxes(log_); }
-
- private:
-  static inline int count_ = 0;
-  std::filesystem::path log_;
-  std::unique_ptr<ChildProcess> process_;
-};
 
 bool PlayerServes() {
   return mfc_test::PumpUntil([] { return tlx::win32::FindCopyDataEndpoint(nullptr, "Telvara Player", nullptr); },

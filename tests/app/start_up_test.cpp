@@ -107,6 +107,7 @@ TEST_F(StartUp, WithoutTheRegionsBundleTheShellsOwnNoticeShowsAndNoFrameIsMade) 
   EXPECT_EQ(box.record, "(0-0-202-1)");
   EXPECT_EQ(box.text, "Fatal error. Please restart your PC and try again.") << "from the shell's own table";
   EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr);
+  EXPECT_EQ(app->Run(), kExitRunFailed) << "the start failed";
   HANDLE free = CreateMutexW(nullptr, FALSE, u"TlxPcApplication");
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "the single instance is let go";
   CloseHandle(free);
@@ -132,6 +133,7 @@ TEST_F(StartUp, APanelThatCannotBeMadeShowsItsMessageAndTheFrameClosesWithoutSav
     EXPECT_EQ(presenter->shown().at(0).record, c.record) << c.what;
     EXPECT_TRUE(Saved().empty()) << c.what << ": a close before the frame runs saves nothing";
     EXPECT_TRUE(exits.Recorded().empty());
+    EXPECT_EQ(app->Run(), kExitRunFailed) << c.what << ": the start failed";
     collab.*c.failure = false;
     app = std::make_unique<CTlxPcApplicationApp>();
   }
@@ -157,6 +159,7 @@ TEST_F(StartUp, APanelStartThatFailsShowsTheMessageOfItsErrorCodeWithThePanelsRe
     EXPECT_EQ(presenter->shown().at(0).record, QString("(2-1-700-%1)").arg(c.code));
     EXPECT_TRUE(Saved().empty()) << "the frame closed before it ran";
     EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr) << "the frame's end deletes the panel";
+    EXPECT_EQ(app->Run(), kExitRunFailed) << c.code << ": the start failed";
     app = std::make_unique<CTlxPcApplicationApp>();
   }
   TlxPcPanelSetCollaborators(previous);
@@ -169,6 +172,7 @@ TEST_F(StartUp, AVersionThatCannotBeReadShowsTheGenericMessageAndNoFrameIsMade) 
   EXPECT_EQ(Shown(), std::vector<UINT>{20942});
   EXPECT_EQ(CTlxPcPanelIf::pGetInstance(), nullptr);
   EXPECT_EQ(AfxGetResourceHandle(), nullptr) << "the region's resources are given back";
+  EXPECT_EQ(app->Run(), kExitRunFailed) << "the start failed";
 }
 
 TEST_F(StartUp, ASavedPlacementComesBackMaximizedWithItsNormalPlaceOrVisible) {
@@ -232,6 +236,7 @@ TEST_F(StartUp, ACloseSavesOnceAndAMinimisedFrameIsSavedNormal) {
   EXPECT_EQ(CRect(stored.rcNormalPosition), normal);
   EXPECT_TRUE(relaunched.empty()) << "only a close after the single instance was let go starts the program again";
   EXPECT_TRUE(exits.Recorded().empty());
+  EXPECT_EQ(app->Run(), 0) << "a run the user closed ends well";
 }
 
 TEST_F(StartUp, AMaximizedFrameIsSavedToComeBackMaximized) {

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/tlx_pc_cmn_err_info.h"
 #include "messages/internal/presenters.h"
@@ -90,7 +93,7 @@ void WhenShown(const std::function<void(QMessageBox*)>& act) {
 
 // The boxes QMessageBox shows: buttons and icon by style, each button's
 // result, closing gives the negative answer, the owner's top level is the
-// parent.
+// box's transient parent.
 TEST(Messages, TheBoxShowsTheStylesButtonsAndAnswersWithTheButtonPressed) {
   App();
   const std::pair<QMessageBox::StandardButton, int> kResults[] = {
@@ -99,7 +102,7 @@ TEST(Messages, TheBoxShowsTheStylesButtonsAndAnswersWithTheButtonPressed) {
   tlx::resources::ModuleBuilder builder;
   Texts texts(builder.String(20890, "Disconnect?"));
   CWnd owner;
-  owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, 100, 80, nullptr, 0);
+  owner.CreateEx(0, nullptr, u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, 0);
   for (const StyleCase& c : kStyles) {
     SCOPED_TRACE(c.style);
     for (const auto& [button, result] : kResults) {
@@ -107,7 +110,7 @@ TEST(Messages, TheBoxShowsTheStylesButtonsAndAnswersWithTheButtonPressed) {
       bool checked = false;
       WhenShown([&, button = button](QMessageBox* box) {
         checked = box->standardButtons() == c.buttons && box->icon() == c.icon && box->text() == "Disconnect?" &&
-                  box->parentWidget() == owner.GetWidget();
+                  box->windowHandle()->transientParent() == owner.GetWidget()->windowHandle();
         box->button(button)->click();
       });
       EXPECT_EQ(result, nTlxPcMessageBox(20890, c.style, owner));
@@ -185,6 +188,40 @@ TEST(Messages, TheShellsMessagesAreThereWithoutARegion) {
   bTlxPcGetMessage(257, english);
   EXPECT_EQ(QString("The application is already running."), QString::fromUtf16(english.GetString()));
   EXPECT_NE(QString::fromUtf16(english.GetString()), QString::fromUtf16(japanese.GetString()));
+  unsetenv("TLX_UI_LANGUAGE");
+  FreeLibrary(shell);
+}
+
+// The buttons speak the player's language, from the shell's table, which is
+// there before the region's bundle is.
+TEST(Messages, TheButtonsAreCaptionedInThePlayersLanguage) {
+  App();
+  HMODULE shell = LoadLibraryA("TlxPcApplication.dll");
+  ASSERT_NE(nullptr, shell);
+  using Captions = std::vector<std::pair<QMessageBox::StandardButton, QString>>;
+  const struct {
+    const char* language;
+    UINT style;
+    Captions captions;
+  } cases[] = {
+      {"1041", 49, {{QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "キャンセル"}}},
+      {"1041", 36, {{QMessageBox::Yes, "はい(&Y)"}, {QMessageBox::No, "いいえ(&N)"}}},
+      {"1041", 5, {{QMessageBox::Retry, "再試行(&R)"}, {QMessageBox::Cancel, "キャンセル"}}},
+      {"1033", 36, {{QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}}},
+      {"1033", 5, {{QMessageBox::Retry, "&Retry"}, {QMessageBox::Cancel, "Cancel"}}},
+  };
+  for (const auto& c : cases) {
+    setenv("TLX_UI_LANGUAGE", c.language, 1);
+    Captions shown;
+    WhenShown([&](QMessageBox* box) {
+      for (const auto& [button, caption] : c.captions) {
+        if (QAbstractButton* found = box->button(button)) shown.emplace_back(button, found->text());
+      }
+      box->close();
+    });
+    nTlxPcMessageBox(257, c.style, nullptr);
+    EXPECT_EQ(shown, c.captions) << c.language << " " << c.style;
+  }
   unsetenv("TLX_UI_LANGUAGE");
   FreeLibrary(shell);
 }

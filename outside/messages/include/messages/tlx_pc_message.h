@@ -11,7 +11,13 @@
 // IDNO 7. Closing the box, and every call while boxes are suppressed, gives
 // the style's negative answer (IDNO for Yes and No, IDCANCEL for OK and Cancel
 // or Retry and Cancel, IDOK for OK alone), so that a box nobody answered never
-// reads as consent.
+// reads as consent. Enter and Space press the style's first button, Escape
+// the negative one. The buttons' captions are the strings 800 (OK), 801
+// (Cancel), 803 (Retry), 805 (Yes) and 806 (No) of the resource chain, in the
+// language of the player's texts. The box opens centred on its owner, or on
+// the screen while the owner is hidden or minimized, and asks the window
+// manager for a caption with a close button alone (openbox still adds its
+// own buttons to every captioned window).
 //
 // Boxes are shown on the GUI thread; a call from another thread waits for it.
 #pragma once
