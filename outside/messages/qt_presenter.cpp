@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "messages/tlx_pc_message.h"
+#include "mfc/activation_return.h"
 #include "mfc/wnd.h"
 
 namespace tlx::messages {
@@ -87,6 +88,7 @@ class QtPresenter : public Presenter {
       if (!request.record.isEmpty()) text += u'\n' + request.record;
       QString title;
       ChainText(kApplicationTitle, &title);
+      tlx::mfc::ActivationReturn activation(parent);
       QMessageBox box(IconOf(request.style), title, text,
                       ButtonsOf(request.style), parent);
       box.setWindowModality(Qt::ApplicationModal);

@@ -32,12 +32,13 @@ xcb_window_t NamedWindow(xcb_connection_t* c, xcb_window_t of, xcb_atom_t check)
   return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
-}  // namespace
-
-bool WindowManagerSizesWindows() {
+// The application's X connection; null on a platform other than X.
+xcb_connection_t* XConnection() {
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return true;
-  xcb_connection_t* c = x11->connection();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool WindowManagerAnnounced(xcb_connection_t* c) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
   if (screen == nullptr || check == XCB_ATOM_NONE) return false;
@@ -45,6 +46,18 @@ bool WindowManagerSizesWindows() {
   // A window manager that died leaves the root's property behind; its own
   // window, gone with it, no longer names itself.
   return wm != XCB_WINDOW_NONE && NamedWindow(c, wm, check) == wm;
+}
+
+}  // namespace
+
+bool WindowManagerSizesWindows() {
+  xcb_connection_t* c = XConnection();
+  return c == nullptr || WindowManagerAnnounced(c);
+}
+
+bool XWindowManagerRuns() {
+  xcb_connection_t* c = XConnection();
+  return c != nullptr && WindowManagerAnnounced(c);
 }
 
 }  // namespace tlx::mfc

@@ -1,5 +1,6 @@
 // Whether a window manager runs on the display: one sizes a window asked to
-// be full screen; without one the window sizes itself.
+// be full screen and gives the activation on when the active window goes;
+// without one the window layer does both itself.
 #pragma once
 
 namespace tlx::mfc {
@@ -9,5 +10,8 @@ namespace tlx::mfc {
 // and on a platform other than X, whose windowing puts a full-screen window
 // over its screen itself. False on an X display without one. GUI thread.
 bool WindowManagerSizesWindows();
+// True on an X display whose window manager announces itself as above;
+// false without one and on a platform other than X. GUI thread.
+bool XWindowManagerRuns();
 
 }  // namespace tlx::mfc
