@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "messages/tlx_pc_message.h"
+#include "mfc/activation_return.h"
 #include "mfc/wnd.h"
 
 namespace tlx::messages {
@@ -164,6 +165,7 @@ class QtPresenter : public Presenter {
           wnd != nullptr && wnd->GetWidget() != nullptr) {
         owner = wnd->GetWidget()->window();
       }
+      tlx::mfc::ActivationReturn activation(owner);
       Box box(request, owner);
       answer = AnswerOf(box.exec(), request.style);
     };

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QWidget>
 
+#include "mfc/activation_return.h"
 #include "mfc/internal/child_windows.h"
 #include "mfc/internal/message_pump.h"
 #include "mfc/keys.h"
@@ -220,6 +221,9 @@ INT_PTR CDialog::DoModal() {
   if (owner != nullptr && owner->m_hWnd == nullptr) owner = nullptr;
   bool disabledOwner = owner != nullptr && owner->IsWindowEnabled();
   HWND ownerHandle = owner == nullptr ? nullptr : owner->m_hWnd;
+  // Declared before the dialog is made, so it goes after the dialog and the
+  // owner's enabling: the window active now is active again at the end.
+  ActivationReturn activation(owner == nullptr ? nullptr : owner->GetWidget());
   if (disabledOwner) owner->MarkDisabled(TRUE);
   m_bEnded = false;
   m_nResult = -1;

@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,12 +35,13 @@ xcb_window_t NamedWindow(xcb_connection_t* c, xcb_window_t of, xcb_atom_t check)
   return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
-}  // namespace
-
-bool WindowManagerSizesWindows() {
+// The application's X connection; null on a platform other than X.
+xcb_connection_t* XConnection() {
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return true;
-  xcb_connection_t* c = x11->connection();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool WindowManagerAnnounced(xcb_connection_t* c) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
   if (screen == nullptr || check == XCB_ATOM_NONE) return false;
@@ -45,6 +49,77 @@ bool WindowManagerSizesWindows() {
   // A window manager that died leaves the root's property behind; its own
   // window, gone with it, no longer names itself.
   return wm != XCB_WINDOW_NONE && NamedWindow(c, wm, check) == wm;
+}
+
+// The pixel of `colour` in the screen's own visual; false unless that is
+// true colour (as the windows of an opaque widget are made in).
+bool ScreenPixel(xcb_connection_t* c, QRgb colour, uint32_t* pixel) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (screen == nullptr) return false;
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0; xcb_depth_next(&depths)) {
+    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+      const xcb_visualtype_t* v = visuals.data;
+      if (v->visual_id != screen->root_visual) continue;
+      if (v->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return false;
+      // Each 8-bit channel scaled to its mask.
+      auto channel = [](uint32_t value, uint32_t mask) -> uint32_t {
+        if (mask == 0) return 0;
+        const int shift = __builtin_ctz(mask);
+        const uint32_t top = mask >> shift;
+        return ((value * top + 127) / 255) << shift;
+      };
+      *pixel = channel(qRed(colour), v->red_mask) | channel(qGreen(colour), v->green_mask) |
+               channel(qBlue(colour), v->blue_mask);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives the window back the background of none at its first paint: from
+// then on an exposed part keeps what the window last showed until the window
+// paints it, as before.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(QWidget* window, xcb_connection_t* c) : QObject(window), c_(c), id_(window->internalWinId()) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    if (static_cast<QWidget*>(watched)->internalWinId() == id_) {
+      const uint32_t none = XCB_BACK_PIXMAP_NONE;
+      xcb_change_window_attributes(c_, static_cast<xcb_window_t>(id_), XCB_CW_BACK_PIXMAP, &none);
+    }
+    watched->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  WId id_;
+};
+
+}  // namespace
+
+void FillUntilFirstPaint(QWidget* window) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || !window->isWindow() || window->testAttribute(Qt::WA_TranslucentBackground)) return;
+  uint32_t pixel = 0;
+  if (!ScreenPixel(c, window->palette().color(QPalette::Window).rgb(), &pixel)) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &pixel);
+  if (window->findChild<FirstPaintWatch*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+    window->installEventFilter(new FirstPaintWatch(window, c));
+  }
+}
+
+bool WindowManagerSizesWindows() {
+  xcb_connection_t* c = XConnection();
+  return c == nullptr || WindowManagerAnnounced(c);
+}
+
+bool XWindowManagerRuns() {
+  xcb_connection_t* c = XConnection();
+  return c != nullptr && WindowManagerAnnounced(c);
 }
 
 }  // namespace tlx::mfc

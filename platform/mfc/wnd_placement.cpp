@@ -136,6 +136,7 @@ BOOL CWnd::ShowWindow(int command) {
   bool show = command != SW_HIDE;
   if (show != (wasVisible != FALSE)) SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   if (m_pWidget != w || w == nullptr) return wasVisible;
+  if (show && w->isWindow() && !w->isVisible()) FillUntilFirstPaint(w);
   switch (command) {
     case SW_HIDE:
       w->hide();

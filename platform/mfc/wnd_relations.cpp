@@ -4,8 +4,10 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "mfc/activation_return.h"
 #include "mfc/internal/child_windows.h"
 #include "mfc/internal/message_pump.h"
+#include "mfc/internal/window_manager.h"
 #include "mfc/internal/window_table.h"
 #include "mfc/internal/wnd_bridge.h"
 
@@ -42,6 +44,25 @@ CWnd* CWnd::SetActiveWindow() {
   }
   if (m_pWidget != nullptr) m_pWidget->window()->activateWindow();
   return old;
+}
+
+tlx::mfc::ActivationReturn::ActivationReturn(QWidget* owner) {
+  AssertGuiThread();
+  back_ = QApplication::activeWindow();
+  if (back_ == nullptr && owner != nullptr) back_ = owner->window();
+}
+
+tlx::mfc::ActivationReturn::~ActivationReturn() {
+  QWidget* back = back_;
+  // A window manager gives the activation back itself; asked as well, it
+  // may first pass it to the run's window that is going, and a key typed
+  // meanwhile is lost.
+  if (back == nullptr || !back->isVisible() || back->isMinimized() || XWindowManagerRuns()) return;
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active != back && active->isVisible()) return;
+  // Asked again also when the application still counts the window active:
+  // the window system's focus may have gone with the run's window.
+  back->activateWindow();
 }
 
 BOOL CWnd::SetForegroundWindow() {

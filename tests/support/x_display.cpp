@@ -1,0 +1,59 @@
+#include "support/x_display.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace tlx::test {
+
+namespace {
+
+constexpr char kXvfb[] = "/usr/bin/Xvfb";
+constexpr char kXdotool[] = "/usr/bin/xdotool";
+constexpr char kOpenbox[] = "/usr/bin/openbox";
+constexpr char kXprop[] = "/usr/bin/xprop";
+
+// Whether a window manager has named its window on the root window.
+bool WindowManagerAnnounced() {
+  ChildProcess told(kXprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
+  const std::string line = told.ReadLine(5000);
+  told.Wait();
+  return line.find("window id") != std::string::npos;
+}
+
+}  // namespace
+
+std::string XDisplay::MissingTools(bool windowManager) {
+  std::string missing;
+  std::vector<const char*> tools{kXvfb, kXdotool};
+  if (windowManager) tools.insert(tools.end(), {kOpenbox, kXprop});
+  for (const char* tool : tools) {
+    if (!std::filesystem::exists(tool)) missing += std::string(missing.empty() ? "" : " ") + tool;
+  }
+  return missing;
+}
+
+XDisplay::XDisplay(bool windowManager, const std::string& size)
+    : server_(kXvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"}) {
+  if (!server_.started()) return;
+  const std::string number = server_.ReadLine();
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  if (windowManager) {
+    windowManager_ = std::make_unique<ChildProcess>(kOpenbox, std::vector<std::string>{"--sm-disable"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!WindowManagerAnnounced()) {
+      if (std::chrono::steady_clock::now() > deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ready_ = true;
+}
+
+int XDisplay::Xdotool(const std::vector<std::string>& arguments) {
+  ChildProcess run(kXdotool, arguments);
+  return run.Wait();
+}
+
+}  // namespace tlx::test
