@@ -8,18 +8,13 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "mfc/afxwin.h"
-#include "support/child_process.h"
-#include "support/gui_app.h"
+#include "x_display.h"
 
 namespace {
 
-constexpr char kXvfb[] = "/usr/bin/Xvfb";
-constexpr char kXdotool[] = "/usr/bin/xdotool";
+using namespace mfc_test;
 
 // A window that notes the key state each Ctrl+R's letter saw.
 class KeyWatcher : public CWnd {
@@ -39,28 +34,20 @@ class KeyWatcher : public CWnd {
 };
 
 TEST(KeysOnX, AKeysHandlerSeesTheModifiersAsOfThatKeyNotAsTheKeyboardHoldsThemLater) {
-  if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXdotool)) GTEST_SKIP() << "no Xvfb or xdotool";
-  tlx::test::ChildProcess server(kXvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(server.started());
-  const std::string display = server.ReadLine();
-  ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
-  setenv("DISPLAY", (":" + display).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  mfc_test::EnsureApp();
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  if (std::string missing = MissingProgram({kXvfb, kXdotool}); !missing.empty()) GTEST_SKIP() << "no " << missing;
+  OwnXDisplay display(false);
+  ASSERT_EQ(display.failure(), "");
 
   KeyWatcher window;
   ASSERT_TRUE(window.CreateEx(0, nullptr, u"keys", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, 0));
   window.GetWidget()->activateWindow();
-  ASSERT_TRUE(mfc_test::PumpUntil(
-      [&] { return QGuiApplication::focusWindow() == window.GetWidget()->windowHandle(); }, 10000))
+  ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == window.GetWidget()->windowHandle(); }, 10000))
       << "the window never took the keyboard";
 
   // The whole chord is typed while the player handles nothing: by the time
   // it reads the letter, the keyboard holds no Ctrl.
-  tlx::test::ChildProcess typist(kXdotool, {"keydown", "ctrl", "key", "r", "keyup", "ctrl"});
-  ASSERT_EQ(typist.Wait(), 0);
-  ASSERT_TRUE(mfc_test::PumpUntil([&] { return window.seen > 0; }, 10000)) << "the letter never came";
+  Xdotool({"keydown", "ctrl", "key", "r", "keyup", "ctrl"});
+  ASSERT_TRUE(PumpUntil([&] { return window.seen > 0; }, 10000)) << "the letter never came";
   EXPECT_TRUE(window.controlAsOfTheKey) << "Ctrl+R read as R";
   EXPECT_FALSE(window.controlNow) << "the keyboard still holds Ctrl";
   window.DestroyWindow();
