@@ -1,7 +1,6 @@
 #include "mfc/wnd.h"
 
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 #include "mfc/internal/current_message.h"
@@ -258,7 +257,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;  // a window that does not answer lets the session end
     case WM_NCLBUTTONDOWN:
-      StartMouseMoveOrSize(static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      StartMouseMoveOrSize(static_cast<LRESULT>(wParam));
       break;
     case WM_SYSMENU:
       ShowSystemMenu(this, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -320,18 +319,22 @@ void tlx::mfc::SetSystemMoveHook(SystemMoveHook hook) {
   g_moveHook = std::move(hook);
 }
 
-void CWnd::StartMouseMoveOrSize(LRESULT hitTest, POINT screenPoint) {
+void CWnd::StartMouseMoveOrSize(LRESULT hitTest) {
   if (m_pWidget == nullptr || !m_pWidget->isWindow()) return;
+  auto* bridge = static_cast<WndBridge*>(m_pBridge);
   if (hitTest == HTCAPTION) {
     if (g_moveHook) {
       g_moveHook(m_hWnd);
-    } else if (QWindow* window = m_pWidget->windowHandle()) {
-      window->startSystemMove();
+    } else if (!m_pWidget->isMaximized() && !m_pWidget->isFullScreen()) {
+      // The layer moves the window itself, with a window manager or without
+      // one: a move handed to the window manager may start after the button
+      // is up and go on until the next click, taking the keys meanwhile.
+      bridge->StartDragging(0);
     }
     return;
   }
   if (hitTest >= HTLEFT && hitTest <= HTBOTTOMRIGHT) {
-    static_cast<WndBridge*>(m_pBridge)->StartSizing(static_cast<UINT>(hitTest - HTLEFT + WMSZ_LEFT), screenPoint);
+    bridge->StartDragging(static_cast<UINT>(hitTest - HTLEFT + WMSZ_LEFT));
   }
 }
 

@@ -47,6 +47,10 @@ QStringList LocalFiles(const QMimeData* data) {
   return files;
 }
 
+// Where the left button last went down on a window of the layer (screen): a
+// drag follows the pointer from there, also when another window asked for it.
+QPoint g_leftPressAt;
+
 COLORREF FromQColor(const QColor& c) {
   return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
 }
@@ -201,18 +205,37 @@ void WndBridge::ClearOverlay(const QRect* clientRect) {
   painter.fillRect(*clientRect, Qt::transparent);
 }
 
-void WndBridge::StartSizing(UINT side, POINT start) {
+void WndBridge::StartDragging(UINT side) {
   QWidget* w = wnd_->m_pWidget;
-  if (w == nullptr) return;
+  if (w == nullptr || dragging_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+  dragging_ = true;
   sizing_ = side;
-  sizingStart_ = QPoint(start.x, start.y);
-  sizingRect_ = w->frameGeometry();
+  dragStart_ = g_leftPressAt;
+  dragRect_ = w->frameGeometry();
+  // The window takes the mouse, wherever the press was, until the release.
   w->grabMouse();
+  // A drag asked for once the pointer had gone some way: the window catches up.
+  POINT now{};
+  if (RecordedCursorPos(&now) && QPoint(now.x, now.y) != dragStart_) Drag(QPoint(now.x, now.y));
+}
+
+void WndBridge::EndDragging() {
+  dragging_ = false;
+  sizing_ = 0;
+  if (wnd_->m_pWidget != nullptr) wnd_->m_pWidget->releaseMouse();
+}
+
+void WndBridge::Drag(const QPoint& global) {
+  if (sizing_ != 0) {
+    Size(global);
+    return;
+  }
+  wnd_->m_pWidget->move(dragRect_.topLeft() + global - dragStart_);
 }
 
 void WndBridge::Size(const QPoint& global) {
-  QPoint d = global - sizingStart_;
-  QRect r = sizingRect_;
+  QPoint d = global - dragStart_;
+  QRect r = dragRect_;
   RECT proposed{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   bool left = sizing_ == WMSZ_LEFT || sizing_ == WMSZ_TOPLEFT || sizing_ == WMSZ_BOTTOMLEFT;
   bool right = sizing_ == WMSZ_RIGHT || sizing_ == WMSZ_TOPRIGHT || sizing_ == WMSZ_BOTTOMRIGHT;
@@ -340,6 +363,7 @@ bool WndBridge::WindowEvent(QEvent* event) {
       // A hidden window (or one in a hidden window) gets no mouse input: it
       // lets the mouse go.
       if (event->type() == QEvent::Hide && GetCapture() == wnd_->m_hWnd) ReleaseCapture();
+      if (event->type() == QEvent::Hide && dragging_) EndDragging();
       return false;
   }
 }
@@ -372,13 +396,13 @@ bool WndBridge::MouseEvent(QMouseEvent* event) {
   UINT keys = MouseKeys(event->buttons(), event->modifiers());
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      if (sizing_ != 0) return true;
+      if (dragging_) return true;
+      if (event->button() == Qt::LeftButton) g_leftPressAt = global;
       return MousePress(event);
     case QEvent::MouseButtonRelease: {
-      if (sizing_ != 0 && event->button() == Qt::LeftButton) {
-        Size(event->globalPosition().toPoint());
-        sizing_ = 0;
-        wnd_->m_pWidget->releaseMouse();
+      if (dragging_ && event->button() == Qt::LeftButton) {
+        Drag(global);
+        EndDragging();
         return true;
       }
       UINT message = event->button() == Qt::LeftButton    ? WM_LBUTTONUP
@@ -391,9 +415,13 @@ bool WndBridge::MouseEvent(QMouseEvent* event) {
       if (event->button() != Qt::LeftButton) return false;
       return Deliver(WM_LBUTTONDBLCLK, keys, PointParam(client));
     default:  // moved
-      if (sizing_ != 0) {
-        Size(event->globalPosition().toPoint());
-        return true;
+      if (dragging_) {
+        if (event->buttons() & Qt::LeftButton) {
+          Drag(global);
+          return true;
+        }
+        // The release went to no window of the layer: the drag is over.
+        EndDragging();
       }
       return Deliver(WM_MOUSEMOVE, keys, PointParam(client));
   }

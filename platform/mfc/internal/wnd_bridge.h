@@ -1,5 +1,5 @@
 // Turns the events of a window's widget into the window's messages, and runs
-// the layer's resize loop for frameless windows.
+// the layer's move and resize loop for frameless windows.
 #pragma once
 
 #include <QImage>
@@ -22,9 +22,12 @@ class WndBridge : public QObject {
   // The object that took the window over (SubclassWindow).
   void SetWindow(CWnd* wnd) { wnd_ = wnd; }
 
-  // Resizes the window by the edge `side` (WMSZ_) with the mouse until the
-  // left button is released; `start` is where the drag began on the screen.
-  void StartSizing(UINT side, POINT start);
+  // Moves the window (`side` 0) or resizes it by the edge `side` (WMSZ_) as
+  // the pointer goes from where the left button went down, until the button
+  // is released. A click is over before a drag asked for in its messages (a
+  // posted one) is seen: when the button is up by then, nothing starts, as a
+  // loop would outlast the press and drag the window after it.
+  void StartDragging(UINT side);
   // Delivers WM_MOUSELEAVE once, the next time the mouse leaves.
   void TrackLeave() { trackLeave_ = true; }
 
@@ -68,11 +71,15 @@ class WndBridge : public QObject {
   bool MousePress(QMouseEvent* event);
   // Alt+F4, Alt+Space and F1: the system commands and help. true when taken.
   bool SystemKey(QKeyEvent* event);
+  // The window's place while dragged, for the pointer at `global`.
+  void Drag(const QPoint& global);
   void Size(const QPoint& global);
+  void EndDragging();
   CWnd* wnd_;
-  UINT sizing_ = 0;
-  QPoint sizingStart_;
-  QRect sizingRect_;
+  bool dragging_ = false;
+  UINT sizing_ = 0;  // the edge (WMSZ_) a resize drags, 0 for a move
+  QPoint dragStart_;
+  QRect dragRect_;
   bool trackLeave_ = false;
   // The control's palette carries colours a WM_CTLCOLOR handler chose.
   bool coloured_ = false;

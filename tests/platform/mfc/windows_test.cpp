@@ -2,14 +2,20 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QStringView>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+#include <ostream>
 
 #include "support/fixture_module.h"
 #include "support/gui_app.h"
+
+// A rectangle in a failure's message: its edges.
+void PrintTo(const CRect& r, std::ostream* out) {
+  *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 namespace {
 
@@ -85,11 +91,25 @@ BEGIN_MESSAGE_MAP(SkinFrame, CFrameWnd)
   ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
-void Mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+// The left button and the pointer as the window system reports them, so the
+// application's button state follows: at `global` on the screen, to the
+// window of `w`.
+void MouseAt(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+  static int timestamp = 0;
+  timestamp += 1000;  // never a double click
   Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(w, &event);
+  QWindow* window = w->window()->windowHandle();
+  qt_handleMouseEvent(window, window->mapFromGlobal(global), global, buttons, button, type, Qt::NoModifier, timestamp);
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+  MouseAt(w, type, w->mapToGlobal(local), buttons);
+}
+
+CRect WindowRect(CWnd& window) {
+  CRect rect;
+  window.GetWindowRect(&rect);
+  return rect;
 }
 
 TEST(FrameWindows, ASkinnedFramePaintsItsBandThenErasesAndPaintsItsClientArea) {
@@ -134,7 +154,7 @@ TEST(FrameWindows, DraggingTheBottomRightBandResizesThroughSizingAndTheLimits) {
   EXPECT_EQ(frame.sizing.size(), seen);  // the loop has ended
 }
 
-TEST(FrameWindows, ACaptionHitGoesToTheSystemMoveAndAPostedSizingHitStartsTheLoop) {
+TEST(FrameWindows, ACaptionHitGoesToTheMoveHookWhereATestSetsOne) {
   SkinFrame frame;
   frame.captionHeight = 20;
   frame.ShowWindow(SW_SHOW);
@@ -144,15 +164,66 @@ TEST(FrameWindows, ACaptionHitGoesToTheSystemMoveAndAPostedSizingHitStartsTheLoo
   Mouse(frame.GetWidget(), QEvent::MouseButtonRelease, QPoint(100, 10), Qt::NoButton);
   tlx::mfc::SetSystemMoveHook(nullptr);
   EXPECT_EQ(moved, std::vector<HWND>{frame.m_hWnd});
+}
 
-  CRect window;
-  frame.GetWindowRect(&window);
-  frame.PostMessage(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, MAKELPARAM(window.right - 1, window.bottom - 1));
-  mfc_test::PumpFor(20);
-  Mouse(frame.GetWidget(), QEvent::MouseMove, QPoint(399 + 40, 299), Qt::LeftButton);
-  ASSERT_FALSE(frame.sizing.empty());
-  EXPECT_EQ(frame.sizing.back().first, WMSZ_BOTTOMRIGHT);
-  Mouse(frame.GetWidget(), QEvent::MouseButtonRelease, QPoint(439, 299), Qt::NoButton);
+TEST(FrameWindows, ACaptionDragMovesTheFrameWithThePointerUntilTheReleaseAndAClickMovesNothing) {
+  SkinFrame frame;
+  frame.captionHeight = 20;
+  frame.ShowWindow(SW_SHOW);
+  QWidget* w = frame.GetWidget();
+  const CRect start = WindowRect(frame);
+  const QPoint press = w->mapToGlobal(QPoint(100, 10));
+  auto at = [&](int dx, int dy) { return CRect(start.TopLeft() + CPoint(dx, dy), start.Size()); };
+
+  MouseAt(w, QEvent::MouseButtonPress, press, Qt::LeftButton);
+  MouseAt(w, QEvent::MouseButtonRelease, press, Qt::NoButton);
+  MouseAt(w, QEvent::MouseMove, press + QPoint(30, 20), Qt::NoButton);
+  EXPECT_EQ(WindowRect(frame), start) << "a click";
+
+  MouseAt(w, QEvent::MouseButtonPress, press, Qt::LeftButton);
+  MouseAt(w, QEvent::MouseMove, press + QPoint(30, 20), Qt::LeftButton);
+  EXPECT_EQ(WindowRect(frame), at(30, 20));
+  MouseAt(w, QEvent::MouseMove, press + QPoint(50, -25), Qt::LeftButton);
+  MouseAt(w, QEvent::MouseButtonRelease, press + QPoint(50, -25), Qt::NoButton);
+  EXPECT_EQ(WindowRect(frame), at(50, -25));
+  MouseAt(w, QEvent::MouseMove, press + QPoint(90, 60), Qt::NoButton);
+  EXPECT_EQ(WindowRect(frame), at(50, -25)) << "the frame stays where the release left it";
+}
+
+// A window asks for a drag in a message it posts, handled after the press
+// (and after its release, for a click): the drag follows the pointer from the
+// press while the button is held, and a click's request starts nothing.
+TEST(FrameWindows, APostedDragStartsOnlyWhileThePressIsHeldAndFollowsThePointerFromThePress) {
+  struct Case {
+    const char* name;
+    LRESULT hit;
+    bool released;  // before the request is handled
+    CRect expected;
+  };
+  const CRect start(40, 40, 440, 340);
+  const Case cases[] = {
+      {"a move, held: the frame catches up with the pointer", HTCAPTION, false, CRect(80, 70, 480, 370)},
+      {"a move after the release", HTCAPTION, true, start},
+      {"a resize, held", HTBOTTOMRIGHT, false, CRect(40, 40, 480, 370)},  // 4:3 by the handler
+      {"a resize after the release", HTBOTTOMRIGHT, true, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkinFrame frame;
+    frame.ShowWindow(SW_SHOW);
+    QWidget* w = frame.GetWidget();
+    ASSERT_EQ(WindowRect(frame), start);
+    const QPoint press = w->mapToGlobal(QPoint(100, 100));
+    MouseAt(w, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    MouseAt(w, QEvent::MouseMove, press + QPoint(40, 30), Qt::LeftButton);
+    if (c.released) MouseAt(w, QEvent::MouseButtonRelease, press + QPoint(40, 30), Qt::NoButton);
+    frame.PostMessage(WM_NCLBUTTONDOWN, static_cast<WPARAM>(c.hit), MAKELPARAM(100, 100));
+    mfc_test::PumpFor(20);
+    EXPECT_EQ(WindowRect(frame), c.expected);
+    if (!c.released) MouseAt(w, QEvent::MouseButtonRelease, press + QPoint(40, 30), Qt::NoButton);
+    MouseAt(w, QEvent::MouseMove, press + QPoint(80, 60), Qt::NoButton);
+    EXPECT_EQ(WindowRect(frame), c.expected) << "after the release";
+  }
 }
 
 TEST(FrameWindows, ShowWindowReturnsThePreviousVisibility) {

@@ -122,8 +122,9 @@ struct AFX_CTLCOLOR {
 };
 
 namespace tlx::mfc {
-// Where a window dragged by its caption goes: by default the window system's
-// own move; a test (or a platform without one, like offscreen) records it.
+// Where a window dragged by its caption goes: by default the layer moves it
+// with the pointer while the left button is held; a test records the drag in
+// its place.
 using SystemMoveHook = std::function<void(HWND hwnd)>;
 void SetSystemMoveHook(SystemMoveHook hook);
 }  // namespace tlx::mfc
@@ -408,9 +409,9 @@ class CWnd : public CCmdTarget {
   // Records the widget's geometry, visibility and text for other threads.
   void RecordState();
 
-  // Starts moving the top-level window with the mouse (HTCAPTION), or the
-  // layer's resize loop for a sizing hit-test code.
-  void StartMouseMoveOrSize(LRESULT hitTest, POINT screenPoint);
+  // Moves the top-level window with the mouse (HTCAPTION), or resizes it for
+  // a sizing hit-test code, while the left button stays down.
+  void StartMouseMoveOrSize(LRESULT hitTest);
 
   // Width of the border band around the client area (frames have one).
   int m_nBorder = 0;
