@@ -4,18 +4,32 @@ run folder with a home and state folders of its own, the connection wizard
 walked to its end as the demo's base station offers it (the TV area, the
 remote for input 1 found by the search from the base station's captures and
 its power test reaching the base station, the outside-access test), the
-picture seen moving, the remote window's power key reaching the base
-station, the settings left with OK and opened again as they were, a remote
-of the user's own taught a key in the custom-remote window from the base
-station's capture and saved as a new remote file, full screen and back to
-the earlier place and size a few times, mute, the channel list's edit
-dialog opened from the settings and cancelled, and Ctrl+W, which must end
-the player with status 0. Each run is made with openbox and without a window
-manager; TLX_WALK_ROUNDS repeats them (default 1). Screenshots of each step
-are kept in TLX_ARTIFACT_DIR, and the demo's clips for later runs. Every wait
-is bounded; a failure names the step it waited for and the screenshot of the
-display at that moment. Skipped where Xvfb, openbox, xdotool, xprop, xwininfo
-or ImageMagick are missing."""
+picture seen moving, the settings left with OK and opened again as they
+were, Ctrl+M at once after the settings, the quality dialog and the About
+box close with Esc, the remote window's power key reaching the base station,
+a click on an empty part of the remote window and on its Basic tab and the
+key after each, a remote of the user's own taught a key in the custom-remote
+window from the base station's capture and saved as a new remote file, full
+screen and back to the earlier place and size a few times, a drag of the
+main window by its title bar, the channel list's edit dialog opened from the
+settings and cancelled, and Ctrl+W, which must end the player with status 0.
+Each run is made with openbox and without a window manager; TLX_WALK_ROUNDS
+repeats them (default 1).
+
+Keys go to whichever window has the keyboard and clicks to whatever shows
+at their place, as a user's do: nothing is raised or given the keyboard
+first, so a key or click lost after a dialog closes fails the walk. Only
+an act on a window just mapped, which a loaded machine may not have drawn
+or made ready yet, is done again when nothing came of it; every act done
+again is named with its round and case in the log and at the end of the
+walk, and the walk fails when one act was done again in two or more thirds
+of the rounds of one case (with one round, in that round; with three, in
+two of them).
+
+Screenshots of each step are kept in TLX_ARTIFACT_DIR, and the demo's clips
+for later runs. Every wait is bounded; a failure names the step it waited
+for and the screenshot of the display at that moment. Skipped where Xvfb,
+openbox, xdotool, xprop, xwininfo or ImageMagick are missing."""
 
 import contextlib
 import os
@@ -72,19 +86,54 @@ CUSTOM_PLAY = (107, 363)
 CUSTOM_PLAY_KEY = (86, 348, 44, 32)
 CUSTOM_CLOSE = (188, 18)
 SAVE = (196, 101)
-# The remote window's power key.
+# The remote window: its face, its power key, an empty part of it and its
+# greyed Basic tab.
+REMOTE_FACE = (0, 0, 209, 100)
 REMOTE_POWER = (174, 55)
-# Where the main window shows the picture.
+REMOTE_EMPTY = (30, 270)
+REMOTE_BASIC_TAB = (153, 88)
+# The face of the dialogs closed with Esc, the quality dialog's and the About
+# box's titles.
+DIALOG_FACE = (10, 10, 200, 100)
+QUALITY_TITLE = "Stream quality"
+ABOUT_TITLE = "About Telvara Player"
+# Where the main window shows the picture, a place on it clear of the panels,
+# and the About item of the player's menu opened at that place.
 PICTURE = (100, 100, 200, 120)
+ON_PICTURE = (200, 300)
+ABOUT_ITEM = (290, 533)
+# The main window's own title bar, shown over the picture's top after a click
+# on the picture, an empty part of it, and how far it is dragged.
+TITLE_BAR_STRIP = (300, 4, 150, 24)
+TITLE_BAR = (350, 16)
+DRAG = (60, 40)
+# How far the window may lag the pointer's way: the move starts a step or so
+# into the drag.
+DRAG_SLACK = 8
+# Where a user working with the keyboard leaves the pointer: off the player's
+# windows.
+ASIDE = (5, 5)
 
 MAIN_TITLE = "Telvara Player"
 
 
-class Walk:
-    """One demo run on one display, step by step."""
+def case_name(window_manager):
+    return "openbox" if window_manager else "no-wm"
 
-    def __init__(self, test, x, folder, clips, shots):
+
+def failing_repeats(repeated, rounds):
+    """The (case, act) of repeated ({(case, act): rounds it was done again
+    in}) done again in two or more thirds of the rounds."""
+    return sorted(act for act, seen in repeated.items() if 3 * len(seen) >= 2 * rounds)
+
+
+class Walk:
+    """One demo run on one display, step by step; the acts it does again go
+    into repeated ({(case, act): rounds})."""
+
+    def __init__(self, test, x, folder, clips, shots, case, round_number, repeated):
         self.test, self.x, self.shots = test, x, shots
+        self.case, self.round, self.repeated = case, round_number, repeated
         self.home = os.path.join(folder, "home")
         self.state = os.path.join(folder, "state")
         runtime = os.path.join(folder, "runtime")
@@ -171,16 +220,17 @@ class Walk:
         return wait_for(lambda: self.shown(match, what), SLOW, what)
 
     def act_until(self, act, found, what):
-        """act() until found() is true, its value: a click on a window just
-        mapped, or a key while a window of the player is still coming up, may
-        land before the window takes it, so act() is done again when nothing
-        came of it within a quarter of a slow step (and the log says so)."""
+        """act() on a window just mapped until found() is true, its value: a
+        window may be mapped before it takes a click or a key, so act() is
+        done again when nothing came of it within a quarter of a slow step,
+        and what is recorded as an act done again in this round and case."""
         acts = []
 
         def done():
             if acts:
                 print("%s: nothing came of the act in time, done again: %s" % (os.path.basename(self.shots), what),
                       file=sys.stderr, flush=True)
+                self.repeated.setdefault((self.case, what), set()).add(self.round)
             acts.append(act())
             try:
                 return wait_for(found, SLOW / 4, what)
@@ -188,27 +238,42 @@ class Walk:
                 return None
         return wait_for(done, SLOW, what)
 
-    def press_until(self, keys, found, what):
-        """act_until with keys pressed on the main window."""
-        main = self.main()
-        return self.act_until(lambda: self.x.key(main, keys), found, what)
+    def act_once(self, act, found, what):
+        """act() done once, as a user does it, and found()'s first true value;
+        when nothing comes of it, a failure naming what and the window that
+        had the keyboard."""
+        act()
+        try:
+            return wait_for(found, SLOW, what)
+        except AssertionError:
+            focus = self.x.focus()
+            raise AssertionError("nothing came of %s; the keyboard was with window %s (%r)"
+                                 % (what, focus, self.x.title(focus) if focus else None)) from None
+
+    def press(self, keys, found, what):
+        """act_once with keys pressed to whichever window has the keyboard."""
+        return self.act_once(lambda: self.x.key(keys), found, what)
+
+    def titled(self, name):
+        """The one mapped player window titled name, or None."""
+        return self.shown(lambda title, w, h: title == name, name)
 
     def open_settings(self, what):
         """Ctrl+P: the settings, drawn."""
-        settings = self.press_until("ctrl+p", lambda: self.shown(lambda title, w, h: title == "Settings", what), what)
-        return self.settled(settings, SETTINGS_PAGE, what)
+        return self.settled(self.press("ctrl+p", lambda: self.titled("Settings"), what), SETTINGS_PAGE, what)
 
-    def settled(self, window, area, what):
-        """window once its area, a grey dialog page, shows the same pixels
-        three times in a row half a second apart: a window is mapped before it
-        is drawn, and until then a grab of it shows the coloured picture beneath
-        it, which may stand still for a while on a loaded machine."""
+    def settled(self, window, area, what, grey=True):
+        """window once its area shows the same pixels three times in a row
+        half a second apart, and for a grey dialog page, little colour: a
+        window is mapped before it is drawn, and until then a grab of it shows
+        the coloured picture beneath it, which may stand still for a while on
+        a loaded machine."""
         seen = []
 
         def steady():
             seen.append(self.x.signature(window, *area))
             return (len(seen) >= 3 and len(set(seen[-3:])) == 1 and seen[-1] is not None
-                    and self.x.colourfulness(window, *area) < 0.2)
+                    and (not grey or self.x.colourfulness(window, *area) < 0.2))
         wait_for(steady, SLOW, what + " drawn", pause=0.5)
         return window
 
@@ -219,13 +284,10 @@ class Walk:
         return self.window(lambda title, w, h: title == MAIN_TITLE, "the main window")
 
     def next_enabled(self, wizard):
-        self.x.activate(wizard)
         return self.x.darkest(wizard, *NEXT_LABEL) < 0.6
 
     def page_title(self, wizard):
-        """What the wizard's page title strip shows, the wizard raised first
-        (the main window comes to the front as the player connects)."""
-        self.x.activate(wizard)
+        """What the wizard's page title strip shows."""
         return self.x.signature(wizard, *TITLE_STRIP)
 
     def click_for_new_page(self, wizard, where, what):
@@ -288,32 +350,87 @@ class Walk:
         wait_for(lambda: self.x.signature(main, *PICTURE) not in (first, None), SLOW, "the picture to move", pause=0.5)
         self.shot("picture")
 
+    def open_remote(self, what):
+        """Ctrl+R to the player: the remote window, drawn."""
+        known = set(self.x.windows("tlxplayer"))
+        remote = self.press("ctrl+r", lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None), what)
+        return self.settled(remote, REMOTE_FACE, what, grey=False)
+
     def remote_key(self):
         """Ctrl+R opens the remote window; its power key's code reaches the
-        base station; Ctrl+R closes it again."""
-        known = set(self.x.windows("tlxplayer"))
-        remote = self.press_until("ctrl+r", lambda: next(iter(set(self.x.windows("tlxplayer")) - known), None),
-                                  "the remote window")
-        self.shot("remote-window")
-        codes = len(self.peer_events("uircom_code"))
-        self.act_until(lambda: self.x.click(remote, *REMOTE_POWER),
-                       lambda: len(self.peer_events("uircom_code")) > codes, "the power key's code at the base station")
-        self.act_until(lambda: self.x.key(remote, "ctrl+r"), lambda: not self.x.exists(remote),
-                       "the remote window's end")
+        base station. A plain click on an empty part of it, and one on its
+        greyed Basic tab, leave it where it is as the pointer moves on, and
+        Ctrl+R after the click closes it."""
+        for place, what in ((REMOTE_EMPTY, "an empty part of the remote window"),
+                            (REMOTE_BASIC_TAB, "the remote window's Basic tab")):
+            remote = self.open_remote("Ctrl+R for the remote window before a click on " + what)
+            self.shot("remote-window")
+            if place == REMOTE_EMPTY:
+                codes = len(self.peer_events("uircom_code"))
+                self.act_until(lambda: self.x.click(remote, *REMOTE_POWER),
+                               lambda: len(self.peer_events("uircom_code")) > codes, "a click on the remote's power key")
+            before = self.x.geometry(remote)
+            self.x.click(remote, *place)
+            self.moved_on(remote, before, "a click on " + what)
+            self.press("ctrl+r", lambda: not self.x.exists(remote), "Ctrl+R after a click on " + what)
+
+    def moved_on(self, window, place, what):
+        """The pointer moved on across the screen after what: the window stays
+        at place."""
+        left, top = self.x.screen_place(window, 0, 0)
+        for step in range(1, 6):
+            self.x.point(left + 40 * step, top + 30 * step)
+        self.test.assertEqual(self.x.geometry(window), place, "the window followed the pointer after " + what)
+        self.shot("pointer-moved-on")
 
     def settings_round_trip(self):
-        """The settings opened, left with OK, and opened again show their
-        first page as they showed it."""
-        settings = self.open_settings("the settings")
+        """The settings opened, left with OK, and opened again at once show
+        their first page as they showed it; Cancel closes them."""
+        settings = self.open_settings("Ctrl+P for the settings")
         self.shot("settings")
         before = wait_for(lambda: self.x.signature(settings, *SETTINGS_PAGE), SLOW, "the settings' page")
         self.x.click(settings, *SETTINGS_OK)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end at OK")
-        settings = self.open_settings("the settings again")
+        settings = self.open_settings("Ctrl+P for the settings after OK")
         self.shot("settings-again")
         self.test.assertEqual(self.x.signature(settings, *SETTINGS_PAGE), before)
         self.x.click(settings, *SETTINGS_CANCEL)
         wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end")
+
+    def muting(self):
+        """Whether the player's sound is muted, as the player tells it."""
+        told = [line for line in self.send("TV-VOLUME:get") if line.startswith("TV-VOLUME:muting=")]
+        return told[-1].startswith("TV-VOLUME:muting=1,") if told else None
+
+    def mute_key(self, what):
+        """Ctrl+M to whichever window has the keyboard: the sound muted or
+        heard again, whichever it was not."""
+        before = self.muting()
+        self.test.assertIsNotNone(before, "the player's sound state")
+        self.press("ctrl+m", lambda: self.muting() is (not before), what)
+
+    def open_about(self):
+        """The player's menu at a right click on the picture, and its last
+        item, the About box."""
+        main = self.main()
+        self.x.click(main, *ON_PICTURE, button=3)
+        self.shot("player-menu")
+        self.x.click(main, *ABOUT_ITEM)
+
+    def keys_after_dialogs(self):
+        """The settings, the quality dialog and the About box, each opened,
+        the pointer moved aside off the player's windows, and closed with
+        Esc followed at once by Ctrl+M: the player hears Ctrl+M."""
+        for title, opening, name in (("Settings", lambda: self.x.key("ctrl+p"), "the settings"),
+                                     (QUALITY_TITLE, lambda: self.x.key("ctrl+l"), "the quality dialog"),
+                                     (ABOUT_TITLE, self.open_about, "the About box")):
+            dialog = self.act_once(opening, lambda: self.titled(title), "the opening of " + name)
+            self.settled(dialog, DIALOG_FACE, name)
+            self.shot(name.replace(" ", "-"))
+            self.x.point(*ASIDE)
+            self.x.key("Escape")
+            self.mute_key("Ctrl+M at once after Esc on " + name)
+            wait_for(lambda: not self.x.exists(dialog), SLOW, "the end of %s at Esc" % name)
 
     def learned_remotes(self):
         """The names of the learned remotes' files in the demo's all-users folder."""
@@ -325,7 +442,7 @@ class Walk:
         and its first kind, Teach a remote: in the custom-remote window the
         play key learns the code the base station captures, shows its
         border, and the window's close saves the new remote's file beside the
-        demo's remotes."""
+        demo's remotes; Esc after it closes the settings."""
         learned = self.learned_remotes()
         settings = self.open_settings("the settings for teaching a remote")
         self.x.click(settings, *VIDEO_1_TOPIC)
@@ -348,53 +465,65 @@ class Walk:
         wait_for(lambda: not self.x.exists(custom), SLOW, "the custom-remote window's end")
         wait_for(lambda: self.learned_remotes() - learned, SLOW, "the learned remote's file")
         self.shot("remote-learned")
-        self.x.click(settings, *SETTINGS_CANCEL)
-        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end after teaching")
+        self.press("Escape", lambda: not self.x.exists(settings), "Esc on the settings after the save question")
 
     def full_screen_and_back(self):
-        """Alt+Enter on the main window, TOGGLES times each way: the window
+        """Alt+Enter to the player, TOGGLES times each way: the main window
         covers the screen, then returns to its earlier place and size."""
         main = self.main()
         screen = self.x.screen_size()
         for _ in range(TOGGLES):
             before = self.x.geometry(main)
-            self.x.key(main, "alt+Return")
-            wait_for(lambda: self.x.geometry(main) == (0, 0) + screen, SLOW, "full screen")
+            self.press("alt+Return", lambda: self.x.geometry(main) == (0, 0) + screen, "Alt+Enter for full screen")
             self.shot("full-screen")
-            self.x.key(main, "alt+Return")
             try:
-                wait_for(lambda: self.x.geometry(main) == before, SLOW, "the window's earlier place")
+                self.press("alt+Return", lambda: self.x.geometry(main) == before,
+                           "Alt+Enter for the window's earlier place")
             finally:
                 self.shot("back")
 
-    def mute(self):
-        self.press_until("ctrl+m", lambda: any(line.startswith("TV-VOLUME:muting=1,")
-                                               for line in self.send("TV-VOLUME:get")), "the sound muted")
+    def title_bar_drag(self):
+        """The main window dragged by its title bar: it moves with the drag,
+        stays where the button was released as the pointer moves on, and the
+        key after it reaches the player."""
+        main = self.main()
+        before = self.x.geometry(main)
+        # The title bar shows at a click on the picture, and stays while the
+        # pointer is on it.
+        self.x.click(main, *ON_PICTURE)
+        self.x.point(*self.x.screen_place(main, *TITLE_BAR))
+        self.settled(main, TITLE_BAR_STRIP, "the title bar")
+        self.shot("title-bar")
+        self.x.drag(main, *TITLE_BAR, *DRAG)
+
+        def with_the_drag():
+            place = self.x.geometry(main)
+            return place if (place[2:] == before[2:] and abs(place[0] - before[0] - DRAG[0]) <= DRAG_SLACK
+                             and abs(place[1] - before[1] - DRAG[1]) <= DRAG_SLACK) else None
+        self.moved_on(main, wait_for(with_the_drag, SLOW, "the main window moved with the drag"),
+                      "the title bar's drag")
+        self.mute_key("Ctrl+M after the title bar's drag")
 
     def channel_edit_cancelled(self):
-        settings = self.open_settings("the settings for the channel list")
+        """The channel list's edit dialog, opened from the settings and
+        cancelled; Esc after it closes the settings."""
+        settings = self.open_settings("Ctrl+P for the settings for the channel list")
         self.x.click(settings, *CHANNEL_LIST_TOPIC)
         self.x.click(settings, *FIRST_CHANNEL)
         self.shot("channel-list")
-
-        def edit_dialog():
-            shown = [w for w, (title, *_) in self.x.windows("tlxplayer").items() if title == "Edit Channel"]
-            return shown[0] if shown else None
         # Clicked again only when no dialog came of the click: once the dialog
         # is up, the settings beneath it no longer take the keyboard.
-        edit = self.act_until(lambda: self.x.click(settings, *EDIT), edit_dialog, "the channel edit dialog")
+        edit = self.act_until(lambda: self.x.click(settings, *EDIT), lambda: self.titled("Edit Channel"),
+                              "a click on the channel list's Edit")
         self.shot("channel-edit")
         self.x.click(edit, *EDIT_CANCEL)
         wait_for(lambda: not self.x.exists(edit), SLOW, "the edit dialog's end")
-        self.x.click(settings, *SETTINGS_CANCEL)
-        wait_for(lambda: not self.x.exists(settings), SLOW, "the settings' end")
+        self.press("Escape", lambda: not self.x.exists(settings), "Esc on the settings after the edit dialog")
 
     def quit(self):
-        """Ctrl+W on the main window: the demo's status, the player's."""
-        main = self.main()
+        """Ctrl+W to the player: the demo's status, the player's."""
         self.shot("before-quit")
-        ended = lambda: self.demo.poll() is not None  # noqa: E731
-        self.act_until(lambda: ended() or self.x.key(main, "ctrl+w"), ended, "the player's end at Ctrl+W")
+        self.press("ctrl+w", lambda: self.demo.poll() is not None, "Ctrl+W for the player's end")
         return self.demo.wait(), self.demo.stderr.read()
 
     def kept_reports(self):
@@ -427,9 +556,10 @@ class FirstRunWalkTest(unittest.TestCase):
             x = XSession(window_manager)
             ending.callback(x.close)
             folder = ending.enter_context(tempfile.TemporaryDirectory())
-            shots = os.path.join(ARTIFACTS, "%s-%d" % ("openbox" if window_manager else "no-wm", round_number))
+            case = case_name(window_manager)
+            shots = os.path.join(ARTIFACTS, "%s-%d" % (case, round_number))
             shutil.rmtree(shots, ignore_errors=True)
-            walk = Walk(self, x, folder, self.clips, shots)
+            walk = Walk(self, x, folder, self.clips, shots, case, round_number, self.repeated)
             ending.callback(walk.stop)
             walk.start()
             try:
@@ -445,11 +575,12 @@ class FirstRunWalkTest(unittest.TestCase):
     def steps(self, walk):
         walk.first_run_wizard()
         walk.picture_plays()
-        walk.remote_key()
         walk.settings_round_trip()
+        walk.keys_after_dialogs()
+        walk.remote_key()
         walk.learn_custom_remote()
         walk.full_screen_and_back()
-        walk.mute()
+        walk.title_bar_drag()
         walk.channel_edit_cancelled()
         status, said = walk.quit()
         print("%s: the player's status %d" % (os.path.basename(walk.shots), status), file=sys.stderr, flush=True)
@@ -457,10 +588,18 @@ class FirstRunWalkTest(unittest.TestCase):
         self.assertEqual((status, sorted(reports)), (0, []), said + "".join(reports.values()))
 
     def test_first_run_then_full_screen_mute_channel_edit_and_quit(self):
-        for round_number in range(1, ROUNDS + 1):
-            for window_manager in (True, False):
-                with self.subTest(round=round_number, window_manager=window_manager):
-                    self.walk(window_manager, round_number)
+        self.repeated = {}
+        try:
+            for round_number in range(1, ROUNDS + 1):
+                for window_manager in (True, False):
+                    with self.subTest(round=round_number, window_manager=window_manager):
+                        self.walk(window_manager, round_number)
+        finally:
+            for (case, act), rounds in sorted(self.repeated.items()):
+                print("done again, %s: %s (round %s of %d)" % (case, act, ", ".join(map(str, sorted(rounds))), ROUNDS),
+                      file=sys.stderr, flush=True)
+        failing = failing_repeats(self.repeated, ROUNDS)
+        self.assertEqual(failing, [], "acts done again in two or more thirds of the rounds of a case")
 
 
 if __name__ == "__main__":

@@ -103,51 +103,48 @@ class XSession:
     def exists(self, window):
         return self.geometry(window) is not None
 
-    def activate(self, window, timeout=10):
-        """Raises the window and gives it the keyboard, with or without a
-        window manager, asking again until it has the keyboard: whether it
-        has it before timeout seconds (a window manager may hand it to another
-        window of the player that came up in the meantime)."""
-        def focused():
-            if self.window_manager is not None:
-                self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-            else:
-                # Without a window manager nothing may answer a wait for the
-                # focus: the focus is set, then asked for.
-                self.run("xdotool", "windowraise", str(window), check=False)
-                self.run("xdotool", "windowfocus", str(window), check=False)
-            return self.focus() == window
-        try:
-            return wait_for(focused, timeout, "the focus on window %d" % window)
-        except AssertionError:
-            return False
-
     def focus(self):
         """The window that has the keyboard."""
         told = self.run("xdotool", "getwindowfocus", "-f", check=False)
         return int(told.stdout) if told.returncode == 0 and told.stdout.strip().isdigit() else None
 
-    def take_focus(self, window):
-        """activate, failing with the window's name when it does not take the keyboard."""
-        if not self.activate(window):
-            raise AssertionError("the window %d (%r) did not take the keyboard" % (window, self.title(window)))
-
     def title(self, window):
         return self.run("xdotool", "getwindowname", str(window), check=False).stdout.rstrip("\n")
 
-    def key(self, window, keys):
-        """A key chord (xdotool's names: "ctrl+w") pressed with the window active."""
-        self.take_focus(window)
+    def key(self, keys):
+        """A key chord (xdotool's names: "ctrl+w") pressed as a user presses
+        it: it goes to whichever window has the keyboard, or nowhere."""
         self.run("xdotool", "key", "--clearmodifiers", keys)
 
-    def click(self, window, x, y):
-        """A left click at (x, y) inside the window, the window raised first."""
-        self.take_focus(window)
+    def screen_place(self, window, x, y):
+        """Where (x, y) inside the window is on the screen."""
         place = self.geometry(window)
         if place is None:
-            raise AssertionError("the window %d to click in is gone" % window)
-        left, top, _, _ = place
-        self.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
+            raise AssertionError("the window %d to point at is gone" % window)
+        return place[0] + x, place[1] + y
+
+    def point(self, x, y):
+        """The pointer moved to (x, y) on the screen, with the buttons as they are."""
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def click(self, window, x, y, button=1):
+        """A click at (x, y) inside the window as a user makes it: the pointer
+        moved to that place on the screen and the button pressed and released
+        there. Nothing is raised first: it goes to whatever shows there."""
+        self.point(*self.screen_place(window, x, y))
+        self.run("xdotool", "click", str(button))
+
+    def drag(self, window, x, y, dx, dy, steps=10):
+        """The left button pressed at (x, y) inside the window, the pointer
+        moved by (dx, dy) in steps as a hand moves it, and the button released
+        there."""
+        left, top = self.screen_place(window, x, y)
+        self.point(left, top)
+        self.run("xdotool", "mousedown", "1")
+        for step in range(1, steps + 1):
+            time.sleep(0.05)
+            self.point(left + dx * step // steps, top + dy * step // steps)
+        self.run("xdotool", "mouseup", "1")
 
     def darkest(self, window, x, y, width, height):
         """The darkest grey level (0 black to 1 white) in the window's rectangle."""
