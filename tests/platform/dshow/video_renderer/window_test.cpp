@@ -2,6 +2,7 @@
 // against libswscale's conversion, the picture rectangles and aspect modes on
 // the grabbed widget, window calls from a worker while the GUI thread is
 // blocked, re-parenting, and input reaching the message drain.
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -290,6 +291,45 @@ TEST_F(VideoRendererWidget, OwnerTakesTheVideoAlongWhenItIsReparented) {
   window->put_Owner(0);
   ASSERT_TRUE(PumpUntil([&] { return widget->parentWidget() == nullptr; }));
   EXPECT_FALSE(widget->isVisible()) << "detached, it hides";
+}
+
+// A click gives the video the focus; detached from its owner, the video must
+// leave no trace in the focus of the frame it was in: the frame's windows
+// clear their focus as they go at quit, and would read the gone widget.
+TEST_F(VideoRendererWidget, DetachedVideoLeavesNoFocusBehindInTheFrame) {
+  RecordingWnd frame(u"frame");
+  frame.ShowWindow(SW_SHOW);
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"movie", WS_CHILD | WS_VISIBLE, 10, 10, 60, 50, frame.m_hWnd, 1));
+  CWnd button;
+  ASSERT_TRUE(button.CreateEx(0, nullptr, u"button", WS_CHILD | WS_VISIBLE, 0, 0, 8, 8, frame.m_hWnd, 2));
+  button.SetFocus();
+  ASSERT_NO_FATAL_FAILURE(Build(VideoType(MEDIASUBTYPE_RGB32, 16, 16, true)));
+  window->put_Owner(reinterpret_cast<OAHWND>(owner.m_hWnd));
+  window->SetWindowPosition(4, 4, 32, 32);
+  window->put_Visible(OATRUE);
+  QWidget* widget = WidgetOfSize(QSize(32, 32));
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return widget->isVisible(); }));
+  QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, QPoint(3, 4));
+  ASSERT_EQ(frame.GetWidget()->focusWidget(), widget) << "the click gave the video the focus";
+
+  window->put_Owner(0);
+  ASSERT_TRUE(PumpUntil([&] { return widget->parentWidget() == nullptr; }));
+  EXPECT_NE(frame.GetWidget()->focusWidget(), widget);
+  EXPECT_NE(owner.GetWidget()->focusWidget(), widget);
+
+  // The graph goes, the video widget with it; then the frame's windows go
+  // as at quit, each clearing its focus.
+  QPointer<QWidget> alive(widget);
+  ASSERT_EQ(graph->RemoveFilter(renderer.Get()), S_OK);
+  probe.Reset();
+  window.Reset();
+  video.Reset();
+  renderer.Reset();
+  ASSERT_TRUE(PumpUntil([&] { return alive.isNull(); }));
+  EXPECT_TRUE(button.DestroyWindow());
+  EXPECT_TRUE(owner.DestroyWindow());
 }
 
 TEST_F(VideoRendererWidget, InputOnTheVideoReachesTheDrainInItsClientCoordinates) {
