@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "mfc/internal/activation_pass.h"
 #include "mfc/internal/current_message.h"
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/system_menu.h"
@@ -197,7 +198,10 @@ void CWnd::ReleaseWindow() {
     m_pWidget = nullptr;
     delete m_pBridge;
     m_pBridge = nullptr;
-    widget->hide();
+    {
+      ActivationPass pass(widget);
+      widget->hide();
+    }
     // The widget may be in the middle of its own event: it goes once that ends.
     widget->setParent(nullptr);
     widget->deleteLater();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "mfc/internal/activation_pass.h"
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/window_manager.h"
 #include "mfc/internal/window_table.h"
@@ -138,9 +139,11 @@ BOOL CWnd::ShowWindow(int command) {
   if (m_pWidget != w || w == nullptr) return wasVisible;
   if (show && w->isWindow() && !w->isVisible()) FillUntilFirstPaint(w);
   switch (command) {
-    case SW_HIDE:
+    case SW_HIDE: {
+      ActivationPass pass(w);
       w->hide();
       break;
+    }
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE:
       w->setAttribute(Qt::WA_ShowWithoutActivating, true);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mfc/activation_return.h"
+#include "mfc/internal/activation_pass.h"
 #include "mfc/internal/child_windows.h"
 #include "mfc/internal/message_pump.h"
 #include "mfc/internal/window_manager.h"
@@ -46,24 +47,61 @@ CWnd* CWnd::SetActiveWindow() {
   return old;
 }
 
+namespace {
+
+// Activates `back` and gives it the keyboard, where no window manager does
+// so, unless another shown window took the activation meanwhile.
+void GiveActivation(QWidget* back) {
+  // A window manager gives the activation on itself; asked as well, it may
+  // first pass it to the window that is going, and a key typed meanwhile is
+  // lost.
+  if (back == nullptr || !back->isVisible() || back->isMinimized() || XWindowManagerRuns()) return;
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active != back && active->isVisible()) return;
+  // Asked again also when the application still counts the window active:
+  // the window system's focus may have gone with the window that went.
+  back->activateWindow();
+}
+
+// Whether `window` may take the activation from `going`: a shown, enabled
+// top-level window that goes neither with it nor as a menu.
+bool CanTakeActivation(QWidget* window, QWidget* going) {
+  if (window == nullptr || !window->isWindow() || !window->isVisible() || !window->isEnabled() ||
+      window->isMinimized() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) {
+    return false;
+  }
+  for (QWidget* w = window; w != nullptr; w = w->parentWidget()) {
+    if (w == going) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 tlx::mfc::ActivationReturn::ActivationReturn(QWidget* owner) {
   AssertGuiThread();
   back_ = QApplication::activeWindow();
   if (back_ == nullptr && owner != nullptr) back_ = owner->window();
 }
 
-tlx::mfc::ActivationReturn::~ActivationReturn() {
-  QWidget* back = back_;
-  // A window manager gives the activation back itself; asked as well, it
-  // may first pass it to the run's window that is going, and a key typed
-  // meanwhile is lost.
-  if (back == nullptr || !back->isVisible() || back->isMinimized() || XWindowManagerRuns()) return;
-  QWidget* active = QApplication::activeWindow();
-  if (active != nullptr && active != back && active->isVisible()) return;
-  // Asked again also when the application still counts the window active:
-  // the window system's focus may have gone with the run's window.
-  back->activateWindow();
+tlx::mfc::ActivationReturn::~ActivationReturn() { GiveActivation(back_); }
+
+tlx::mfc::ActivationPass::ActivationPass(QWidget* going) {
+  AssertGuiThread();
+  if (going == nullptr || !going->isWindow() || going != QApplication::activeWindow() || XWindowManagerRuns()) return;
+  if (QWidget* owner = going->parentWidget(); owner != nullptr && CanTakeActivation(owner->window(), going)) {
+    next_ = owner->window();
+    return;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (CanTakeActivation(window, going)) {
+      next_ = window;
+      return;
+    }
+  }
 }
+
+tlx::mfc::ActivationPass::~ActivationPass() { GiveActivation(next_); }
 
 BOOL CWnd::SetForegroundWindow() {
   AssertGuiThread();

@@ -1,6 +1,7 @@
 // The keyboard after a modal run on a real X display (an Xvfb of the test's
 // own), with and without a window manager: when a dialog, a message box or a
-// menu ends, the window that was active before it has the keyboard again,
+// menu ends, or an owned tool window that had the keyboard is hidden or
+// destroyed, the window that was active before it has the keyboard again,
 // so the next key reaches it without a click, wherever the mouse is.
 // Skipped where the display's programs are missing.
 #include <gtest/gtest.h>
@@ -33,7 +34,24 @@ class KeyCounter : public CWnd {
   }
 };
 
-enum class Run { kDialog, kMessageBox, kMenu };
+// An owned window that hides or destroys itself on Escape, as a tool window
+// closes on its own shortcut.
+class ToolWindow : public CWnd {
+ public:
+  bool destroyOnEscape = false;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message != WM_KEYDOWN || msg->wParam != VK_ESCAPE) return FALSE;
+    if (destroyOnEscape) {
+      DestroyWindow();
+    } else {
+      ShowWindow(SW_HIDE);
+    }
+    return TRUE;
+  }
+  bool Gone() const { return m_hWnd == nullptr || !GetWidget()->isVisible(); }
+};
+
+enum class Run { kDialog, kMessageBox, kMenu, kToolHidden, kToolDestroyed };
 
 struct Case {
   const char* name;
@@ -41,7 +59,8 @@ struct Case {
   bool windowManager;
 };
 
-// What a run is to the test: `open` runs it to its end, `up` tells when its
+// What a run (a modal one, or a tool window's time on screen) is to the
+// test: `open` runs it to its end, `up` tells when its
 // window has the keyboard, `end` ends it from the program.
 struct ModalRun {
   std::function<void()> open;
@@ -56,7 +75,7 @@ bool HasKeyboard(QWidget* widget) {
 
 class ActivationOnX : public testing::TestWithParam<Case> {};
 
-TEST_P(ActivationOnX, TheWindowActiveBeforeAModalRunHearsTheFirstKeyAfterIt) {
+TEST_P(ActivationOnX, TheWindowActiveBeforeARunHearsTheFirstKeyAfterIt) {
   const Case& c = GetParam();
   if (const std::string missing = tlx::test::XDisplay::MissingTools(c.windowManager); !missing.empty()) {
     GTEST_SKIP() << missing;
@@ -92,7 +111,16 @@ TEST_P(ActivationOnX, TheWindowActiveBeforeAModalRunHearsTheFirstKeyAfterIt) {
   CMenu menu;
   ASSERT_TRUE(menu.CreatePopupMenu());
   ASSERT_TRUE(menu.AppendMenu(MF_STRING, 101, u"Play"));
+  ToolWindow tool;
+  tool.destroyOnEscape = c.run == Run::kToolDestroyed;
   ModalRun run;
+  const ModalRun toolRun = {
+      [&] {
+        ASSERT_TRUE(tool.CreateEx(0, nullptr, u"tool", WS_POPUP | WS_VISIBLE, 60, 60, 120, 80, frame.m_hWnd, 0));
+        mfc_test::PumpUntil([&] { return tool.Gone(); }, 15000);
+      },
+      [&] { return tool.m_hWnd != nullptr && HasKeyboard(tool.GetWidget()); },
+      [&] { tool.ShowWindow(SW_HIDE); }};
   switch (c.run) {
     case Run::kDialog:
       run = {[&] { dialog.DoModal(); }, [&] { return dialog.m_hWnd != nullptr && HasKeyboard(dialog.GetWidget()); },
@@ -109,6 +137,10 @@ TEST_P(ActivationOnX, TheWindowActiveBeforeAModalRunHearsTheFirstKeyAfterIt) {
       run = {[&] { menu.TrackPopupMenu(TPM_RETURNCMD, 60, 60, &frame); },
              [] { return QApplication::activePopupWidget() != nullptr && QApplication::activePopupWidget()->isVisible(); },
              [] { EndMenu(); }};
+      break;
+    case Run::kToolHidden:
+    case Run::kToolDestroyed:
+      run = toolRun;
       break;
   }
 
@@ -147,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, ActivationOnX,
                                          Case{"MessageBoxWithoutWindowManager", Run::kMessageBox, false},
                                          Case{"MessageBoxUnderOpenbox", Run::kMessageBox, true},
                                          Case{"MenuWithoutWindowManager", Run::kMenu, false},
-                                         Case{"MenuUnderOpenbox", Run::kMenu, true}),
+                                         Case{"MenuUnderOpenbox", Run::kMenu, true},
+                                         Case{"ToolWindowHiddenWithoutWindowManager", Run::kToolHidden, false},
+                                         Case{"ToolWindowHiddenUnderOpenbox", Run::kToolHidden, true},
+                                         Case{"ToolWindowDestroyedWithoutWindowManager", Run::kToolDestroyed, false},
+                                         Case{"ToolWindowDestroyedUnderOpenbox", Run::kToolDestroyed, true}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
