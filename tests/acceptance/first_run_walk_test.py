@@ -103,8 +103,10 @@ PICTURE = (100, 100, 200, 120)
 ON_PICTURE = (200, 300)
 ABOUT_ITEM = (290, 533)
 # The main window's own title bar, shown over the picture's top after a click
-# on the picture, an empty part of it, and how far it is dragged.
+# on the picture, an empty part of it, and how far it is dragged; it is a
+# window of its own, this high.
 TITLE_BAR_STRIP = (300, 4, 150, 24)
+TITLE_BAR_HEIGHT = 34
 TITLE_BAR = (350, 16)
 DRAG = (60, 40)
 # How far the window may lag the pointer's way: the move starts a step or so
@@ -482,6 +484,11 @@ class Walk:
             finally:
                 self.shot("back")
 
+    def title_bar_shown(self):
+        """Whether the main window's title bar, a window of its own, is mapped."""
+        return any(height == TITLE_BAR_HEIGHT and title != MAIN_TITLE
+                   for title, _, _, _, height in self.x.windows("tlxplayer").values())
+
     def title_bar_drag(self):
         """The main window dragged by its title bar: it moves with the drag,
         stays where the button was released as the pointer moves on, and the
@@ -489,7 +496,10 @@ class Walk:
         main = self.main()
         before = self.x.geometry(main)
         # The title bar shows at a click on the picture, and stays while the
-        # pointer is on it.
+        # pointer is on it. The player's return from full screen shows it too,
+        # pinned, and a click then hides it: the click waits until it has
+        # hidden itself, the pointer resting off it.
+        wait_for(lambda: not self.title_bar_shown(), SLOW, "the title bar hidden before the click")
         self.x.click(main, *ON_PICTURE)
         self.x.point(*self.x.screen_place(main, *TITLE_BAR))
         self.settled(main, TITLE_BAR_STRIP, "the title bar")
