@@ -41,6 +41,7 @@ import tempfile
 import unittest
 
 from demo_test import children, command_of, read_record, sanitizer_rules
+from quality_switching import WALK_PLAN, QualitySwitching
 from x_session import XSession, missing_tools, wait_for
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -585,6 +586,7 @@ class FirstRunWalkTest(unittest.TestCase):
     def steps(self, walk):
         walk.first_run_wizard()
         walk.picture_plays()
+        QualitySwitching(walk).run(WALK_PLAN)
         walk.settings_round_trip()
         walk.keys_after_dialogs()
         walk.remote_key()
