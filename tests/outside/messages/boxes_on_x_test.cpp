@@ -72,6 +72,14 @@ std::vector<unsigned long> MotifHints(WId window) {
   return values;
 }
 
+// Whose box it is: a shown owner's, a hidden owner's, or nobody's.
+struct Owning {
+  const char* what;
+  bool owned;
+  bool ownerShown;
+};
+constexpr Owning kOwnings[] = {{"shown owner", true, true}, {"hidden owner", true, false}, {"no owner", false, false}};
+
 class BoxesOnX : public ::testing::Test {
  protected:
   // An X display of the test's own, with openbox when `windowManager`; the
@@ -189,12 +197,7 @@ TEST_F(BoxesOnX, ABoxOpensCentredOnItsShownOwnerElseOnTheScreenAndAsksForACloseB
   if (!OpenDisplay(false)) GTEST_SKIP() << "no Xvfb, xdotool or xprop";
   GreedyOwner owner;
   ShowOwner(owner);
-  struct Case {
-    const char* what;
-    bool owned;
-    bool ownerShown;
-  } cases[] = {{"shown owner", true, true}, {"hidden owner", true, false}, {"no owner", false, false}};
-  for (const Case& c : cases) {
+  for (const Owning& c : kOwnings) {
     SCOPED_TRACE(c.what);
     owner.ShowWindow(c.ownerShown ? SW_SHOW : SW_HIDE);
     const QRect area = c.ownerShown ? owner.GetWidget()->frameGeometry() : Screen();
@@ -229,12 +232,7 @@ TEST_F(BoxesOnX, UnderAWindowManagerABoxOpensCentredAndCanBeClosedButNotMaximize
   if (!OpenDisplay(true)) GTEST_SKIP() << "no Xvfb, openbox, xdotool or xprop";
   GreedyOwner owner;
   ShowOwner(owner);
-  struct Case {
-    const char* what;
-    bool owned;
-    bool ownerShown;
-  } cases[] = {{"shown owner", true, true}, {"hidden owner", true, false}, {"no owner", false, false}};
-  for (const Case& c : cases) {
+  for (const Owning& c : kOwnings) {
     SCOPED_TRACE(c.what);
     owner.ShowWindow(c.ownerShown ? SW_SHOW : SW_HIDE);
     const QRect area = c.ownerShown ? owner.GetWidget()->frameGeometry() : Screen();
