@@ -58,7 +58,11 @@ ModuleFolder::ModuleFolder(const std::string& coreFolder, const std::string& set
   folder_ = pattern;
   namespace fs = std::filesystem;
   fs::copy_file(BinFolder() + "/tlxavcdec.ax", ModulePath());
-  if (!coreFolder.empty()) fs::copy_file(coreFolder + "/libtlxavccore.so", folder_ + "/libtlxavccore.so");
+  if (!coreFolder.empty()) {
+    fs::copy_file(coreFolder + "/libtlxavccore.so", folder_ + "/libtlxavccore.so");
+    // The core finds the libav log library beside it, as in the player's folder.
+    fs::copy_file(BinFolder() + "/libtlxavlog.so", folder_ + "/libtlxavlog.so");
+  }
   if (!settings.empty()) std::ofstream(folder_ + "/tlxavcdl.ini") << settings;
   module_ = LoadLibraryA(ModulePath().c_str());
   EXPECT_NE(module_, nullptr);
