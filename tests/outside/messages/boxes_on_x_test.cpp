@@ -27,14 +27,12 @@
 #include "mfc/afxwin.h"
 #include "support/child_process.h"
 #include "support/gui_app.h"
+#include "support/x_display.h"
 
 namespace {
 
 using tlx::test::ChildProcess;
 
-constexpr char kXvfb[] = "/usr/bin/Xvfb";
-constexpr char kOpenbox[] = "/usr/bin/openbox";
-constexpr char kXdotool[] = "/usr/bin/xdotool";
 constexpr char kXprop[] = "/usr/bin/xprop";
 
 // An owner that takes every key offered to it, as the main frame takes its
@@ -83,40 +81,15 @@ constexpr Owning kOwnings[] = {{"shown owner", true, true}, {"hidden owner", tru
 class BoxesOnX : public ::testing::Test {
  protected:
   // An X display of the test's own, with openbox when `windowManager`; the
-  // application is made for it.
+  // application is made for it. False where a program it needs is missing.
   bool OpenDisplay(bool windowManager) {
-    for (const char* tool : {kXvfb, kXdotool, kXprop}) {
-      if (!std::filesystem::exists(tool)) return false;
-    }
-    if (windowManager && !std::filesystem::exists(kOpenbox)) return false;
-    server_ = std::make_unique<ChildProcess>(
-        kXvfb, std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    const std::string display = server_->ReadLine();
-    EXPECT_FALSE(display.empty()) << "Xvfb gave no display";
-    setenv("DISPLAY", (":" + display).c_str(), 1);
+    if (!tlx::test::XDisplay::MissingTools(windowManager).empty() || !std::filesystem::exists(kXprop)) return false;
+    display_ = std::make_unique<tlx::test::XDisplay>(windowManager, "1024x768x24");
+    EXPECT_TRUE(display_->ready()) << "no X display";
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    if (windowManager) {
-      manager_ = std::make_unique<ChildProcess>(kOpenbox, std::vector<std::string>{"--sm-disable"});
-      QElapsedTimer clock;
-      clock.start();
-      while (!ManagerRuns()) {
-        if (clock.elapsed() > 10000) {
-          ADD_FAILURE() << "openbox did not start";
-          break;
-        }
-        usleep(50000);
-      }
-    }
     mfc_test::EnsureApp();
     EXPECT_EQ(QGuiApplication::platformName(), "xcb");
     return true;
-  }
-
-  static bool ManagerRuns() {
-    ChildProcess xprop(kXprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    const std::string line = xprop.ReadLine();
-    xprop.Wait();
-    return line.find("window id") != std::string::npos;
   }
 
   // Shows box `style` owned by `owner` (may be null); once the box holds the
@@ -147,10 +120,7 @@ class BoxesOnX : public ::testing::Test {
     return answer;
   }
 
-  static void Type(const char* key) {
-    ChildProcess typist(kXdotool, {"key", key});
-    EXPECT_EQ(typist.Wait(), 0) << key;
-  }
+  void Type(const char* key) { EXPECT_EQ(display_->Xdotool({"key", key}), 0) << key; }
 
   // A shown owner.
   static void ShowOwner(GreedyOwner& owner) {
@@ -160,6 +130,23 @@ class BoxesOnX : public ::testing::Test {
     mfc_test::PumpUntil([&] { return owner.GetWidget()->windowHandle()->isExposed(); }, 10000);
   }
 
+  // Shows box `style` once for each kind of owning in kOwnings, an owner
+  // shown or hidden as the kind says; `check` gets the box, the owner, the
+  // kind and where the box belongs centred, and must answer it `answer`.
+  void EachOwning(UINT style, int answer,
+                  const std::function<void(QMessageBox*, const GreedyOwner&, const Owning&, const QRect&)>& check) {
+    GreedyOwner owner;
+    ShowOwner(owner);
+    for (const Owning& c : kOwnings) {
+      SCOPED_TRACE(c.what);
+      owner.ShowWindow(c.ownerShown ? SW_SHOW : SW_HIDE);
+      const QRect area = c.ownerShown ? owner.GetWidget()->frameGeometry() : Screen();
+      EXPECT_EQ(RunBox(style, c.owned ? owner.GetSafeHwnd() : nullptr, [&](QMessageBox* box) { check(box, owner, c, area); }),
+                std::optional<int>(answer));
+    }
+    owner.DestroyWindow();
+  }
+
   static QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
   static QPoint CentredIn(const QRect& area, const QSize& size) {
@@ -167,8 +154,7 @@ class BoxesOnX : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<ChildProcess> server_;
-  std::unique_ptr<ChildProcess> manager_;
+  std::unique_ptr<tlx::test::XDisplay> display_;
 };
 
 TEST_F(BoxesOnX, EnterSpaceAndEscapeTypedAtABoxAnswerItThoughItsOwnerTakesThoseKeys) {
@@ -195,34 +181,25 @@ TEST_F(BoxesOnX, EnterSpaceAndEscapeTypedAtABoxAnswerItThoughItsOwnerTakesThoseK
 
 TEST_F(BoxesOnX, ABoxOpensCentredOnItsShownOwnerElseOnTheScreenAndAsksForACloseButtonAlone) {
   if (!OpenDisplay(false)) GTEST_SKIP() << "no Xvfb, xdotool or xprop";
-  GreedyOwner owner;
-  ShowOwner(owner);
-  for (const Owning& c : kOwnings) {
-    SCOPED_TRACE(c.what);
-    owner.ShowWindow(c.ownerShown ? SW_SHOW : SW_HIDE);
-    const QRect area = c.ownerShown ? owner.GetWidget()->frameGeometry() : Screen();
-    std::optional<int> answer = RunBox(MB_YESNO, c.owned ? owner.GetSafeHwnd() : nullptr, [&](QMessageBox* box) {
-      EXPECT_EQ(box->geometry().topLeft(), CentredIn(area, box->size()));
-      const std::vector<unsigned long> hints = MotifHints(box->winId());
-      ASSERT_EQ(hints.size(), 5u) << "no _MOTIF_WM_HINTS";
-      // flags: functions (1) and decorations (2) given; functions: neither
-      // all (1) nor minimize (8) nor maximize (16), close (32); decorations:
-      // neither all (1) nor minimize (32) nor maximize (64), a title (8).
-      EXPECT_EQ(hints[0] & 3u, 3u);
-      EXPECT_EQ(hints[1] & (1u | 8u | 16u | 32u), 32u);
-      EXPECT_EQ(hints[2] & (1u | 8u | 32u | 64u), 8u);
-      const std::string type = Properties(box->winId(), {"_NET_WM_WINDOW_TYPE"});
-      EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << type;
-      if (c.ownerShown) {
-        const std::string transient = Properties(box->winId(), {"WM_TRANSIENT_FOR"});
-        EXPECT_NE(transient.find(QString::number(owner.GetWidget()->winId(), 16).toStdString()), std::string::npos)
-            << "transient for its owner: " << transient;
-      }
-      Type("Escape");
-    });
-    EXPECT_EQ(answer, std::optional<int>(IDNO));
-  }
-  owner.DestroyWindow();
+  EachOwning(MB_YESNO, IDNO, [&](QMessageBox* box, const GreedyOwner& owner, const Owning& c, const QRect& area) {
+    EXPECT_EQ(box->geometry().topLeft(), CentredIn(area, box->size()));
+    const std::vector<unsigned long> hints = MotifHints(box->winId());
+    ASSERT_EQ(hints.size(), 5u) << "no _MOTIF_WM_HINTS";
+    // flags: functions (1) and decorations (2) given; functions: neither
+    // all (1) nor minimize (8) nor maximize (16), close (32); decorations:
+    // neither all (1) nor minimize (32) nor maximize (64), a title (8).
+    EXPECT_EQ(hints[0] & 3u, 3u);
+    EXPECT_EQ(hints[1] & (1u | 8u | 16u | 32u), 32u);
+    EXPECT_EQ(hints[2] & (1u | 8u | 32u | 64u), 8u);
+    const std::string type = Properties(box->winId(), {"_NET_WM_WINDOW_TYPE"});
+    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << type;
+    if (c.ownerShown) {
+      const std::string transient = Properties(box->winId(), {"WM_TRANSIENT_FOR"});
+      EXPECT_NE(transient.find(QString::number(owner.GetWidget()->winId(), 16).toStdString()), std::string::npos)
+          << "transient for its owner: " << transient;
+    }
+    Type("Escape");
+  });
 }
 
 // Under a window manager: what it allows the box (openbox keeps a minimize
@@ -230,33 +207,24 @@ TEST_F(BoxesOnX, ABoxOpensCentredOnItsShownOwnerElseOnTheScreenAndAsksForACloseB
 // still opens centred (within its caption's height) and answers Enter.
 TEST_F(BoxesOnX, UnderAWindowManagerABoxOpensCentredAndCanBeClosedButNotMaximized) {
   if (!OpenDisplay(true)) GTEST_SKIP() << "no Xvfb, openbox, xdotool or xprop";
-  GreedyOwner owner;
-  ShowOwner(owner);
-  for (const Owning& c : kOwnings) {
-    SCOPED_TRACE(c.what);
-    owner.ShowWindow(c.ownerShown ? SW_SHOW : SW_HIDE);
-    const QRect area = c.ownerShown ? owner.GetWidget()->frameGeometry() : Screen();
-    std::optional<int> answer = RunBox(MB_OKCANCEL, c.owned ? owner.GetSafeHwnd() : nullptr, [&](QMessageBox* box) {
-      std::string actions;
-      ASSERT_TRUE(mfc_test::PumpUntil(
-          [&] {
-            actions = Properties(box->winId(), {"_NET_WM_ALLOWED_ACTIONS"});
-            return actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
-          },
-          5000))
-          << actions;
-      EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
-      EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
-      // The window manager frames the box a while after it shows.
-      const auto offCentre = [&] { return (box->geometry().center() - area.center()).manhattanLength(); };
-      mfc_test::PumpUntil([&] { return offCentre() <= 40; }, 3000);
-      EXPECT_LE(offCentre(), 40) << box->geometry().x() << "," << box->geometry().y() << " "
-                                 << box->geometry().width() << "x" << box->geometry().height();
-      Type("Return");
-    });
-    EXPECT_EQ(answer, std::optional<int>(IDOK));
-  }
-  owner.DestroyWindow();
+  EachOwning(MB_OKCANCEL, IDOK, [&](QMessageBox* box, const GreedyOwner&, const Owning&, const QRect& area) {
+    std::string actions;
+    ASSERT_TRUE(mfc_test::PumpUntil(
+        [&] {
+          actions = Properties(box->winId(), {"_NET_WM_ALLOWED_ACTIONS"});
+          return actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+        },
+        5000))
+        << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
+    // The window manager frames the box a while after it shows.
+    const auto offCentre = [&] { return (box->geometry().center() - area.center()).manhattanLength(); };
+    mfc_test::PumpUntil([&] { return offCentre() <= 40; }, 3000);
+    EXPECT_LE(offCentre(), 40) << box->geometry().x() << "," << box->geometry().y() << " "
+                               << box->geometry().width() << "x" << box->geometry().height();
+    Type("Return");
+  });
 }
 
 }  // namespace
