@@ -41,16 +41,13 @@ import tempfile
 import unittest
 
 from demo_test import children, command_of, read_record, sanitizer_rules
-from quality_switching import WALK_PLAN, QualitySwitching
-from x_session import XSession, missing_tools, wait_for
+from quality_switching import QUALITY_TITLE, WALK_PLAN, QualitySwitching
+from x_session import DIALOG_FACE, SLOW, XSession, missing_tools, wait_for
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DEMO = os.path.join(ROOT, "scripts", "demo")
 ARTIFACTS = os.environ.get("TLX_ARTIFACT_DIR", os.path.join(tempfile.gettempdir(), "first_run_walk"))
 ROUNDS = int(os.environ.get("TLX_WALK_ROUNDS", "1"))
-# How long a step that waits on the player may take: a start, a registration
-# and a connection under a sanitizer on a busy machine take tens of seconds.
-SLOW = 120
 # The first run of the demo makes its clips with ffmpeg before the player starts.
 CLIPS = 900
 # How many times the main window goes full screen and back.
@@ -93,10 +90,7 @@ REMOTE_FACE = (0, 0, 209, 100)
 REMOTE_POWER = (174, 55)
 REMOTE_EMPTY = (30, 270)
 REMOTE_BASIC_TAB = (153, 88)
-# The face of the dialogs closed with Esc, the quality dialog's and the About
-# box's titles.
-DIALOG_FACE = (10, 10, 200, 100)
-QUALITY_TITLE = "Stream quality"
+# The About box's title.
 ABOUT_TITLE = "About Telvara Player"
 # Where the main window shows the picture, a place on it clear of the panels,
 # and the About item of the player's menu opened at that place.

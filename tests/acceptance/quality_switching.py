@@ -9,18 +9,14 @@ player closed was ended with a TEARDOWN before its tunnel closed."""
 import json
 import os
 
-from x_session import wait_for
+from x_session import DIALOG_FACE, SLOW, wait_for
 
-# How long a step that waits on the player may take (a reconnection under a
-# sanitizer on a busy machine takes tens of seconds).
-SLOW = 120
 # How soon an Apply that reconnects has closed the old session.
 START = 20
 # How soon a reconnection that an earlier Apply asked for follows the last one.
 SETTLE = 5
+# The quality dialog's title.
 QUALITY_TITLE = "Stream quality"
-# The part of the dialog that shows once it is drawn.
-DIALOG_FACE = (10, 10, 200, 100)
 # The quality dialog's controls.
 PRESET_MODE = (178, 40)
 PRESETS = {n: (102 + 38 * (n - 1), 108) for n in range(1, 7)}

@@ -10,6 +10,12 @@ import subprocess
 import time
 
 TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert")
+# How long a step that waits on the player may take: a start, a registration,
+# a connection or a reconnection under a sanitizer on a busy machine take tens
+# of seconds.
+SLOW = 120
+# The part of a player's dialog that shows its grey face once it is drawn.
+DIALOG_FACE = (10, 10, 200, 100)
 
 
 def missing_tools():
