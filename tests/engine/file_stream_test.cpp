@@ -14,6 +14,7 @@
 #include "mapped_modules.h"
 #include "mp4source/mp4_file_source.h"
 #include "support/child_process.h"
+#include "support/module_copy.h"
 
 namespace tlx::engine::test {
 namespace {
@@ -146,8 +147,7 @@ TEST_F(FileStreamTest, AFilterWhoseModuleIsNotFoundIsTakenByItsRegisteredName) {
   // found only once they are registered.
   tlx::test::TempFolder emptyProgramFolder;
   tlx::test::TempFolder modules;
-  std::filesystem::copy_file(tlx::test::ProgramFolder() / "MP4FileSourceTLX.ax",
-                             modules.path() / "MP4FileSourceTLX.ax");
+  tlx::test::CopyModule(tlx::test::ProgramFolder() / "MP4FileSourceTLX.ax", modules.path());
   struct SearchFolders {
     SearchFolders(const char* program, const char* modules) {
       setenv("TLX_EXE_DIR", program, 1);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "com/class_registry.h"
+#include "support/module_copy.h"
 
 namespace tlx::avctest {
 
@@ -58,11 +59,7 @@ ModuleFolder::ModuleFolder(const std::string& coreFolder, const std::string& set
   folder_ = pattern;
   namespace fs = std::filesystem;
   fs::copy_file(BinFolder() + "/tlxavcdec.ax", ModulePath());
-  if (!coreFolder.empty()) {
-    fs::copy_file(coreFolder + "/libtlxavccore.so", folder_ + "/libtlxavccore.so");
-    // The core finds the libav log library beside it, as in the player's folder.
-    fs::copy_file(BinFolder() + "/libtlxavlog.so", folder_ + "/libtlxavlog.so");
-  }
+  if (!coreFolder.empty()) tlx::test::CopyModule(coreFolder + "/libtlxavccore.so", folder_);
   if (!settings.empty()) std::ofstream(folder_ + "/tlxavcdl.ini") << settings;
   module_ = LoadLibraryA(ModulePath().c_str());
   EXPECT_NE(module_, nullptr);

@@ -36,8 +36,7 @@ std::string BinFolder();
 
 class ModuleFolder {
  public:
-  // coreFolder: where the libtlxavccore.so to copy lies (with the build's
-  // libtlxavlog.so beside it); empty for none.
+  // coreFolder: where the libtlxavccore.so to copy lies; empty for none.
   explicit ModuleFolder(const std::string& coreFolder, const std::string& settings = "");
   ~ModuleFolder();
 
