@@ -8,6 +8,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "avlog/libav_log.h"
+
 namespace tlx::mp4source {
 namespace {
 
@@ -24,8 +26,11 @@ struct FormatCloser {
 };
 using FormatHandle = std::unique_ptr<AVFormatContext, FormatCloser>;
 
-// Opens the file and reads its stream information.
+// Opens the file and reads its stream information. Every use of a file
+// begins here, so libavformat's lines about it, a damaged file's among them,
+// go to the debug log from the first.
 FormatHandle OpenFormat(const std::string& path, std::string* error) {
+  avlog::RouteLibavLog();
   AVFormatContext* raw = nullptr;
   int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (rc < 0) {

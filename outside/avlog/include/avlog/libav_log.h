@@ -1,8 +1,10 @@
 // libav's log lines in the player. Left alone, libavcodec prints its warnings
-// and errors on standard error, one line per damaged frame; the decoder cores
-// over libavcodec send them to the debug log "LibavDbg.log" instead
-// (win32/debug_log.h says when it is written), where the cores' own lines
-// about their streams go too. Nothing of libav's reaches the terminal.
+// and errors on standard error, one line per damaged frame, and libavformat
+// its own about an odd or damaged file; the decoder cores over libavcodec and
+// the MP4 file source over libavformat send them to the debug log
+// "LibavDbg.log" instead (win32/debug_log.h says when it is written), where
+// the cores' own lines about their streams go too. Nothing of libav's reaches
+// the terminal.
 #pragma once
 
 namespace tlx::avlog {
