@@ -17,6 +17,7 @@
 #include "filters/avc/avc_output_worker.h"
 #include "outside/avccore/support/core_library.h"
 #include "outside/avccore/support/fake_core_script.h"
+#include "support/child_process.h"
 #include "win32/timing.h"
 
 namespace tlx::avc {
@@ -81,7 +82,7 @@ class FakeCoreFilter : public ::testing::Test {
     return out;
   }
 
-  avctest::CoreLibrary core_{avctest::BinFolder()};
+  avctest::CoreLibrary core_{tlx::test::ProgramFolder().string()};
   FakeScript* script_ = nullptr;
   CAvcDecFilter* filter_ = nullptr;
   ComPtr<IBaseFilter> base_;

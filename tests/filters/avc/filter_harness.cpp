@@ -1,14 +1,12 @@
 #include "filter_harness.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <climits>
 #include <thread>
 #include <cstdlib>
 #include <fstream>
 
 #include "com/class_registry.h"
+#include "support/child_process.h"
 #include "support/module_copy.h"
 
 namespace tlx::avctest {
@@ -43,13 +41,6 @@ std::vector<LONG_PTR> ErrorAbortReasons(IMediaEventEx* events) {
   return reasons;
 }
 
-std::string BinFolder() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  const std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
-
 ModuleFolder::ModuleFolder(const std::string& coreFolder, const std::string& settings) {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/tlxavcdec.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -58,7 +49,7 @@ ModuleFolder::ModuleFolder(const std::string& coreFolder, const std::string& set
   }
   folder_ = pattern;
   namespace fs = std::filesystem;
-  fs::copy_file(BinFolder() + "/tlxavcdec.ax", ModulePath());
+  fs::copy_file(tlx::test::ProgramFolder() / "tlxavcdec.ax", ModulePath());
   if (!coreFolder.empty()) tlx::test::CopyModule(coreFolder + "/libtlxavccore.so", folder_);
   if (!settings.empty()) std::ofstream(folder_ + "/tlxavcdl.ini") << settings;
   module_ = LoadLibraryA(ModulePath().c_str());

@@ -31,9 +31,6 @@ using dshow::test::ScriptItem;
 // sanitizers takes a while.
 bool WaitUntil(const std::function<bool()>& done);
 
-// The folder the test programs run from (the build's bin/).
-std::string BinFolder();
-
 class ModuleFolder {
  public:
   // coreFolder: where the libtlxavccore.so to copy lies; empty for none.

@@ -11,6 +11,7 @@
 #include "filters/avc/avc_dec_filter.h"
 #include "filters/avc/avc_dec_property_page.h"
 #include "outside/avccore/support/core_library.h"
+#include "support/child_process.h"
 
 namespace tlx::avc {
 namespace {
@@ -344,7 +345,7 @@ TEST(AvcDecModule, CoreBinding) {
   }
   // A core without the instance entry loads; the output connects without an
   // instance.
-  ModuleFolder folder(avctest::BinFolder() + "/stub_avccore_no_create");
+  ModuleFolder folder((tlx::test::ProgramFolder() / "stub_avccore_no_create").string());
   HRESULT hr = E_FAIL;
   ComPtr<IBaseFilter> filter = folder.CreateFilter(&hr);
   ASSERT_EQ(hr, S_OK);
