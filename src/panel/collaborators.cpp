@@ -38,9 +38,11 @@ class CTlxPcPanelDefaultWindows final : public CTlxPcPanelWindowFactory {
   }
 };
 
+// The table and its window factory are never destroyed: the controller
+// thread may still use them while the process ends.
 const STLXPC_PANEL_COLLABORATORS& Defaults() {
-  static CTlxPcPanelDefaultWindows windows;
-  static const STLXPC_PANEL_COLLABORATORS table{
+  static auto* windows = new CTlxPcPanelDefaultWindows();
+  static const auto* table = new STLXPC_PANEL_COLLABORATORS{
       .pCreateRavixStream = [](const WCHAR* registryPath) -> CTlxPcStmModeIf* {
         return CTlxPcStmRavixIf::pCreate(registryPath);
       },
@@ -52,7 +54,7 @@ const STLXPC_PANEL_COLLABORATORS& Defaults() {
       .bDeleteWizard = &TlxPcPanelDeleteWizard,
       .pCreateRemocon = &TlxPcPanelCreateRemocon,
       .bDeleteRemocon = &TlxPcPanelDeleteRemocon,
-      .pWindows = &windows,
+      .pWindows = windows,
       .pClock = &TlxPcPanelSystemClock(),
       .pGetPanel = &TlxPcPanelFacadeHost,
       .nWSAStartup = [] {
@@ -64,7 +66,7 @@ const STLXPC_PANEL_COLLABORATORS& Defaults() {
       .vCoUninitialize = [] { CoUninitialize(); },
       .bCreateStepFails = {},
   };
-  return table;
+  return *table;
 }
 
 std::atomic<const STLXPC_PANEL_COLLABORATORS*> g_installed{nullptr};

@@ -17,6 +17,8 @@ class CTlxPcPanelSystemClock final : public CTlxPcPanelClock {
 }  // namespace
 
 CTlxPcPanelClock& TlxPcPanelSystemClock() {
-  static CTlxPcPanelSystemClock clock;
-  return clock;
+  // Never destroyed: the controller and mouse-poll threads may still use it
+  // while the process ends.
+  static auto* clock = new CTlxPcPanelSystemClock();
+  return *clock;
 }

@@ -54,9 +54,11 @@ class CTlxPcPanelRemoconAdapter final : public CTlxPcPanelRemoconPort {
 }  // namespace
 
 CTlxPcPanelRemoconPort* TlxPcPanelCreateRemocon() {
-  static CTlxPcPanelRemoconAdapter adapter;
+  // Never destroyed: the controller thread may still call it while the
+  // process ends.
+  static auto* adapter = new CTlxPcPanelRemoconAdapter();
   if (!CTlxPcPanelUiCall::Instance().bOpen() || CTlxPcRemoconIf::pCreate() == nullptr) return nullptr;
-  return &adapter;
+  return adapter;
 }
 
 BOOL TlxPcPanelDeleteRemocon() { return CTlxPcRemoconIf::bDelete(); }

@@ -107,9 +107,11 @@ class CTlxPcPanelSetUpAdapter final : public CTlxPcPanelSetUpPort {
 }  // namespace
 
 CTlxPcPanelSetUpPort* TlxPcPanelCreateSetUp() {
-  static CTlxPcPanelSetUpAdapter adapter;
+  // Never destroyed: the controller thread may still call it while the
+  // process ends.
+  static auto* adapter = new CTlxPcPanelSetUpAdapter();
   if (!CTlxPcPanelUiCall::Instance().bOpen() || CTlxPcSetUpIF::pCreate() == nullptr) return nullptr;
-  return &adapter;
+  return adapter;
 }
 
 BOOL TlxPcPanelDeleteSetUp() { return CTlxPcSetUpIF::bDelete(); }

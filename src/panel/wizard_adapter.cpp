@@ -28,8 +28,10 @@ class CTlxPcPanelWizardAdapter final : public CTlxPcPanelWizardPort {
 }  // namespace
 
 CTlxPcPanelWizardPort* TlxPcPanelCreateWizard() {
-  static CTlxPcPanelWizardAdapter adapter;
-  return CTlxPcWizardIF::pCreate() != nullptr ? &adapter : nullptr;
+  // Never destroyed: the controller thread may still call it while the
+  // process ends.
+  static auto* adapter = new CTlxPcPanelWizardAdapter();
+  return CTlxPcWizardIF::pCreate() != nullptr ? adapter : nullptr;
 }
 
 BOOL TlxPcPanelDeleteWizard() { return CTlxPcWizardIF::bDelete(); }

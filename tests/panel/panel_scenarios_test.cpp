@@ -135,6 +135,8 @@ TEST_P(PanelScenarios, ConnectingShowsItsProgressAndEndsPlaying) {
     ASSERT_GE(progress.size(), expected.size());
     EXPECT_EQ(std::vector<std::u16string>(progress.end() - 5, progress.end()), expected);
     EXPECT_EQ(expected[0], u"Connecting to the base station...");
+    // The wizard and the settings hear of it after the main window does.
+    EXPECT_TRUE(collab.setUp.Log().WaitFor("vNotifyRemoteSettingsToBase"));
     EXPECT_EQ(collab.wizard.Log().Count("vNotifyConnected"), 1);
     EXPECT_EQ(collab.setUp.Log().Count("vNotifyRemoteSettingsToBase"), 1);
     // Stopped again for the next round.

@@ -3,9 +3,13 @@
 // and the real streams and windows; started up with the remote control's
 // video texts fetched from the controller thread; and ended while the
 // controller waits for the user-interface thread, which does not hold the
-// tear-down.
+// tear-down; and what the table gives the controller thread stays usable
+// while the process ends.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -215,6 +219,49 @@ TEST_F(MixedPanel, AnEndWhileTheControllerWaitsForTheUserInterfaceThreadDoesNotH
   EXPECT_TRUE(completion.ok);
   EXPECT_EQ((std::vector<std::u16string>{u"", u""}), completion.names);
   mfc_test::PumpFor(20);
+}
+
+// What the default table gave a controller thread that runs on while the
+// process ends.
+struct SLateUser {
+  CTlxPcPanelSetUpPort* setUp = nullptr;
+  CTlxPcPanelWizardPort* wizard = nullptr;
+  CTlxPcPanelRemoconPort* remocon = nullptr;
+} g_late;
+
+// The controller thread's calls after the process's end has destroyed what
+// it destroys: the three ports, the clock and the window factory.
+void CallLate() {
+  const STLXPC_PANEL_COLLABORATORS& table = TlxPcPanelGetCollaborators();
+  int volume = 0;
+  g_late.setUp->vGetLastVolumeInfo(volume);
+  g_late.wizard->bIsShowWizard();
+  g_late.remocon->bIsShowRcnCustomDlg();
+  table.pClock->GetTickCount();
+  std::unique_ptr<CTlxPcPanelBitrateIf> dialog(table.pWindows->pCreateBitrate());
+  std::fputs("the late calls were answered\n", stderr);
+}
+
+using ProcessEndDeathTest = AdaptersTest;
+
+// The user-interface thread may end the process (the window system's
+// connection lost ends it from inside the event loop) while the controller
+// thread still works with the settings: the ports, clock and windows the
+// default table gave it stay whole until the process has gone.
+TEST_F(ProcessEndDeathTest, WhatTheDefaultTableGivesOutlivesTheProcesssEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Registered before the table and the ports are made, so it runs
+        // after the end has destroyed whatever of them it destroys.
+        std::atexit(CallLate);
+        const STLXPC_PANEL_COLLABORATORS& table = TlxPcPanelGetCollaborators();
+        g_late.setUp = table.pCreateSetUp();
+        g_late.wizard = table.pCreateWizard();
+        g_late.remocon = table.pCreateRemocon();
+        std::exit(g_late.setUp != nullptr && g_late.wizard != nullptr && g_late.remocon != nullptr ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "the late calls were answered");
 }
 
 }  // namespace

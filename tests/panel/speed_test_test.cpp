@@ -36,7 +36,9 @@ class Station {
       return near_.release();
     };
     env.dwTickCount = [this, start, later] { return ticks_++ == 0 ? start : later; };
-    env.dwWaitLimitMs = 300;
+    // Long enough that a slow build on a busy machine (a sanitizer's) still
+    // sends between two waits; only the silence test waits it out.
+    env.dwWaitLimitMs = 2000;
     env.dwDeadlineMs = deadlineMs;
     return env;
   }

@@ -6,11 +6,12 @@
 #pragma once
 
 // Qt is not built with ThreadSanitizer, so the synchronisation inside it (its
-// worker pool, the atomics of its containers, its D-Bus thread with libdbus
-// and GLib's main loop under it) is invisible and what its threads allocate
-// and copy looks unordered: reports whose racing access is a call made from
-// inside Qt or those libraries are left out; races in our code stay
-// reported.
+// worker pool, the atomics of its containers, the queue on which its X
+// platform plugin hands the display's events from its reader thread to the
+// GUI thread, its D-Bus thread with libdbus and GLib's main loop under it) is
+// invisible and what its threads allocate and copy looks unordered: reports
+// whose racing access is a call made from inside Qt or those libraries are
+// left out; races in our code stay reported.
 //
 // The window layer's posts cross to the GUI thread as Qt events, through
 // Qt's own queue and its lock: the event made on the posting thread and read
@@ -38,6 +39,7 @@
   "called_from_lib:libQt6Core.so.6\n" \
   "called_from_lib:libQt6Gui.so.6\n" \
   "called_from_lib:libQt6Widgets.so.6\n" \
+  "called_from_lib:libQt6XcbQpa.so.6\n" \
   "called_from_lib:libQt6DBus.so.6\n" \
   "called_from_lib:libdbus-1.so.3\n" \
   "called_from_lib:libglib-2.0.so.0\n" \
