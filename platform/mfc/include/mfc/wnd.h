@@ -435,6 +435,10 @@ class CWnd : public CCmdTarget {
   // or back as it leaves it, with the children where they were in the client
   // area.
   void SyncOffscreenBand();
+  // Gives a top-level window the window system's flags its styles and owner
+  // ask for: its kind, its frame and caption boxes, its stacking. A shown
+  // window is shown again with them.
+  void ApplyWindowFlags();
   friend class WndBridge;
   // Unregisters the handle and lets the widget go; the window is dead after.
   void ReleaseWindow();
