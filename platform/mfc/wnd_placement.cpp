@@ -362,6 +362,12 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   return TRUE;
 }
 
+void tlx::mfc::GiveUpFocusBeforeMove(QWidget* widget) {
+  if (widget->isWindow()) return;  // a window keeps its own record
+  QWidget* focus = widget->window()->focusWidget();
+  if (focus != nullptr && widget->isAncestorOf(focus)) focus->clearFocus();
+}
+
 CWnd* CWnd::SetParent(CWnd* newParent) {
   AssertGuiThread();
   if (m_pWidget == nullptr) return nullptr;
@@ -370,6 +376,7 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
   QRect g = m_pWidget->geometry();
   QWidget* parentWidget = newParent == nullptr ? nullptr : newParent->m_pWidget;
   bool child = parentWidget != nullptr && (m_dwStyle & WS_CHILD);
+  if (!child || parentWidget != m_pWidget->parentWidget()) GiveUpFocusBeforeMove(m_pWidget);
   // Qt moves the widget with its children, a video surface among them.
   m_pWidget->setParent(parentWidget, child ? Qt::Widget : (m_pWidget->windowFlags() | Qt::Window));
   m_pWidget->setGeometry(g);
