@@ -105,26 +105,15 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
   bool child = (m_dwStyle & WS_CHILD) != 0 && parentWnd != nullptr;
 
   QWidget* widget = CreateWidget(child ? parentWnd->m_pWidget : nullptr, cs);
-  // A caption without a sizing frame is a fixed frame: the window system
-  // offers no way to size the window (no handle, no maximize) and only the
-  // caption's boxes the style names.
-  const bool fixedFrame = !child && (m_dwStyle & WS_CAPTION) == WS_CAPTION && !(m_dwStyle & WS_THICKFRAME);
+  m_pWidget = widget;
   if (!child) {
-    // An owned window stays above its owner: the window system learns the
-    // owner (transient for it) from a dialog's or a tool window's type.
-    Qt::WindowFlags flags = parentWnd != nullptr ? Qt::Dialog : Qt::Window;
-    if ((m_dwStyle & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
-    if (fixedFrame) {
-      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-      if (m_dwStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (m_dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-      if (m_dwStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    }
-    if (m_dwExStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
-    if (m_dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-    if (parentWnd != nullptr) widget->setParent(parentWnd->m_pWidget);
-    widget->setWindowFlags(flags);
+    // A window of its own, owned by its parent.
+    if (parentWnd != nullptr) widget->setParent(parentWnd->m_pWidget, Qt::Window);
+    ApplyWindowFlags();
   }
+  // A caption without a sizing frame is a fixed frame: the window system
+  // offers no way to size the window (no handle, no maximize).
+  const bool fixedFrame = !child && (m_dwStyle & WS_CAPTION) == WS_CAPTION && !(m_dwStyle & WS_THICKFRAME);
   if (fixedFrame) widget->setFixedSize(std::max(0, cs.cx), std::max(0, cs.cy));
   QPoint offset = child ? QPoint(parentWnd->m_nBorder, parentWnd->m_nBorder) : QPoint(0, 0);
   widget->setGeometry(cs.x + offset.x(), cs.y + offset.y(), cs.cx, cs.cy);
@@ -132,7 +121,6 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
   widget->setAcceptDrops((m_dwExStyle & WS_EX_ACCEPTFILES) != 0);
   // Every window hears the mouse move over it (WM_MOUSEMOVE), a control too.
   widget->setMouseTracking(true);
-  m_pWidget = widget;
   // A control shows its text; other windows take it as their title.
   if (cs.lpszName != nullptr) ApplyText(FromWide(cs.lpszName));
 

@@ -24,6 +24,10 @@ RECT ToRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y()
 
 bool Maximized(const QWidget* w) { return w->isWindow() && (w->isMaximized() || w->isFullScreen()); }
 
+// The styles the window system's flags of a top-level window follow.
+constexpr DWORD kFrameStyles = WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD kFrameExStyles = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+
 // Sets `w`'s geometry unless the window system holds it: a geometry set on a
 // maximized window would end that state (and forget its normal place) while
 // the window system keeps the window where it is. A window of a fixed frame
@@ -279,15 +283,13 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOZORDER)) {
       if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-        bool top = after == HWND_TOPMOST;
-        if (top) {
+        const DWORD before = wnd->m_dwExStyle;
+        if (after == HWND_TOPMOST) {
           wnd->m_dwExStyle |= WS_EX_TOPMOST;
         } else {
           wnd->m_dwExStyle &= ~WS_EX_TOPMOST;
         }
-        bool visible = w->isVisible();
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
-        if (visible) w->show();  // changing window flags hides a window
+        if (wnd->m_dwExStyle != before) wnd->ApplyWindowFlags();
       } else if (after == HWND_BOTTOM) {
         w->lower();
       } else if (after == HWND_TOP) {
@@ -360,6 +362,12 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
   return TRUE;
 }
 
+void tlx::mfc::GiveUpFocusBeforeMove(QWidget* widget) {
+  if (widget->isWindow()) return;  // a window keeps its own record
+  QWidget* focus = widget->window()->focusWidget();
+  if (focus != nullptr && widget->isAncestorOf(focus)) focus->clearFocus();
+}
+
 CWnd* CWnd::SetParent(CWnd* newParent) {
   AssertGuiThread();
   if (m_pWidget == nullptr) return nullptr;
@@ -368,6 +376,7 @@ CWnd* CWnd::SetParent(CWnd* newParent) {
   QRect g = m_pWidget->geometry();
   QWidget* parentWidget = newParent == nullptr ? nullptr : newParent->m_pWidget;
   bool child = parentWidget != nullptr && (m_dwStyle & WS_CHILD);
+  if (!child || parentWidget != m_pWidget->parentWidget()) GiveUpFocusBeforeMove(m_pWidget);
   // Qt moves the widget with its children, a video surface among them.
   m_pWidget->setParent(parentWidget, child ? Qt::Widget : (m_pWidget->windowFlags() | Qt::Window));
   m_pWidget->setGeometry(g);
@@ -409,16 +418,35 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CWnd::ApplyWindowFlags() {
+  QWidget* w = m_pWidget;
+  if (w == nullptr || !w->isWindow()) return;
+  // An owned window stays above its owner: the window system learns the
+  // owner (transient for it) from a dialog's or a tool window's type.
+  Qt::WindowFlags flags = w->parentWidget() != nullptr ? Qt::Dialog : Qt::Window;
+  if ((m_dwStyle & WS_CAPTION) != WS_CAPTION) {
+    // No frame at all: a caption's box asked for would bring the frame back.
+    flags |= Qt::FramelessWindowHint;
+  } else if (!(m_dwStyle & WS_THICKFRAME)) {
+    // A fixed frame has only the caption's boxes the style names.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (m_dwStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (m_dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (m_dwStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (m_dwExStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+  if (m_dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+  const bool visible = w->isVisible();
+  w->setWindowFlags(flags);
+  if (visible) w->show();  // changing window flags hides a window
+}
+
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT /*flags*/) {
   AssertGuiThread();
   DWORD old = m_dwStyle;
   m_dwStyle = (m_dwStyle & ~remove) | add;
   if (old == m_dwStyle) return FALSE;
-  if (m_pWidget != nullptr && m_pWidget->isWindow()) {
-    bool visible = m_pWidget->isVisible();
-    m_pWidget->setWindowFlag(Qt::FramelessWindowHint, (m_dwStyle & WS_CAPTION) != WS_CAPTION);
-    if (visible) m_pWidget->show();
-  }
+  if (((old ^ m_dwStyle) & kFrameStyles) != 0) ApplyWindowFlags();
   if (((old ^ m_dwStyle) & WS_CHILD) != 0) {
     // WS_CHILD switches between a child of the parent and a top-level window.
     WindowState state;
@@ -439,13 +467,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT /*flags*/) {
   m_dwExStyle = (m_dwExStyle & ~remove) | add;
   if (old == m_dwExStyle) return FALSE;
   if (m_pWidget != nullptr) m_pWidget->setAcceptDrops((m_dwExStyle & WS_EX_ACCEPTFILES) != 0);
-  bool windowFlags = ((old ^ m_dwExStyle) & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) != 0;
-  if (windowFlags && m_pWidget != nullptr && m_pWidget->isWindow()) {
-    bool visible = m_pWidget->isVisible();
-    m_pWidget->setWindowFlag(Qt::WindowStaysOnTopHint, (m_dwExStyle & WS_EX_TOPMOST) != 0);
-    m_pWidget->setWindowFlag(Qt::Tool, (m_dwExStyle & WS_EX_TOOLWINDOW) != 0);
-    if (visible) m_pWidget->show();
-  }
+  if (((old ^ m_dwExStyle) & kFrameExStyles) != 0) ApplyWindowFlags();
   STYLESTRUCT styles{old, m_dwExStyle};
   SendMessage(WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&styles));
   return TRUE;

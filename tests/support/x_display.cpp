@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace tlx::test {
 
@@ -54,6 +56,31 @@ XDisplay::XDisplay(bool windowManager, const std::string& size)
 int XDisplay::Xdotool(const std::vector<std::string>& arguments) {
   ChildProcess run(kXdotool, arguments);
   return run.Wait();
+}
+
+std::string XDisplay::Properties(unsigned long window, const std::vector<std::string>& names) {
+  std::vector<std::string> arguments{"-id", std::to_string(window)};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  ChildProcess xprop(kXprop, arguments);
+  std::string text;
+  for (std::string line = xprop.ReadLine(); !line.empty(); line = xprop.ReadLine()) text += line + "\n";
+  xprop.Wait();
+  return text;
+}
+
+XDisplay::Place XDisplay::WindowPlace(unsigned long window) {
+  // Lines of NAME=number, among them X, Y, WIDTH and HEIGHT.
+  ChildProcess xdotool(kXdotool, {"getwindowgeometry", "--shell", std::to_string(window)});
+  Place place;
+  const std::pair<const char*, int*> fields[] = {
+      {"X=", &place.x}, {"Y=", &place.y}, {"WIDTH=", &place.width}, {"HEIGHT=", &place.height}};
+  for (std::string line = xdotool.ReadLine(); !line.empty(); line = xdotool.ReadLine()) {
+    for (const auto& [name, value] : fields) {
+      if (line.rfind(name, 0) == 0) *value = std::atoi(line.c_str() + std::strlen(name));
+    }
+  }
+  if (xdotool.Wait() != 0) return Place{};
+  return place;
 }
 
 }  // namespace tlx::test

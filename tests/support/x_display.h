@@ -23,6 +23,18 @@ class XDisplay {
   bool ready() const { return ready_; }
   // Runs xdotool with `arguments`; its exit status.
   int Xdotool(const std::vector<std::string>& arguments);
+  // The output of xprop for the properties `names` of X window `window`,
+  // one line each.
+  static std::string Properties(unsigned long window, const std::vector<std::string>& names);
+  // Where X window `window` lies on the screen and its size, as the X server
+  // says; all zero when it cannot tell.
+  struct Place {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  static Place WindowPlace(unsigned long window);
 
  private:
   ChildProcess server_;

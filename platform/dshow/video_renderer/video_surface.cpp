@@ -253,11 +253,7 @@ void Surface::Apply() {
   if (widget_.isNull()) {
     widget_ = new VideoWidget(shared_from_this(), ownerWidget);
   } else if (widget_->parentWidget() != ownerWidget) {
-    // The focus is given up while the old parents still hold the widget: Qt
-    // clears their record of it only for a move into another parent, not
-    // for one that makes it a window of its own, and the frame would keep
-    // naming the widget as its focus after it is gone.
-    widget_->clearFocus();
+    tlx::mfc::GiveUpFocusBeforeMove(widget_);
     widget_->setParent(ownerWidget, ownerWidget == nullptr ? Qt::Window : Qt::Widget);
   }
   RECT w = state.WindowRect();

@@ -25,13 +25,12 @@
 
 #include "messages/tlx_pc_message.h"
 #include "mfc/afxwin.h"
-#include "support/child_process.h"
 #include "support/gui_app.h"
 #include "support/x_display.h"
 
 namespace {
 
-using tlx::test::ChildProcess;
+using tlx::test::XDisplay;
 
 constexpr char kXprop[] = "/usr/bin/xprop";
 
@@ -47,21 +46,10 @@ class GreedyOwner : public CWnd {
   }
 };
 
-// The output of xprop for `window`'s properties, one line each.
-std::string Properties(WId window, const std::vector<std::string>& names) {
-  std::vector<std::string> arguments{"-id", std::to_string(window)};
-  arguments.insert(arguments.end(), names.begin(), names.end());
-  ChildProcess xprop(kXprop, arguments);
-  std::string text;
-  for (std::string line = xprop.ReadLine(); !line.empty(); line = xprop.ReadLine()) text += line + "\n";
-  xprop.Wait();
-  return text;
-}
-
 // The numbers of _MOTIF_WM_HINTS: flags, functions, decorations; empty when
 // the window has none.
 std::vector<unsigned long> MotifHints(WId window) {
-  const std::string text = Properties(window, {"_MOTIF_WM_HINTS"});
+  const std::string text = XDisplay::Properties(window, {"_MOTIF_WM_HINTS"});
   const size_t equals = text.find(" = ");
   if (equals == std::string::npos) return {};
   std::vector<unsigned long> values;
@@ -83,8 +71,8 @@ class BoxesOnX : public ::testing::Test {
   // An X display of the test's own, with openbox when `windowManager`; the
   // application is made for it. False where a program it needs is missing.
   bool OpenDisplay(bool windowManager) {
-    if (!tlx::test::XDisplay::MissingTools(windowManager).empty() || !std::filesystem::exists(kXprop)) return false;
-    display_ = std::make_unique<tlx::test::XDisplay>(windowManager, "1024x768x24");
+    if (!XDisplay::MissingTools(windowManager).empty() || !std::filesystem::exists(kXprop)) return false;
+    display_ = std::make_unique<XDisplay>(windowManager, "1024x768x24");
     EXPECT_TRUE(display_->ready()) << "no X display";
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     mfc_test::EnsureApp();
@@ -154,7 +142,7 @@ class BoxesOnX : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<tlx::test::XDisplay> display_;
+  std::unique_ptr<XDisplay> display_;
 };
 
 TEST_F(BoxesOnX, EnterSpaceAndEscapeTypedAtABoxAnswerItThoughItsOwnerTakesThoseKeys) {
@@ -191,10 +179,10 @@ TEST_F(BoxesOnX, ABoxOpensCentredOnItsShownOwnerElseOnTheScreenAndAsksForACloseB
     EXPECT_EQ(hints[0] & 3u, 3u);
     EXPECT_EQ(hints[1] & (1u | 8u | 16u | 32u), 32u);
     EXPECT_EQ(hints[2] & (1u | 8u | 32u | 64u), 8u);
-    const std::string type = Properties(box->winId(), {"_NET_WM_WINDOW_TYPE"});
+    const std::string type = XDisplay::Properties(box->winId(), {"_NET_WM_WINDOW_TYPE"});
     EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << type;
     if (c.ownerShown) {
-      const std::string transient = Properties(box->winId(), {"WM_TRANSIENT_FOR"});
+      const std::string transient = XDisplay::Properties(box->winId(), {"WM_TRANSIENT_FOR"});
       EXPECT_NE(transient.find(QString::number(owner.GetWidget()->winId(), 16).toStdString()), std::string::npos)
           << "transient for its owner: " << transient;
     }
@@ -211,7 +199,7 @@ TEST_F(BoxesOnX, UnderAWindowManagerABoxOpensCentredAndCanBeClosedButNotMaximize
     std::string actions;
     ASSERT_TRUE(mfc_test::PumpUntil(
         [&] {
-          actions = Properties(box->winId(), {"_NET_WM_ALLOWED_ACTIONS"});
+          actions = XDisplay::Properties(box->winId(), {"_NET_WM_ALLOWED_ACTIONS"});
           return actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
         },
         5000))

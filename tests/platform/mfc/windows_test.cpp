@@ -268,6 +268,60 @@ TEST(FrameWindows, TheViewFillsTheClientAreaAndKeepsItsChildrenWhenReparented) {
   EXPECT_EQ(rect.TopLeft(), CPoint(44 + 1, 44 + 2));
 }
 
+// A focused window, or a window with a focused child, that leaves its
+// top-level window (made top-level itself, moved into another window, or
+// turned into a popup) and is then destroyed: the window it left names no
+// gone widget as its focus, and can ask for and give up its focus safely.
+TEST(Windows, AWindowLeavingItsTopLevelWindowGivesUpTheFocusThere) {
+  mfc_test::EnsureApp();
+  enum class Move { kTopLevel, kIntoOther, kPopup };
+  struct Case {
+    const char* what;
+    Move move;
+    bool focusInside;  // the focus on a child of the window that moves
+  } cases[] = {
+      {"made top-level", Move::kTopLevel, false},
+      {"made top-level, its child focused", Move::kTopLevel, true},
+      {"moved into another window, its child focused", Move::kIntoOther, true},
+      {"turned into a popup", Move::kPopup, false},
+      {"turned into a popup, its child focused", Move::kPopup, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, u"top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, 0));
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_POPUP | WS_VISIBLE, 220, 0, 200, 150, nullptr, 0));
+    CWnd moving;
+    ASSERT_TRUE(moving.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 90), &top, 1));
+    CWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(5, 5, 50, 40), &moving, 2));
+    const QWidget* gone[] = {moving.GetWidget(), inner.GetWidget()};
+    (c.focusInside ? inner : moving).SetFocus();
+    ASSERT_EQ(top.GetWidget()->focusWidget(), (c.focusInside ? inner : moving).GetWidget());
+
+    switch (c.move) {
+      case Move::kTopLevel:
+        moving.SetParent(nullptr);
+        break;
+      case Move::kIntoOther:
+        moving.SetParent(&other);
+        break;
+      case Move::kPopup:
+        moving.ModifyStyle(WS_CHILD, WS_POPUP);
+        break;
+    }
+    ASSERT_FALSE(top.GetWidget()->isAncestorOf(moving.GetWidget()));
+    moving.DestroyWindow();
+    mfc_test::PumpFor(20);
+    for (const QWidget* widget : gone) EXPECT_NE(top.GetWidget()->focusWidget(), widget);
+    top.SetFocus();
+    top.GetWidget()->clearFocus();
+    top.DestroyWindow();
+    other.DestroyWindow();
+  }
+}
+
 // An application with the about command.
 class AboutApp : public CWinApp {
  public:

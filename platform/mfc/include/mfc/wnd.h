@@ -127,6 +127,12 @@ namespace tlx::mfc {
 // its place.
 using SystemMoveHook = std::function<void(HWND hwnd)>;
 void SetSystemMoveHook(SystemMoveHook hook);
+// Call before `widget` moves out of its parent: the focus on it or on a
+// widget inside it is given up while its top-level window still holds it (a
+// window keeps its own focus). Qt clears that window's record of the focus
+// for a move into another parent but not for one that makes the widget a
+// window of its own, and the record would name the widget after it is gone.
+void GiveUpFocusBeforeMove(QWidget* widget);
 }  // namespace tlx::mfc
 
 // SetWindowPos flags.
@@ -435,6 +441,10 @@ class CWnd : public CCmdTarget {
   // or back as it leaves it, with the children where they were in the client
   // area.
   void SyncOffscreenBand();
+  // Gives a top-level window the window system's flags its styles and owner
+  // ask for: its kind, its frame and caption boxes, its stacking. A shown
+  // window is shown again with them.
+  void ApplyWindowFlags();
   friend class WndBridge;
   // Unregisters the handle and lets the widget go; the window is dead after.
   void ReleaseWindow();
