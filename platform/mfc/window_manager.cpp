@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -107,7 +108,11 @@ void FillUntilFirstPaint(QWidget* window) {
   if (!ScreenPixel(c, window->palette().color(QPalette::Window).rgb(), &pixel)) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
   xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &pixel);
-  if (window->findChild<FirstPaintWatch*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+  // The watch has no meta-object of its own, so Qt's typed child search would
+  // take any child (the window's bridge) for one: its children are asked by type.
+  const QObjectList& children = window->children();
+  if (std::none_of(children.begin(), children.end(),
+                   [](QObject* child) { return dynamic_cast<FirstPaintWatch*>(child) != nullptr; })) {
     window->installEventFilter(new FirstPaintWatch(window, c));
   }
 }
