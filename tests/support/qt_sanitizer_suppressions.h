@@ -7,7 +7,8 @@
 
 // Qt is not built with ThreadSanitizer, so the synchronisation inside it (its
 // worker pool, the atomics of its containers, its D-Bus thread with libdbus
-// and GLib's main loop under it) is invisible and what its threads allocate
+// and GLib's main loop under it, the X platform plugin's event reader thread
+// with libxcb under it) is invisible and what its threads allocate
 // and copy looks unordered: reports whose racing access is a call made from
 // inside Qt or those libraries are left out; races in our code stay
 // reported.
@@ -41,6 +42,8 @@
   "called_from_lib:libQt6DBus.so.6\n" \
   "called_from_lib:libdbus-1.so.3\n" \
   "called_from_lib:libglib-2.0.so.0\n" \
+  "called_from_lib:libQt6XcbQpa.so.6\n" \
+  "called_from_lib:libxcb.so.1\n" \
   "race:tlx::mfc::RunOnGui\n" \
   "race:tlx::mfc::QueueWindowMessage\n" \
   "race:invokeMethod<\n" \
