@@ -8,10 +8,13 @@
 // Qt is not built with ThreadSanitizer, so the synchronisation inside it (its
 // worker pool, the atomics of its containers, the queue on which its X
 // platform plugin hands the display's events from its reader thread to the
-// GUI thread, its D-Bus thread with libdbus and GLib's main loop under it) is
-// invisible and what its threads allocate and copy looks unordered: reports
-// whose racing access is a call made from inside Qt or those libraries are
-// left out; races in our code stay reported.
+// GUI thread with libxcb under it, its D-Bus thread with libdbus and GLib's
+// main loop under it) is invisible and what its threads allocate and copy
+// looks unordered: reports whose racing access is a call made from inside Qt
+// or those libraries are left out; races in our code stay reported. Xlib,
+// under the X platform plugin, destroys the lock of its display still held as
+// the application closes the display at its end: reports of a misused lock
+// inside Xlib are left out too.
 //
 // The window layer's posts cross to the GUI thread as Qt events, through
 // Qt's own queue and its lock: the event made on the posting thread and read
@@ -43,6 +46,8 @@
   "called_from_lib:libQt6DBus.so.6\n" \
   "called_from_lib:libdbus-1.so.3\n" \
   "called_from_lib:libglib-2.0.so.0\n" \
+  "called_from_lib:libxcb.so.1\n" \
+  "mutex:libX11.so.6\n" \
   "race:tlx::mfc::RunOnGui\n" \
   "race:tlx::mfc::QueueWindowMessage\n" \
   "race:invokeMethod<\n" \
