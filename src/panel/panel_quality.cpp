@@ -1,6 +1,7 @@
 // The quality dialog and its result, the settings window and the remote
 // window. User-interface thread.
 #include <memory>
+#include <utility>
 
 #include "messages/tlx_pc_message.h"
 #include "panel/collaborators.h"
@@ -25,8 +26,14 @@ void CTlxPcPanelThread::vCloseConnectDialog() {
   m_pCtrlBar->vShowConnectDlgButton(FALSE);
 }
 
+// The busy dialog's loop may hand over quality results meanwhile; they wait
+// until the reconnection and its message have ended, and the newest is
+// applied then.
 void CTlxPcPanelThread::vReconnect(HWND owner) {
+  m_bReconnecting = true;
   if (nRunBusy(kPanelBusyReconnect) != 0) nTlxPcMessageBox(kConnectionLostMessage, MB_ICONEXCLAMATION, owner);
+  m_bReconnecting = false;
+  if (m_pWaitingQuality != nullptr) bNotifySetBitrate(m_pWaitingQuality.release());
 }
 
 void CTlxPcPanelThread::vGetQuality(STLXPC_PANEL_BITRATE& quality, BOOL& avcAvailable) const {
@@ -76,8 +83,14 @@ BOOL CTlxPcPanelThread::bSetBitrate() {
 // station's answer 1 asks for a reconnection. Anything more is stored and,
 // when connected, applied by reconnecting.
 BOOL CTlxPcPanelThread::bNotifySetBitrate(STLXPC_PANEL_BITRATE* result) {
-  const std::unique_ptr<STLXPC_PANEL_BITRATE> owned(result);
+  std::unique_ptr<STLXPC_PANEL_BITRATE> owned(result);
   if (result == nullptr) return TRUE;
+  if (m_bReconnecting) {
+    // Neither the settings the running connection reads nor a second run of
+    // the busy dialog: kept, the newest only, for the reconnection's end.
+    m_pWaitingQuality = std::move(owned);
+    return TRUE;
+  }
   STLXPC_PANEL_BITRATE current;
   {
     std::lock_guard lock(m_lock);

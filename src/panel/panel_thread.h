@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "common/tlx_pc_cmn_app_messages.h"
@@ -149,7 +150,8 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   void vSaveValues();
   // The quality dialog.
   BOOL bSetBitrate();
-  // Applies the quality dialog's result and frees it; TRUE.
+  // Applies the quality dialog's result and frees it; TRUE. While a
+  // reconnection runs, keeps it for the reconnection's end instead.
   BOOL bNotifySetBitrate(STLXPC_PANEL_BITRATE* result);
   // The settings window.
   BOOL bSetting();
@@ -278,7 +280,7 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   // its connect button back.
   void vCloseConnectDialog();
   // Reconnects through the busy dialog; message 20892 owned by `owner` when
-  // that fails.
+  // that fails. Then applies the quality result kept meanwhile, if any.
   void vReconnect(HWND owner);
   BOOL bConnected() const { return bPanelConnected(nGetState()); }
   // The stream parameters of the next connection, with AVC available.
@@ -383,4 +385,8 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   std::atomic<bool> m_bClosing{false};
   // Set when creation failed: the thread ends without its clean-up.
   bool m_bAbandoned = false;
+  // User-interface thread: a reconnection of vReconnect runs, and the
+  // newest quality result handed over meanwhile.
+  bool m_bReconnecting = false;
+  std::unique_ptr<STLXPC_PANEL_BITRATE> m_pWaitingQuality;
 };

@@ -2,6 +2,8 @@
 // the facade and the controller's messages: what the streams, the settings,
 // the windows and the message boxes are asked.
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "common/tlx_pc_cmn_app_messages.h"
 #include "messages/tlx_pc_message.h"
@@ -253,6 +255,50 @@ TEST_F(PanelOperations, TwoQualityResultsInARowEachApplyTheirOwn) {
   EXPECT_EQ(collab.setUp.Log().CallsOf("vSetABitRate")[1].values, (Ints{48000}));
   EXPECT_EQ(collab.setUp.Log().CallsOf("vSetVWidth")[1].values, (Ints{640}));
   EXPECT_EQ(collab.windows.busy->Log().Count("nRun"), 2);
+}
+
+// A busy dialog whose run hands the controller what `during` does, once, as
+// its modal loop does with the quality dialog's Apply clicked meanwhile; it
+// records the modes it runs and how deeply runs nest.
+class ApplyingBusy : public CTlxPcPanelBusyIf {
+ public:
+  int nRun(int mode, int) override {
+    modes.push_back(mode);
+    deepest = std::max(deepest, ++depth);
+    if (std::function<void()> action = std::exchange(during, nullptr)) action();
+    --depth;
+    return 0;
+  }
+
+  std::function<void()> during;
+  std::vector<int> modes;
+  int depth = 0;
+  int deepest = 0;
+};
+
+// Applies made while the reconnection runs write nothing then and start no
+// run of their own; when it has ended, the newest of them is written and
+// reconnected once.
+TEST_F(PanelOperations, AQualityAppliedWhileItsReconnectionRunsFollowsIt) {
+  ApplyingBusy* busy = nullptr;
+  collab.windows.busyMaker = [&busy](CTlxPcPanelBusyRequests&) -> CTlxPcPanelBusyIf* {
+    return busy = new ApplyingBusy;
+  };
+  CTlxPcPanelIf& panel = Create();
+  ASSERT_NE(busy, nullptr);
+  ForceState(PANEL_STATE_TV_SHOWN);
+  busy->during = [&] {
+    const size_t written = collab.setUp.Log().Calls().size();
+    EXPECT_TRUE(panel.bNotifySetBitrate(Result({5, 1, 48000, 24000, 640, 480, 30, 1}), 0));
+    EXPECT_TRUE(panel.bNotifySetBitrate(Result({5, 1, 48000, 24000, 352, 288, 30, 1}), 0));
+    EXPECT_EQ(collab.setUp.Log().Calls().size(), written) << "the settings untouched while the reconnection runs";
+  };
+  ASSERT_TRUE(panel.bNotifySetBitrate(Result({5, 1, 128000, 44100, 320, 240, 30, 1}), 0));
+  EXPECT_EQ(busy->deepest, 1) << "no run inside another";
+  EXPECT_EQ(busy->modes, (std::vector<int>{4, 4}));
+  std::vector<intptr_t> widths;
+  for (const PanelCall& call : collab.setUp.Log().CallsOf("vSetVWidth")) widths.push_back(call.values[0]);
+  EXPECT_EQ(widths, (Ints{320, 352})) << "the first and the newest, each once";
 }
 
 TEST_F(PanelOperations, AFailedReconnectionSaysTheConnectionWasLost) {
