@@ -29,7 +29,11 @@ int CTlxPcPanelThread::nRunBusy(int mode) {
     std::lock_guard lock(m_lock);
     transparency = m_nBusyParameter;
   }
-  return m_pBusy->nRun(mode, transparency);
+  ++m_nBusyRuns;
+  const int result = m_pBusy->nRun(mode, transparency);
+  --m_nBusyRuns;
+  vApplyWaitingQuality();
+  return result;
 }
 
 BOOL CTlxPcPanelThread::hQuitNotConnected(const SPanelEvent& event) {

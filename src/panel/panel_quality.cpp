@@ -26,14 +26,17 @@ void CTlxPcPanelThread::vCloseConnectDialog() {
   m_pCtrlBar->vShowConnectDlgButton(FALSE);
 }
 
-// The busy dialog's loop may hand over quality results meanwhile; they wait
-// until the reconnection and its message have ended, and the newest is
-// applied then.
+// The reconnection's message belongs to its run: a quality handed over in
+// the busy dialog's loop waits for the message's end too.
 void CTlxPcPanelThread::vReconnect(HWND owner) {
-  m_bReconnecting = true;
+  ++m_nBusyRuns;
   if (nRunBusy(kPanelBusyReconnect) != 0) nTlxPcMessageBox(kConnectionLostMessage, MB_ICONEXCLAMATION, owner);
-  m_bReconnecting = false;
-  if (m_pWaitingQuality != nullptr) bNotifySetBitrate(m_pWaitingQuality.release());
+  --m_nBusyRuns;
+  vApplyWaitingQuality();
+}
+
+void CTlxPcPanelThread::vApplyWaitingQuality() {
+  if (m_nBusyRuns == 0 && m_pWaitingQuality != nullptr) bNotifySetBitrate(m_pWaitingQuality.release());
 }
 
 void CTlxPcPanelThread::vGetQuality(STLXPC_PANEL_BITRATE& quality, BOOL& avcAvailable) const {
@@ -85,9 +88,9 @@ BOOL CTlxPcPanelThread::bSetBitrate() {
 BOOL CTlxPcPanelThread::bNotifySetBitrate(STLXPC_PANEL_BITRATE* result) {
   std::unique_ptr<STLXPC_PANEL_BITRATE> owned(result);
   if (result == nullptr) return TRUE;
-  if (m_bReconnecting) {
+  if (m_nBusyRuns > 0) {
     // Neither the settings the running connection reads nor a second run of
-    // the busy dialog: kept, the newest only, for the reconnection's end.
+    // the busy dialog: kept, the newest only, for the run's end.
     m_pWaitingQuality = std::move(owned);
     return TRUE;
   }

@@ -150,8 +150,9 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   void vSaveValues();
   // The quality dialog.
   BOOL bSetBitrate();
-  // Applies the quality dialog's result and frees it; TRUE. While a
-  // reconnection runs, keeps it for the reconnection's end instead.
+  // Applies the quality dialog's result and frees it; TRUE. While the busy
+  // dialog runs (a connection, a disconnection, a reconnection and its
+  // message, a start or an end), keeps it for the run's end instead.
   BOOL bNotifySetBitrate(STLXPC_PANEL_BITRATE* result);
   // The settings window.
   BOOL bSetting();
@@ -160,6 +161,7 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   BOOL bShowRemocon(BOOL messages);
   BOOL bCloseRemocon();
   // The busy dialog in `mode` with the busy-dialog parameter; its result.
+  // The newest quality handed over meanwhile is applied at its end.
   int nRunBusy(int mode);
 
   // --- The hide timer ---
@@ -282,6 +284,8 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   // Reconnects through the busy dialog; message 20892 owned by `owner` when
   // that fails. Then applies the quality result kept meanwhile, if any.
   void vReconnect(HWND owner);
+  // Applies the quality result kept meanwhile once no busy run is under way.
+  void vApplyWaitingQuality();
   BOOL bConnected() const { return bPanelConnected(nGetState()); }
   // The stream parameters of the next connection, with AVC available.
   void vGetQuality(STLXPC_PANEL_BITRATE& quality, BOOL& avcAvailable) const;
@@ -385,8 +389,8 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   std::atomic<bool> m_bClosing{false};
   // Set when creation failed: the thread ends without its clean-up.
   bool m_bAbandoned = false;
-  // User-interface thread: a reconnection of vReconnect runs, and the
-  // newest quality result handed over meanwhile.
-  bool m_bReconnecting = false;
+  // User-interface thread: how many busy runs (and reconnection messages)
+  // are under way, and the newest quality result handed over meanwhile.
+  int m_nBusyRuns = 0;
   std::unique_ptr<STLXPC_PANEL_BITRATE> m_pWaitingQuality;
 };

@@ -276,15 +276,31 @@ class ApplyingBusy : public CTlxPcPanelBusyIf {
   int deepest = 0;
 };
 
+// The controller with an applying busy dialog, and the widths written.
+class PanelBusyApplies : public PanelOperations {
+ protected:
+  CTlxPcPanelIf& CreateApplying() {
+    collab.windows.busyMaker = [this](CTlxPcPanelBusyRequests&) -> CTlxPcPanelBusyIf* {
+      return busy = new ApplyingBusy;
+    };
+    CTlxPcPanelIf& panel = Create();
+    EXPECT_NE(busy, nullptr);
+    return panel;
+  }
+  Ints WidthsWritten() {
+    Ints widths;
+    for (const PanelCall& call : collab.setUp.Log().CallsOf("vSetVWidth")) widths.push_back(call.values[0]);
+    return widths;
+  }
+
+  ApplyingBusy* busy = nullptr;
+};
+
 // Applies made while the reconnection runs write nothing then and start no
 // run of their own; when it has ended, the newest of them is written and
 // reconnected once.
-TEST_F(PanelOperations, AQualityAppliedWhileItsReconnectionRunsFollowsIt) {
-  ApplyingBusy* busy = nullptr;
-  collab.windows.busyMaker = [&busy](CTlxPcPanelBusyRequests&) -> CTlxPcPanelBusyIf* {
-    return busy = new ApplyingBusy;
-  };
-  CTlxPcPanelIf& panel = Create();
+TEST_F(PanelBusyApplies, AQualityAppliedWhileItsReconnectionRunsFollowsIt) {
+  CTlxPcPanelIf& panel = CreateApplying();
   ASSERT_NE(busy, nullptr);
   ForceState(PANEL_STATE_TV_SHOWN);
   busy->during = [&] {
@@ -296,9 +312,33 @@ TEST_F(PanelOperations, AQualityAppliedWhileItsReconnectionRunsFollowsIt) {
   ASSERT_TRUE(panel.bNotifySetBitrate(Result({5, 1, 128000, 44100, 320, 240, 30, 1}), 0));
   EXPECT_EQ(busy->deepest, 1) << "no run inside another";
   EXPECT_EQ(busy->modes, (std::vector<int>{4, 4}));
-  std::vector<intptr_t> widths;
-  for (const PanelCall& call : collab.setUp.Log().CallsOf("vSetVWidth")) widths.push_back(call.values[0]);
-  EXPECT_EQ(widths, (Ints{320, 352})) << "the first and the newest, each once";
+  EXPECT_EQ(WidthsWritten(), (Ints{320, 352})) << "the first and the newest, each once";
+}
+
+// Every busy run holds an Apply back the same way: a connection, a
+// disconnection or the control bar's reconnection (run on its own, not by a
+// quality change) reads the settings as the reconnection does. Once it has
+// ended, the newest Apply is written, here without a connection to renew.
+TEST_F(PanelBusyApplies, AQualityAppliedWhileAnyBusyRunRunsFollowsIt) {
+  CTlxPcPanelIf& panel = CreateApplying();
+  ASSERT_NE(busy, nullptr);
+  for (const int mode : {kPanelBusyConnect, kPanelBusyDisconnect, kPanelBusyReconnect}) {
+    SCOPED_TRACE(mode);
+    const int newest = 320 + 16 * mode;  // a width of its own for each run
+    ForceState(PANEL_STATE_IDLE);
+    collab.setUp.Log().Clear();
+    busy->modes.clear();
+    busy->deepest = 0;
+    busy->during = [&] {
+      EXPECT_TRUE(panel.bNotifySetBitrate(Result({5, 1, 48000, 24000, 640, 480, 30, 1}), 0));
+      EXPECT_TRUE(panel.bNotifySetBitrate(Result({5, 1, 48000, 24000, newest, 288, 30, 1}), 0));
+      EXPECT_TRUE(collab.setUp.Log().Calls().empty()) << "the settings untouched while the run lasts";
+    };
+    CTlxPcPanelThread::pGetInstance()->nRunBusy(mode);
+    EXPECT_EQ(busy->deepest, 1);
+    EXPECT_EQ(busy->modes, (std::vector<int>{mode}));
+    EXPECT_EQ(WidthsWritten(), (Ints{newest})) << "the newest only, once the run has ended";
+  }
 }
 
 TEST_F(PanelOperations, AFailedReconnectionSaysTheConnectionWasLost) {
