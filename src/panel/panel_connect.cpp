@@ -8,6 +8,7 @@
 #include "panel/monitor_record.h"
 #include "panel/panel_rules.h"
 #include "panel/panel_thread.h"
+#include "panel/ui_relay.h"
 #include "settings/tlx_pc_setup_base_set_info.h"
 
 namespace {
@@ -287,6 +288,8 @@ BOOL CTlxPcPanelThread::hConnectResult(const SPanelEvent& event) {
   vDone(eDone::kConnect, TRUE, 0, pUser());
   vPostToMain(WM_TLXAPP_CONNECTED, kConnectedPlaying);
   m_pWizard->vNotifyConnected();
-  if (!m_pWizard->bIsShowWizard()) m_pSetUp->vNotifyRemoteSettingsToBase();
+  // On the user-interface thread: the busy run has ended, and a quality it
+  // held back is being written there.
+  if (!m_pWizard->bIsShowWizard()) m_pRelay->bPostRemoteSettingsToBase();
   return TRUE;
 }

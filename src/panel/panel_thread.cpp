@@ -129,9 +129,10 @@ BOOL CTlxPcPanelThread::bCreateParts(CWnd* movie, CTlxPcCmnErrInfo& error) {
   if (!m_pChannel->bCreateWindow(movie)) return fail(589, kIdPanel);
   CTlxPcPanelOverlayIf* const overlays[] = {m_pChDisp, m_pCtrlBar, m_pChannel};
 
-  // The cursor hider, with the window that hands it the controller's calls.
+  // The cursor hider, with the window that hands it, and the settings, the
+  // controller's calls.
   if ((m_pCursorHider = windows.pCreateCursorHider()) == nullptr) return fail(598, kIdPanel);
-  m_pRelay = new (std::nothrow) CTlxPcPanelUiRelay(*m_pCursorHider);
+  m_pRelay = new (std::nothrow) CTlxPcPanelUiRelay(*m_pCursorHider, *m_pSetUp);
   if (m_pRelay == nullptr || !m_pRelay->bCreate()) return fail(598, kIdPanel);
   for (CTlxPcPanelOverlayIf* overlay : overlays) m_pCursorHider->vAddWindow(overlay->pGetWnd());
 

@@ -382,7 +382,8 @@ class CTlxPcPanelThread : public CWinThread, public CTlxPcPanelBusyRequests {
   std::atomic<int> m_nStateRow{0};
 
   // Owned: the busy dialog, from creation to the very end, and the window
-  // that hands the cursor hider its calls on the user-interface thread.
+  // that hands the cursor hider and the settings their calls on the
+  // user-interface thread.
   CTlxPcPanelBusyIf* m_pBusy = nullptr;
   CTlxPcPanelUiRelay* m_pRelay = nullptr;
   // Set by the tear-down: callbacks and the hide timer drop their posts.

@@ -1,10 +1,12 @@
 #include "panel/ui_relay.h"
 
 #include "panel/mouse_watch.h"
+#include "panel/panel_ports.h"
 
 namespace {
 
 constexpr UINT kMouseMove = WM_USER + 1;  // (x, y)
+constexpr UINT kRemoteSettingsToBase = WM_USER + 2;
 
 }  // namespace
 
@@ -14,8 +16,17 @@ BOOL CTlxPcPanelUiRelay::bPostMouseMove(int x, int y) {
   return ::PostMessage(m_hWnd, kMouseMove, static_cast<WPARAM>(x), static_cast<LPARAM>(y));
 }
 
+BOOL CTlxPcPanelUiRelay::bPostRemoteSettingsToBase() { return ::PostMessage(m_hWnd, kRemoteSettingsToBase, 0, 0); }
+
 LRESULT CTlxPcPanelUiRelay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kMouseMove) return CWnd::WindowProc(message, wParam, lParam);
-  m_cursorHider.OnMouseMove(static_cast<int>(wParam), static_cast<int>(lParam));
-  return 0;
+  switch (message) {
+    case kMouseMove:
+      m_cursorHider.OnMouseMove(static_cast<int>(wParam), static_cast<int>(lParam));
+      return 0;
+    case kRemoteSettingsToBase:
+      m_setUp.vNotifyRemoteSettingsToBase();
+      return 0;
+    default:
+      return CWnd::WindowProc(message, wParam, lParam);
+  }
 }

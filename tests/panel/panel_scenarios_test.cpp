@@ -135,10 +135,14 @@ TEST_P(PanelScenarios, ConnectingShowsItsProgressAndEndsPlaying) {
     ASSERT_GE(progress.size(), expected.size());
     EXPECT_EQ(std::vector<std::u16string>(progress.end() - 5, progress.end()), expected);
     EXPECT_EQ(expected[0], u"Connecting to the base station...");
-    // The wizard and the settings hear of it after the main window does.
-    EXPECT_TRUE(collab.setUp.Log().WaitFor("vNotifyRemoteSettingsToBase"));
+    // The wizard and the settings hear of it after the main window does;
+    // the settings on the user-interface thread, where a quality the busy
+    // run held back is written as it ends.
+    EXPECT_TRUE(mfc_test::PumpUntil([this] { return collab.setUp.Log().Count("vNotifyRemoteSettingsToBase") > 0; }));
     EXPECT_EQ(collab.wizard.Log().Count("vNotifyConnected"), 1);
-    EXPECT_EQ(collab.setUp.Log().Count("vNotifyRemoteSettingsToBase"), 1);
+    const std::vector<PanelCall> told = collab.setUp.Log().CallsOf("vNotifyRemoteSettingsToBase");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].thread, std::this_thread::get_id());
     // Stopped again for the next round.
     int stoppedIn = 0;
     StopWhenAsked(&stoppedIn);
