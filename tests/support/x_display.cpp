@@ -15,6 +15,17 @@ constexpr char kXvfb[] = "/usr/bin/Xvfb";
 constexpr char kXdotool[] = "/usr/bin/xdotool";
 constexpr char kOpenbox[] = "/usr/bin/openbox";
 constexpr char kXprop[] = "/usr/bin/xprop";
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+// The arguments of kSetpriv that run `program` with `arguments` so that it
+// is killed when this program ends, however it ends: a test that a
+// sanitizer stops leaves no server or window manager behind holding its
+// output open. (The signal comes when the thread that started it ends: the
+// displays are made on the test's main thread.)
+std::vector<std::string> EndingWithUs(const char* program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--pdeathsig", "KILL", "--", program});
+  return arguments;
+}
 
 // Whether a window manager has named its window on the root window.
 bool WindowManagerAnnounced() {
@@ -28,7 +39,7 @@ bool WindowManagerAnnounced() {
 
 std::string XDisplay::MissingTools(bool windowManager) {
   std::string missing;
-  std::vector<const char*> tools{kXvfb, kXdotool};
+  std::vector<const char*> tools{kXvfb, kXdotool, kSetpriv};
   if (windowManager) tools.insert(tools.end(), {kOpenbox, kXprop});
   for (const char* tool : tools) {
     if (!std::filesystem::exists(tool)) missing += std::string(missing.empty() ? "" : " ") + tool;
@@ -37,13 +48,13 @@ std::string XDisplay::MissingTools(bool windowManager) {
 }
 
 XDisplay::XDisplay(bool windowManager, const std::string& size)
-    : server_(kXvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"}) {
+    : server_(kSetpriv, EndingWithUs(kXvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"})) {
   if (!server_.started()) return;
   const std::string number = server_.ReadLine();
   if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return;
   setenv("DISPLAY", (":" + number).c_str(), 1);
   if (windowManager) {
-    windowManager_ = std::make_unique<ChildProcess>(kOpenbox, std::vector<std::string>{"--sm-disable"});
+    windowManager_ = std::make_unique<ChildProcess>(kSetpriv, EndingWithUs(kOpenbox, {"--sm-disable"}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!WindowManagerAnnounced()) {
       if (std::chrono::steady_clock::now() > deadline) return;
