@@ -26,10 +26,13 @@ APPLY = (55, 369)
 CANCEL = (327, 369)
 
 # The switches the walk makes: (what comes first, preset). "measure" measures
-# the line before the preset is applied, "under way" applies while the last
-# reconnection has not yet ended, "after" once it has. A change to or from
-# preset 1 always asks for a reconnection, so every other switch is to it.
-WALK_PLAN = (("measure", 1), ("after", 6), ("under way", 1), ("after", 6), ("under way", 1), ("after", 3))
+# the line before the preset is applied, "at once" applies right after the
+# last Apply, as its reconnection begins, "under way" once that has closed
+# the old session but not yet ended, "after" once it has ended. A change to
+# or from preset 1 always asks for a reconnection, so every other switch is
+# to it.
+WALK_PLAN = (("measure", 1), ("after", 6), ("under way", 1), ("after", 6), ("at once", 1), ("after", 6),
+             ("under way", 1), ("after", 3))
 
 
 class PeerEvents:
@@ -156,11 +159,11 @@ class QualitySwitching:
         self.open()
         before = None
         for first, preset in plan:
-            if before is not None:
+            if before is not None and first != "at once":
                 (self.reconnection_started if first == "under way" else self.reconnected)(before)
             if first == "measure":
                 self.measure()
-            before = self.apply(preset, under_way=first == "under way" and before is not None)
+            before = self.apply(preset, under_way=first in ("under way", "at once") and before is not None)
         if before is not None:
             self.reconnected(before)
         self.busy_gone()
