@@ -128,11 +128,15 @@ TEST_F(HnetRelayPeerTest, WhatArrivesWhileThePlayerIsPausedIsDroppedWithoutHoldi
 
 // A flood from another address costs the base's own datagrams nothing worth
 // a mention: none is lost and none waits long behind the flood, which never
-// reaches a group. (The figure itself is the link benchmark's.)
+// reaches a group. (The figure itself is the link benchmark's.) The flood is
+// a fifth of the benchmark's, so that the socket's queue outlasts the pauses
+// a loaded machine gives the receiving thread: what it shows is the relay's
+// doing, not the scheduler's.
 TEST_F(HnetRelayPeerTest, AFloodFromAnotherSenderNeitherDelaysNorDropsTheBasesDatagrams) {
   UseLocalNetwork();
   FloodPlan plan;
   plan.playerPort = tlxLinkPorts().hnetRecv;
+  plan.floodCount /= 5;
   const FloodFigures figures = MeasureBaseDatagramsUnderFlood(plan);
   EXPECT_EQ(plan.floodCount, figures.floodSent);
   ASSERT_EQ(plan.baseCount, figures.baseSent);

@@ -140,12 +140,15 @@ TEST_F(Sinks, ClosingWakesAWaitingProducerAndAWaitingPinAtOnce) {
     return empty->TakeFrame(&frame);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Woken by the close, not by the producer's own time-out (the pin has
+  // none): well within half of it, however loaded the machine.
+  const auto soon = TlxFilterSink::kFullQueueWait / 2;
   const auto begin = Clock::now();
   full->Close();
   empty->Close();
-  ASSERT_EQ(producer.wait_for(std::chrono::milliseconds(200)), std::future_status::ready);
-  ASSERT_EQ(pin.wait_for(std::chrono::milliseconds(200)), std::future_status::ready);
-  EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(200));
+  ASSERT_EQ(producer.wait_for(soon), std::future_status::ready);
+  ASSERT_EQ(pin.wait_for(soon), std::future_status::ready);
+  EXPECT_LT(Clock::now() - begin, soon);
   EXPECT_EQ(pin.get(), TlxFilterSink::Take::kClosed);
 }
 
