@@ -67,10 +67,12 @@ TEST_F(SingleInstance, PlayersWithRuntimeFoldersOfTheirOwnRunSideBySideAndAreRea
   Player second(files, false);
   ASSERT_TRUE(PlayerServes()) << "the second player runs beside the first";
 
+  // Which player a send reaches, not how soon: a player that a loaded
+  // machine keeps busy for longer than the sender's usual wait still counts.
   auto reached = [](const TempFolder& folder) {
     setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-    ChildProcess send("tlx_copydata_send", {"--title", "Telvara Player", "Ravix:get"});
-    return send.Wait(10000);
+    ChildProcess send("tlx_copydata_send", {"--title", "Telvara Player", "--timeout", "30000", "Ravix:get"});
+    return send.Wait(40000);
   };
   EXPECT_EQ(reached(firstFolder), 0);
   EXPECT_EQ(reached(secondFolder), 0);
