@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 
 #include "messages/presenter.h"
@@ -108,13 +110,18 @@ class PanelFixture : public ::testing::Test {
     collab.file.bInitialize(nullptr, nullptr, &CTlxPcPanelThread::OnFileRestart, nullptr, &Controller());
   }
   // Returns once the controller has handled everything posted before, the
-  // user-interface thread running meanwhile.
+  // user-interface thread running meanwhile, and the user-interface thread
+  // has handled what the controller posted it meanwhile (posts are handled
+  // in their order).
   static bool Sync() {
     HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     const bool done = Controller().bPostMarker(event) &&
-                      mfc_test::PumpUntil([event] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; });
+                mfc_test::PumpUntil([event] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; });
     CloseHandle(event);
-    return done;
+    if (!done) return false;
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return mfc_test::PumpUntil([reached] { return *reached; });
   }
   // Posts a thread message and waits until it is handled.
   static void Post(UINT message, WPARAM wParam, LPARAM lParam) {
