@@ -8,6 +8,7 @@ player closed was ended with a TEARDOWN before its tunnel closed."""
 
 import json
 import os
+import re
 
 from x_session import DIALOG_FACE, SLOW, wait_for
 
@@ -25,12 +26,16 @@ MEASURE_RESULT = (132, 315, 226, 20)
 APPLY = (55, 369)
 CANCEL = (327, 369)
 
+# The video bit rate each preset but 6 asks for in the session's address.
+PRESET_RATES = {1: 100000, 2: 200000, 3: 300000, 4: 500000, 5: 850000}
+VIDEO_RATE = re.compile(r"vbr=(\d+)\.")
+
 # The switches the walk makes: (what comes first, preset). "measure" measures
 # the line before the preset is applied, "at once" applies right after the
 # last Apply, as its reconnection begins, "under way" once that has closed
 # the old session but not yet ended, "after" once it has ended. A change to
 # or from preset 1 always asks for a reconnection, so every other switch is
-# to it.
+# to it. The last preset is one of PRESET_RATES.
 WALK_PLAN = (("measure", 1), ("after", 6), ("under way", 1), ("after", 6), ("at once", 1), ("after", 6),
              ("under way", 1), ("after", 3))
 
@@ -63,6 +68,13 @@ class PeerEvents:
 
     def count(self, event, **fields):
         return sum(1 for e in self.update() if e["event"] == event and all(e.get(k) == v for k, v in fields.items()))
+
+    def last_video_rate(self):
+        """The video bit rate of the last session the player described, or
+        None."""
+        describes = [e for e in self.update() if e["event"] == "rtsp_request" and e["method"] == "DESCRIBE"]
+        found = VIDEO_RATE.search(describes[-1]["url"]) if describes else None
+        return int(found.group(1)) if found else None
 
     def sessions_closed_without_teardown(self):
         """The tunnels the player closed whose session never had a TEARDOWN."""
@@ -171,5 +183,7 @@ class QualitySwitching:
         self.x.click(self.dialog, *CANCEL)
         wait_for(lambda: not self.x.exists(self.dialog), SLOW, "the quality dialog's end")
         self.walk.picture_plays()
+        self.walk.test.assertEqual(self.peer.last_video_rate(), PRESET_RATES[plan[-1][1]],
+                                   "the last preset applied is the one playing")
         self.walk.test.assertEqual(self.peer.sessions_closed_without_teardown(), [],
                                    "sessions closed without TEARDOWN")
